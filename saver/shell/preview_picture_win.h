@@ -1,0 +1,16 @@
+#pragma once
+#include <cstdint>
+#include <span>
+
+#include "platform/image.h"
+
+namespace kumoyomi {
+
+// Decodes a baseline JPEG with libjpeg into an opaque ARGB picture; false when the data is
+// not a JPEG libjpeg can read.
+bool DecodeJpeg(std::span<const uint8_t> jpeg, Image& out);
+
+// The preview picture compiled into the program (resource RCDATA 1), decoded.
+bool LoadPreviewPicture(Image& out);
+
+}  // namespace kumoyomi

@@ -1,0 +1,59 @@
+#pragma once
+// The full-screen show as one object, driven by the window that owns it (the Win32 show
+// window in the product, a headless driver in tests and `kumoyomi simulate`). It reaches
+// the outside only through the services it is given.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/graphics.h"
+#include "platform/host.h"
+#include "platform/sound.h"
+
+namespace kumoyomi {
+
+// Receives the show's event lines: "<ms since start> <event> <details>", without newline.
+class ShowTrace {
+ public:
+  virtual ~ShowTrace() = default;
+  virtual void Line(const std::string& line) = 0;
+};
+
+struct ShowServices {
+  Host* host = nullptr;
+  Graphics* graphics = nullptr;
+  SoundChannels* sound = nullptr;
+  ShowTrace* trace = nullptr;          // optional
+  bool trace_frames = false;           // also a "frame" line per frame
+  std::optional<uint64_t> seed;        // otherwise seeded from the clock
+};
+
+class KumoyomiShowImpl;
+
+class KumoyomiShow {
+ public:
+  explicit KumoyomiShow(const ShowServices& services);
+  ~KumoyomiShow();
+  KumoyomiShow(const KumoyomiShow&) = delete;
+  KumoyomiShow& operator=(const KumoyomiShow&) = delete;
+
+  void FormCreate();
+  // The idle handler; done comes in as the framework set it (true) and goes out false
+  // unless the show wants the loop to wait (it is closing).
+  void ApplicationEvents1Idle(bool& done);
+  void FormDestroy();
+
+  // Input, called by the window from inside Host::ProcessMessages.
+  void FormKeyDown(uint16_t virtual_key, bool ctrl_down);
+  void FormKeyPress(char16_t ch);
+  void FormMouseMove(int x, int y);
+
+  bool Closing() const;
+  KumoyomiShowImpl& impl() { return *impl_; }
+
+ private:
+  std::unique_ptr<KumoyomiShowImpl> impl_;
+};
+
+}  // namespace kumoyomi

@@ -1,0 +1,12 @@
+#include <cstdio>
+
+#include "tools/kumoyomi/commands.h"
+
+namespace kumoyomi::tool {
+
+int IdiomsCommand(const Args&) {
+  std::fputs("kumoyomi: not built yet\n", stderr);
+  return 2;
+}
+
+}  // namespace kumoyomi::tool

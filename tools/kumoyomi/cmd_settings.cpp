@@ -1,0 +1,17 @@
+#include <cstdio>
+
+#include "tools/kumoyomi/commands.h"
+
+namespace kumoyomi::tool {
+
+int SettingsCommand(const Args&) {
+  std::fputs("kumoyomi: not built yet\n", stderr);
+  return 2;
+}
+
+int PasswordCommand(const Args&) {
+  std::fputs("kumoyomi: not built yet\n", stderr);
+  return 2;
+}
+
+}  // namespace kumoyomi::tool

@@ -1,0 +1,43 @@
+// kumoyomi: the developers' tool. It uses the saver's own code to show what the saver
+// would read, draw and do.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "tools/kumoyomi/commands.h"
+
+namespace {
+
+constexpr char kHelp[] =
+    "usage: kumoyomi COMMAND [ARGS]\n"
+    "\n"
+    "  qda list ARCHIVE                   entries of an asset archive: name, packed and unpacked size\n"
+    "  qda extract ARCHIVE NAME [-o FILE] one entry's bytes (to standard output without -o)\n"
+    "  qda pack OUT [--stored] FILE...    an archive of the files, byte-pair compressed unless --stored\n"
+    "  idioms [FILE]                      the catalogue as the show loads it: number, idiom, reading,\n"
+    "                                     meaning, tab-separated UTF-8; FILE is a user idiom file\n"
+    "  settings [FILE]                    every key of settei.ini as each reader sees it\n"
+    "  password set FILE PASSWORD         store an exit password the way the dialog does\n"
+    "  password verify FILE CANDIDATE     exit 0 when CANDIDATE is the stored password\n"
+    "  simulate --seed N --frames N [--settings FILE] [--idioms FILE] [--draw FRAMES]\n"
+    "                                     a headless run of the show: one line per event,\n"
+    "                                     '<ms> <event> <details>', and the draw lists of FRAMES\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace kumoyomi::tool;
+  if (argc < 2 || !std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h")) {
+    std::fputs(kHelp, argc < 2 ? stderr : stdout);
+    return argc < 2 ? 2 : 0;
+  }
+  const std::string command = argv[1];
+  const Args args(argv + 2, argv + argc);
+  if (command == "qda") return QdaCommand(args);
+  if (command == "idioms") return IdiomsCommand(args);
+  if (command == "settings") return SettingsCommand(args);
+  if (command == "password") return PasswordCommand(args);
+  if (command == "simulate") return SimulateCommand(args);
+  std::fprintf(stderr, "kumoyomi: unknown command '%s' (see kumoyomi --help)\n", command.c_str());
+  return 2;
+}
