@@ -1,0 +1,63 @@
+# The distribution folder build/win64/dist, laid out as the installer expects it, and its
+# zip. Pictures and sounds are drawn by the native asset generator and the pictures packed
+# into data.qda by the native tool (KUMOYOMI_NATIVE_TOOLS, built first by scripts/build).
+set(KUMOYOMI_NATIVE_TOOLS "" CACHE PATH "build folder of the native tree (kumoyomi, kumoyomi_assetgen)")
+set(dist ${CMAKE_BINARY_DIR}/dist)
+set(dist_data ${dist}/KumoyomiSaverData)
+set(generated ${CMAKE_BINARY_DIR}/assets/generated)
+set(assetgen ${KUMOYOMI_NATIVE_TOOLS}/kumoyomi_assetgen)
+set(tool ${KUMOYOMI_NATIVE_TOOLS}/kumoyomi)
+
+set(pictures Haikei.bmp ball0.bmp ball1.bmp ball2.bmp ball3.bmp)
+foreach(i RANGE 0 15)
+  list(APPEND pictures same${i}.bmp)
+endforeach()
+list(APPEND pictures bakuhatu.bmp Point1.bmp Point2.bmp)
+foreach(i RANGE 0 11)
+  list(APPEND pictures No${i}.bmp)
+endforeach()
+list(TRANSFORM pictures PREPEND ${generated}/ OUTPUT_VARIABLE picture_paths)
+
+add_custom_command(
+  OUTPUT ${picture_paths} ${generated}/hit.wav ${generated}/seikai.wav ${generated}/banner.bmp
+         ${generated}/mock.bmp ${generated}/contact.bmp
+  COMMAND ${assetgen} --preview ${generated}
+  DEPENDS ${assetgen}
+  COMMENT "Drawing the pictures and sounds")
+
+add_custom_command(
+  OUTPUT ${dist_data}/data.qda
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${dist_data}
+  COMMAND ${tool} qda pack ${dist_data}/data.qda ${picture_paths}
+  DEPENDS ${tool} ${picture_paths}
+  COMMENT "Packing data.qda")
+
+# Texts ship in code page 932 with CR LF, as Windows programs of the user's read them.
+function(kumoyomi_cp932_text out in)
+  add_custom_command(OUTPUT ${out}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${dist_data}
+    COMMAND sh -c "iconv -f UTF-8 -t CP932 \"$0\" | sed 's/$/\\r/' > \"$1\"" ${in} ${out}
+    DEPENDS ${in} VERBATIM)
+endfunction()
+kumoyomi_cp932_text(${dist_data}/追加問題.txt ${CMAKE_SOURCE_DIR}/assets/texts/追加問題.txt)
+kumoyomi_cp932_text(${dist}/ReadMe.txt ${CMAKE_SOURCE_DIR}/assets/texts/ReadMe.txt)
+
+add_custom_command(
+  OUTPUT ${dist_data}/hit.wav ${dist_data}/seikai.wav
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${dist_data}
+  COMMAND ${CMAKE_COMMAND} -E copy ${generated}/hit.wav ${generated}/seikai.wav ${dist_data}/
+  DEPENDS ${generated}/hit.wav ${generated}/seikai.wav)
+
+add_custom_command(
+  OUTPUT ${dist}/くもよみセーバー.scr
+  COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:kumoyomi_scr> ${dist}/くもよみセーバー.scr
+  DEPENDS kumoyomi_scr)
+
+set(dist_files ${dist}/くもよみセーバー.scr ${dist}/ReadMe.txt ${dist_data}/data.qda ${dist_data}/hit.wav
+    ${dist_data}/seikai.wav ${dist_data}/追加問題.txt)
+add_custom_command(
+  OUTPUT ${CMAKE_BINARY_DIR}/KumoyomiSaver.zip
+  COMMAND ${CMAKE_COMMAND} -E rm -f ${CMAKE_BINARY_DIR}/KumoyomiSaver.zip
+  COMMAND sh -c "cd \"$0\" && zip -qr -X \"$1\" ." ${dist} ${CMAKE_BINARY_DIR}/KumoyomiSaver.zip
+  DEPENDS ${dist_files} VERBATIM)
+add_custom_target(dist DEPENDS ${dist_files} ${CMAKE_BINARY_DIR}/KumoyomiSaver.zip)

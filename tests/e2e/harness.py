@@ -1,0 +1,182 @@
+"""End-to-end harness: the real Windows programs under Wine (Japanese locale) in Xvfb.
+
+The tests start the built programs with `start`, look at windows with `windows`, at the
+screen with `screenshot`, type and move the mouse with `xdotool`, and read files in the
+Wine prefix through `prefix_path`.
+"""
+import os
+import shutil
+import subprocess
+import time
+from dataclasses import dataclass
+from pathlib import Path
+
+ROOT = Path(__file__).resolve().parents[2]
+WIN64 = Path(os.environ.get("KUMOYOMI_WIN64", ROOT / "build" / "win64"))
+SCR_NAME = "くもよみセーバー.scr"
+PREFIX = Path(os.environ.get("WINEPREFIX", ROOT / "build" / "wineprefix"))
+DIST = WIN64 / "dist"
+
+
+def wine_env(extra=None):
+    env = dict(os.environ)
+    env.update(
+        WINEPREFIX=str(PREFIX),
+        WINEDEBUG=env.get("WINEDEBUG", "-all"),
+        WINEDLLOVERRIDES="mscoree,mshtml=",
+        LANG="ja_JP.UTF-8",
+        LC_ALL="ja_JP.UTF-8",
+    )
+    if extra:
+        env.update(extra)
+    return env
+
+
+def prefix_path(windows_path):
+    """The Linux path of a C: path inside the Wine prefix."""
+    p = windows_path.replace("\\", "/")
+    assert p[:2].upper() == "C:", windows_path
+    return PREFIX / "drive_c" / p[3:]
+
+
+def windows_path(linux_path):
+    """The Windows name of a Linux path (Wine maps / to Z:)."""
+    return "Z:" + str(Path(linux_path).resolve()).replace("/", "\\")
+
+
+SETTINGS_DIR = prefix_path(r"C:\MarlinBenchWorks\KumoyomiSaverData")
+
+
+def install_saver(dest):
+    """Lays out the saver with its data folder in dest (as the installer would beside the
+    Windows directory) and returns the path of the .scr."""
+    dest = Path(dest)
+    dest.mkdir(parents=True, exist_ok=True)
+    scr = dest / SCR_NAME
+    shutil.copy2(WIN64 / SCR_NAME, scr)
+    data = DIST / "KumoyomiSaverData"
+    if data.is_dir():
+        shutil.copytree(data, dest / "KumoyomiSaverData", dirs_exist_ok=True)
+    return scr
+
+
+class Program:
+    """A Windows program started under Wine."""
+
+    def __init__(self, exe, *args, env=None, cwd=None):
+        self.proc = subprocess.Popen(
+            ["wine", str(exe), *args],
+            env=wine_env(env),
+            cwd=cwd,
+            stdout=subprocess.PIPE,
+            stderr=subprocess.DEVNULL,
+            stdin=subprocess.DEVNULL,
+            text=True,
+        )
+
+    def wait(self, timeout):
+        """The exit code, or None if it is still running after timeout seconds."""
+        try:
+            return self.proc.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            return None
+
+    def running(self):
+        return self.proc.poll() is None
+
+    def readline(self, timeout):
+        """The next line of its standard output (without newline), or None at timeout/end."""
+        import select
+
+        end = time.time() + timeout
+        while time.time() < end:
+            r, _, _ = select.select([self.proc.stdout], [], [], max(0.0, end - time.time()))
+            if r:
+                line = self.proc.stdout.readline()
+                return line.rstrip("\n") if line else None
+        return None
+
+    def kill(self):
+        if self.running():
+            self.proc.kill()
+            self.proc.wait(timeout=10)
+
+
+def start(exe, *args, env=None, cwd=None):
+    return Program(exe, *args, env=env, cwd=cwd)
+
+
+def run(exe, *args, timeout=60, env=None):
+    """Runs a Windows program to its end; returns (exit code, stdout)."""
+    out = subprocess.run(["wine", str(exe), *args], env=wine_env(env), capture_output=True,
+                         text=True, timeout=timeout, stdin=subprocess.DEVNULL)
+    return out.returncode, out.stdout
+
+
+@dataclass
+class Window:
+    hwnd: int
+    pid: int
+    parent: int
+    owner: int
+    visible: bool
+    x: int
+    y: int
+    w: int
+    h: int
+    cls: str
+    title: str
+
+
+def windows():
+    code, out = run(WIN64 / "e2e_windows.exe")
+    result = []
+    for line in out.splitlines():
+        f = line.split("\t")
+        if len(f) < 11:
+            continue
+        result.append(Window(int(f[0]), int(f[1]), int(f[2]), int(f[3]), f[4] == "1", int(f[5]),
+                             int(f[6]), int(f[7]), int(f[8]), f[9], f[10]))
+    return result
+
+
+def close_windows(cls):
+    run(WIN64 / "e2e_windows.exe", "close", cls)
+
+
+def wait_for(predicate, timeout, interval=0.5):
+    """Polls predicate until it returns something true; returns it, or None at timeout."""
+    end = time.time() + timeout
+    while True:
+        value = predicate()
+        if value:
+            return value
+        if time.time() >= end:
+            return None
+        time.sleep(interval)
+
+
+def find_window(cls, visible=True):
+    return next((w for w in windows() if w.cls == cls and (w.visible or not visible)), None)
+
+
+def screenshot(path):
+    """A screenshot of the whole X display, saved to path and returned as a PIL image."""
+    from PIL import Image
+
+    subprocess.run(["import", "-window", "root", str(path)], check=True, env=os.environ)
+    return Image.open(path).convert("RGB")
+
+
+def xdotool(*args):
+    subprocess.run(["xdotool", *map(str, args)], check=True, env=os.environ)
+
+
+def ensure_wineserver():
+    """Keeps one wineserver running for the whole test session, so that each program
+    starts in about a second."""
+    subprocess.run(["wineserver", "-p"], env=wine_env(), check=False)
+
+
+def stop_wine():
+    subprocess.run(["wineserver", "-k"], env=wine_env(), check=False)

@@ -1,0 +1,95 @@
+// Plays the display control panel for the preview: opens a borderless magenta window of
+// W x H at (X, Y), starts "SAVER /p <its handle>", reports the preview child it gets, keeps
+// it for SECONDS, then destroys the pane and reports how the saver ended.
+//   e2e_preview_host X Y W H SECONDS SAVER
+// Output lines: "parent <hwnd>", "child <class> <x> <y> <w> <h> <pid>" (relative to the pane),
+// "ready", "exit <code>" or "still-running".
+#include <windows.h>
+
+#include <cstdio>
+#include <cwchar>
+#include <string>
+
+namespace {
+
+LRESULT CALLBACK PaneProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  return DefWindowProcW(hwnd, msg, wp, lp);
+}
+
+void Pump(DWORD ms) {
+  DWORD end = GetTickCount() + ms;
+  while (GetTickCount() < end) {
+    MSG m;
+    while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&m);
+      DispatchMessageW(&m);
+    }
+    Sleep(20);
+  }
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  if (argc < 7) {
+    std::fprintf(stderr, "usage: e2e_preview_host X Y W H SECONDS SAVER\n");
+    return 2;
+  }
+  int x = _wtoi(argv[1]), y = _wtoi(argv[2]), w = _wtoi(argv[3]), h = _wtoi(argv[4]);
+  int seconds = _wtoi(argv[5]);
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = PaneProc;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.hbrBackground = CreateSolidBrush(RGB(255, 0, 255));
+  wc.lpszClassName = L"E2EPreviewPane";
+  RegisterClassW(&wc);
+  HWND pane = CreateWindowExW(0, wc.lpszClassName, L"pane", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, x, y,
+                              w, h, nullptr, nullptr, wc.hInstance, nullptr);
+  if (!pane) return 3;
+  std::printf("parent %llu\n", (unsigned long long)(uintptr_t)pane);
+  std::fflush(stdout);
+  Pump(300);
+
+  std::wstring cmd = L"\"" + std::wstring(argv[6]) + L"\" /p " +
+                     std::to_wstring((unsigned long long)(uintptr_t)pane);
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi{};
+  if (!CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
+    std::printf("start-failed %lu\n", GetLastError());
+    return 4;
+  }
+  HWND child = nullptr;
+  for (int i = 0; i < 150 && !child; ++i) {
+    Pump(100);
+    child = GetWindow(pane, GW_CHILD);
+  }
+  if (child) {
+    Pump(1000);  // let it paint
+    wchar_t cls[256] = L"";
+    GetClassNameW(child, cls, 256);
+    RECT r{};
+    GetWindowRect(child, &r);
+    MapWindowPoints(nullptr, pane, reinterpret_cast<POINT*>(&r), 2);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(child, &pid);
+    std::printf("child %ls %ld %ld %ld %ld %lu\n", cls, r.left, r.top, r.right - r.left, r.bottom - r.top, pid);
+  } else {
+    std::printf("no-child\n");
+  }
+  std::printf("ready\n");
+  std::fflush(stdout);
+  Pump(DWORD(seconds) * 1000);
+  DestroyWindow(pane);
+  Pump(200);
+  if (WaitForSingleObject(pi.hProcess, 10000) == WAIT_OBJECT_0) {
+    DWORD code = 0;
+    GetExitCodeProcess(pi.hProcess, &code);
+    std::printf("exit %lu\n", code);
+  } else {
+    std::printf("still-running\n");
+    TerminateProcess(pi.hProcess, 9);
+  }
+  std::fflush(stdout);
+  return 0;
+}

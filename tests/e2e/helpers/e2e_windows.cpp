@@ -1,0 +1,64 @@
+// Lists windows for the end-to-end tests, one per line, tab-separated UTF-8:
+// hwnd pid parent owner visible x y w h class title
+// Top-level windows and, below each, its children (parent column non-zero).
+//   e2e_windows              list
+//   e2e_windows close CLASS  post WM_CLOSE to every top-level window of that class
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+std::string Utf8(const wchar_t* w) {
+  int n = WideCharToMultiByte(CP_UTF8, 0, w, -1, nullptr, 0, nullptr, nullptr);
+  std::string s(n > 0 ? n - 1 : 0, '\0');
+  if (n > 1) WideCharToMultiByte(CP_UTF8, 0, w, -1, s.data(), n, nullptr, nullptr);
+  return s;
+}
+
+void Print(HWND hwnd) {
+  wchar_t cls[256] = L"", title[512] = L"";
+  GetClassNameW(hwnd, cls, 256);
+  GetWindowTextW(hwnd, title, 512);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(hwnd, &pid);
+  RECT r{};
+  GetWindowRect(hwnd, &r);
+  HWND parent = GetAncestor(hwnd, GA_PARENT);
+  if (parent == GetDesktopWindow()) parent = nullptr;
+  std::printf("%llu\t%lu\t%llu\t%llu\t%d\t%ld\t%ld\t%ld\t%ld\t%s\t%s\n",
+              (unsigned long long)(uintptr_t)hwnd, pid, (unsigned long long)(uintptr_t)parent,
+              (unsigned long long)(uintptr_t)GetWindow(hwnd, GW_OWNER), IsWindowVisible(hwnd) ? 1 : 0,
+              r.left, r.top, r.right - r.left, r.bottom - r.top, Utf8(cls).c_str(), Utf8(title).c_str());
+}
+
+BOOL CALLBACK Child(HWND hwnd, LPARAM) {
+  Print(hwnd);
+  return TRUE;
+}
+
+BOOL CALLBACK Top(HWND hwnd, LPARAM) {
+  Print(hwnd);
+  EnumChildWindows(hwnd, Child, 0);
+  return TRUE;
+}
+
+}  // namespace
+
+BOOL CALLBACK CloseClass(HWND hwnd, LPARAM cls) {
+  wchar_t name[256] = L"";
+  GetClassNameW(hwnd, name, 256);
+  if (!lstrcmpW(name, reinterpret_cast<const wchar_t*>(cls))) PostMessageW(hwnd, WM_CLOSE, 0, 0);
+  return TRUE;
+}
+
+int wmain(int argc, wchar_t** argv) {
+  if (argc == 3 && !lstrcmpW(argv[1], L"close")) {
+    EnumWindows(CloseClass, reinterpret_cast<LPARAM>(argv[2]));
+    return 0;
+  }
+  EnumWindows(Top, 0);
+  std::fflush(stdout);
+  return 0;
+}

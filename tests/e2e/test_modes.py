@@ -1,0 +1,88 @@
+"""The saver's run modes on the real program: which window each command line opens."""
+import time
+
+import pytest
+
+import harness
+
+SHOW = "TKumoyomiSaverForm"
+SETTINGS = "TKumoyomiSaverSetteiForm"
+OURS = {SHOW, SETTINGS, "TPrvForm"}
+
+
+def our_windows(pid):
+    return [w for w in harness.windows() if w.pid == pid and w.cls in OURS | {"TApplication"}]
+
+
+@pytest.mark.parametrize("args", [["/Sx"], ["s"], ["-s"], ["/a"], ["/px", "5"]])
+def test_other_parameters_end_at_once_without_a_window(saver, programs, args):
+    p = programs(saver, *args)
+    assert p.wait(15) == 0
+    assert not [w for w in harness.windows() if w.cls in OURS]
+
+
+@pytest.mark.parametrize("args", [["/s"], ["/S"], ["/s", "123"]])
+def test_show_switches_open_the_show_which_a_key_ends(saver, programs, args):
+    p = programs(saver, *args)
+    show = harness.wait_for(lambda: harness.find_window(SHOW), 30)
+    assert show, "no show window"
+    assert show.title == "KumoyomiSaverForm"
+    app = [w for w in our_windows(show.pid) if w.cls == "TApplication"]
+    assert [w.title for w in app] == ["くもよみセーバー"]
+    time.sleep(2)
+    harness.xdotool("key", "space")
+    assert p.wait(20) is not None, "the show did not end on a key"
+    assert not harness.find_window(SHOW)
+
+
+@pytest.mark.parametrize("args", [[], ["/c"], ["/C"], ["/c:123"], ["/Cfoo"]])
+def test_settings_switches_open_the_dialog(saver, programs, args):
+    p = programs(saver, *args)
+    dialog = harness.wait_for(lambda: harness.find_window(SETTINGS), 30)
+    assert dialog, "no settings dialog"
+    assert not harness.find_window(SHOW)
+    app = [w for w in our_windows(dialog.pid) if w.cls == "TApplication"]
+    assert [w.title for w in app] == ["くもよみセーバー"]
+    harness.close_windows(SETTINGS)
+    assert p.wait(20) == 0
+
+
+@pytest.mark.parametrize("args", [["/p"], ["/P"], ["/p", "abc"], ["/p", "12x"]])
+def test_preview_without_a_handle_ends_cleanly(saver, programs, args):
+    p = programs(saver, *args)
+    assert p.wait(15) == 0
+    assert not [w for w in harness.windows() if w.cls in OURS]
+
+
+@pytest.mark.parametrize("switch,width,height", [("/p", 152, 112), ("/P", 300, 120)])
+def test_preview_fills_the_pane_as_its_child(saver, programs, shots, switch, width, height):
+    # The host opens a magenta pane and starts the saver with "/p <pane>"; the picture must
+    # cover all of it, also when the pane is not 4:3.
+    host = programs(harness.WIN64 / "e2e_preview_host.exe", "40", "60", str(width), str(height), "3",
+                    harness.windows_path(saver))
+    lines = []
+    while True:
+        line = host.readline(40)
+        assert line is not None, f"preview host stopped: {lines}"
+        lines.append(line)
+        if line == "ready":
+            break
+    child = [l for l in lines if l.startswith("child ")]
+    assert child, lines
+    _, cls, x, y, w, h, _pid = child[0].split()
+    assert (cls, int(x), int(y), int(w), int(h)) == ("TPrvForm", 0, 0, width, height)
+
+    img = harness.screenshot(shots / "preview.png")
+    pane = img.crop((40, 60, 40 + width, 60 + height))
+    colours = pane.getcolors(maxcolors=1 << 20)
+    magenta = sum(n for n, c in colours if c == (255, 0, 255))
+    assert magenta == 0, f"{magenta} pane pixels not covered by the picture"
+    assert len(colours) > 20, "the pane shows no picture"
+    # Corners too: the picture is stretched to the very edge.
+    for cx, cy in [(0, 0), (width - 1, 0), (0, height - 1), (width - 1, height - 1)]:
+        assert pane.getpixel((cx, cy)) != (255, 0, 255)
+
+    rest = []
+    while (line := host.readline(30)) is not None:
+        rest.append(line)
+    assert "exit 0" in rest, f"the preview did not end with its pane: {rest}"

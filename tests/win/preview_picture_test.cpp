@@ -1,0 +1,45 @@
+#include "saver/shell/preview_picture_win.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+namespace kumoyomi {
+namespace {
+
+TEST(PreviewPicture, DecodesTheBuiltPreviewJpeg) {
+  std::ifstream in(KUMOYOMI_PREVIEW_JPG, std::ios::binary);
+  ASSERT_TRUE(in) << KUMOYOMI_PREVIEW_JPG;
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+  Image img;
+  ASSERT_TRUE(DecodeJpeg(bytes, img));
+  EXPECT_EQ(img.width, 320);
+  EXPECT_EQ(img.height, 240);
+  // Opaque, and not one flat colour.
+  uint32_t first = img.at(0, 0);
+  bool varied = false;
+  for (uint32_t p : img.argb) {
+    EXPECT_EQ(p >> 24, 0xFFu);
+    varied |= p != first;
+    if (p >> 24 != 0xFF) break;
+  }
+  EXPECT_TRUE(varied);
+}
+
+TEST(PreviewPicture, RejectsWhatIsNotAJpeg) {
+  Image img;
+  const std::vector<std::vector<uint8_t>> bad = {
+      {},
+      {'B', 'M', 0, 0},
+      {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10},  // a header that stops short
+  };
+  for (const auto& b : bad) {
+    EXPECT_FALSE(DecodeJpeg(b, img));
+    EXPECT_EQ(img.width, 0);
+  }
+}
+
+}  // namespace
+}  // namespace kumoyomi
