@@ -1,0 +1,186 @@
+// Runs the asset generator (built beside this test binary) and checks what the show relies
+// on: sizes, the see-through black, the shark's headings, playable waves, repeatable output.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<uint8_t> ReadAll(const fs::path& p) {
+  std::ifstream f(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+}
+
+uint32_t Le32(const std::vector<uint8_t>& b, size_t at) {
+  return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | uint32_t(b[at + 3]) << 24;
+}
+uint16_t Le16(const std::vector<uint8_t>& b, size_t at) { return uint16_t(b[at] | b[at + 1] << 8); }
+
+struct Rgb24 {
+  int w = 0, h = 0;
+  std::vector<uint32_t> px;  // 0xRRGGBB, top row first
+  uint32_t at(int x, int y) const { return px[size_t(y) * w + x]; }
+};
+
+// Only what the generator writes: 24-bit, uncompressed, bottom-up, rows padded to 4 bytes.
+bool ParseBmp24(const std::vector<uint8_t>& b, Rgb24& out) {
+  if (b.size() < 54 || b[0] != 'B' || b[1] != 'M') return false;
+  uint32_t offset = Le32(b, 10);
+  int w = int(Le32(b, 18)), h = int(Le32(b, 22));
+  if (Le32(b, 14) != 40 || Le16(b, 28) != 24 || Le32(b, 30) != 0 || w <= 0 || h <= 0) return false;
+  size_t stride = (size_t(w) * 3 + 3) & ~size_t(3);
+  if (offset + stride * h != b.size() || Le32(b, 2) != b.size()) return false;
+  out.w = w;
+  out.h = h;
+  out.px.assign(size_t(w) * h, 0);
+  for (int y = 0; y < h; ++y) {
+    const uint8_t* row = &b[offset + stride * size_t(h - 1 - y)];
+    for (int x = 0; x < w; ++x) out.px[size_t(y) * w + x] = row[3 * x] | row[3 * x + 1] << 8 | row[3 * x + 2] << 16;
+  }
+  return true;
+}
+
+fs::path GeneratorPath() { return fs::read_symlink("/proc/self/exe").parent_path() / "kumoyomi_assetgen"; }
+
+class AssetgenTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    dir_ = fs::temp_directory_path() / ("kumoyomi_assetgen_test_" + std::to_string(getpid()));
+    fs::remove_all(dir_);
+    if (!fs::exists(GeneratorPath())) return;
+    status_ = std::system((GeneratorPath().string() + " " + (dir_ / "a").string()).c_str());
+  }
+  static void TearDownTestSuite() { fs::remove_all(dir_); }
+  void SetUp() override {
+    if (!fs::exists(GeneratorPath())) GTEST_SKIP() << "build kumoyomi_assetgen first";
+    ASSERT_EQ(status_, 0);
+  }
+  static Rgb24 Picture(const std::string& name) {
+    Rgb24 img;
+    EXPECT_TRUE(ParseBmp24(ReadAll(dir_ / "a" / name), img)) << name;
+    return img;
+  }
+
+  static inline fs::path dir_;
+  static inline int status_ = -1;
+};
+
+TEST_F(AssetgenTest, EveryPictureHasItsSize) {
+  struct Case {
+    std::string name;
+    int min_w, max_w, min_h, max_h;
+  };
+  std::vector<Case> cases = {{"Haikei.bmp", 640, 640, 480, 480}, {"banner.bmp", 300, 300, 42, 42},
+                             {"bakuhatu.bmp", 30, 40, 30, 40},   {"Point1.bmp", 12, 32, 12, 32},
+                             {"Point2.bmp", 4, 16, 4, 16}};
+  for (int i = 0; i < 4; ++i) cases.push_back({"ball" + std::to_string(i) + ".bmp", 30, 30, 30, 30});
+  for (int k = 0; k < 16; ++k) cases.push_back({"same" + std::to_string(k) + ".bmp", 40, 100, 40, 100});
+  for (int j = 0; j < 12; ++j) cases.push_back({"No" + std::to_string(j) + ".bmp", 10, 60, 16, 48});
+  for (const Case& c : cases) {
+    Rgb24 img = Picture(c.name);
+    EXPECT_GE(img.w, c.min_w) << c.name;
+    EXPECT_LE(img.w, c.max_w) << c.name;
+    EXPECT_GE(img.h, c.min_h) << c.name;
+    EXPECT_LE(img.h, c.max_h) << c.name;
+  }
+}
+
+// Black is the see-through colour: the opaque background and the inside of every ball must
+// never contain it, and a ball's corners must be see-through.
+TEST_F(AssetgenTest, BlackOnlyWhereSeeThrough) {
+  for (const std::string name : {"Haikei.bmp", "banner.bmp"}) {
+    Rgb24 img = Picture(name);
+    for (uint32_t p : img.px) ASSERT_NE(p, 0u) << name;
+  }
+  for (int i = 0; i < 4; ++i) {
+    Rgb24 ball = Picture("ball" + std::to_string(i) + ".bmp");
+    ASSERT_EQ(ball.w, 30);
+    for (int y = 0; y < 30; ++y)
+      for (int x = 0; x < 30; ++x) {
+        double dx = x + 0.5 - 15, dy = y + 0.5 - 15;
+        if (dx * dx + dy * dy < 13.5 * 13.5) EXPECT_NE(ball.at(x, y), 0u) << i << " " << x << "," << y;
+      }
+    EXPECT_EQ(ball.at(0, 0), 0u);
+    EXPECT_EQ(ball.at(29, 29), 0u);
+  }
+}
+
+TEST_F(AssetgenTest, LightBallsAreLightAndDarkBallsDark) {
+  for (int i = 0; i < 4; ++i) {
+    uint32_t p = Picture("ball" + std::to_string(i) + ".bmp").at(17, 17);
+    double luma = 0.299 * (p >> 16) + 0.587 * ((p >> 8) & 255) + 0.114 * (p & 255);
+    if (i < 2) EXPECT_GT(luma, 150) << i;  // black characters on them
+    else EXPECT_LT(luma, 110) << i;        // white characters on them
+  }
+}
+
+// The shark's picture for each sector faces along its circle in its swimming direction:
+// clockwise at angle a it heads a + 90, anticlockwise a - 90. Its eyes are the darkest
+// pixels, so they tell where the head is.
+TEST_F(AssetgenTest, SharkFacesAlongItsCircle) {
+  const double kPi = 3.14159265358979323846;
+  for (int k = 0; k < 16; ++k) {
+    double angle = k < 8 ? 45.0 * k : 360.0 - 45.0 * (k - 8);
+    double heading = k < 8 ? angle + 90 : angle - 90;
+    Rgb24 img = Picture("same" + std::to_string(k) + ".bmp");
+    double sx = 0, sy = 0;
+    int n = 0;
+    for (int y = 0; y < img.h; ++y)
+      for (int x = 0; x < img.w; ++x) {
+        uint32_t p = img.at(x, y);
+        if (p != 0 && (p >> 16) + ((p >> 8) & 255) + (p & 255) < 100) sx += x + 0.5, sy += y + 0.5, ++n;
+      }
+    ASSERT_GT(n, 0) << k;
+    double ex = sx / n - img.w / 2.0, ey = sy / n - img.h / 2.0;
+    double hx = std::sin(heading * kPi / 180), hy = -std::cos(heading * kPi / 180);
+    EXPECT_GT((ex * hx + ey * hy) / std::hypot(ex, ey), 0.95) << "same" << k << ".bmp";
+  }
+}
+
+TEST_F(AssetgenTest, WavesAreShortMonoPcm) {
+  struct Case {
+    std::string name;
+    double min_sec, max_sec;
+  };
+  for (const Case& c : {Case{"hit.wav", 0.05, 0.2}, Case{"seikai.wav", 0.5, 1.5}}) {
+    std::vector<uint8_t> b = ReadAll(dir_ / "a" / c.name);
+    ASSERT_GE(b.size(), 44u) << c.name;
+    EXPECT_EQ(std::string(b.begin(), b.begin() + 4), "RIFF");
+    EXPECT_EQ(Le32(b, 4), b.size() - 8);
+    EXPECT_EQ(std::string(b.begin() + 8, b.begin() + 16), "WAVEfmt ");
+    EXPECT_EQ(Le16(b, 20), 1);  // PCM
+    EXPECT_EQ(Le16(b, 22), 1);  // mono
+    EXPECT_EQ(Le16(b, 34), 16);
+    EXPECT_EQ(std::string(b.begin() + 36, b.begin() + 40), "data");
+    uint32_t rate = Le32(b, 24), bytes = Le32(b, 40);
+    EXPECT_EQ(bytes, b.size() - 44);
+    double sec = bytes / 2.0 / rate;
+    EXPECT_GE(sec, c.min_sec) << c.name;
+    EXPECT_LE(sec, c.max_sec) << c.name;
+    // Starts and ends silent, so playing it does not click.
+    EXPECT_EQ(int16_t(Le16(b, 44)), 0) << c.name;
+    EXPECT_LT(std::abs(int16_t(Le16(b, b.size() - 2))), 64) << c.name;
+  }
+}
+
+TEST_F(AssetgenTest, SecondRunWritesTheSameBytes) {
+  ASSERT_EQ(std::system((GeneratorPath().string() + " " + (dir_ / "b").string()).c_str()), 0);
+  int files = 0;
+  for (const auto& e : fs::directory_iterator(dir_ / "a")) {
+    ++files;
+    EXPECT_EQ(ReadAll(e.path()), ReadAll(dir_ / "b" / e.path().filename())) << e.path().filename();
+  }
+  EXPECT_EQ(files, 36 + 1 + 2);
+}
+
+}  // namespace

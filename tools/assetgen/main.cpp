@@ -1,0 +1,58 @@
+// kumoyomi_assetgen OUTDIR: writes every picture and sound of the show, drawn from code.
+// With --preview it also writes contact.bmp and mock.bmp for people to look at.
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "tools/assetgen/files.h"
+#include "tools/assetgen/pictures.h"
+#include "tools/assetgen/preview.h"
+#include "tools/assetgen/sounds.h"
+
+namespace {
+
+int Usage(FILE* to) {
+  std::fputs(
+      "usage: kumoyomi_assetgen [--preview] OUTDIR\n"
+      "Writes Haikei.bmp, ball0-3.bmp, same0-15.bmp, bakuhatu.bmp, Point1.bmp, Point2.bmp,\n"
+      "No0-11.bmp, banner.bmp, hit.wav and seikai.wav into OUTDIR (created if missing).\n"
+      "--preview also writes contact.bmp (every picture on a grey checker) and mock.bmp\n"
+      "(a 640x480 frame composed like the show).\n",
+      to);
+  return to == stdout ? 0 : 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bool preview = false;
+  std::string out;
+  for (int i = 1; i < argc; ++i) {
+    if (!std::strcmp(argv[i], "--preview")) preview = true;
+    else if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) return Usage(stdout);
+    else if (argv[i][0] == '-' || !out.empty()) return Usage(stderr);
+    else out = argv[i];
+  }
+  if (out.empty()) return Usage(stderr);
+  std::error_code ec;
+  std::filesystem::create_directories(out, ec);
+  if (ec) {
+    std::fprintf(stderr, "kumoyomi_assetgen: cannot create %s: %s\n", out.c_str(), ec.message().c_str());
+    return 1;
+  }
+  auto path = [&](const std::string& name) { return (std::filesystem::path(out) / name).string(); };
+
+  bool ok = true;
+  std::vector<assetgen::Picture> pictures = assetgen::MakeShowPictures();
+  pictures.push_back(assetgen::MakeBannerPicture());
+  for (const assetgen::Picture& p : pictures) ok &= assetgen::WriteFile(path(p.name), assetgen::EncodeBmp24(p.image));
+  ok &= assetgen::WriteFile(path("hit.wav"), assetgen::EncodeWave16(assetgen::MakeHitSound(), assetgen::kSoundRate));
+  ok &= assetgen::WriteFile(path("seikai.wav"),
+                            assetgen::EncodeWave16(assetgen::MakeCorrectSound(), assetgen::kSoundRate));
+  if (preview) {
+    ok &= assetgen::WriteFile(path("contact.bmp"), assetgen::EncodeBmp24(assetgen::MakeContactSheet(pictures)));
+    ok &= assetgen::WriteFile(path("mock.bmp"), assetgen::EncodeBmp24(assetgen::MakeMockFrame(pictures)));
+  }
+  return ok ? 0 : 1;
+}
