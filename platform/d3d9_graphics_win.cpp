@@ -1,0 +1,221 @@
+#include "platform/d3d9_graphics_win.h"
+
+#include <cstring>
+
+#include "platform/gdi_text_writer_win.h"
+#include "platform/graphics_log_win.h"
+
+namespace kumoyomi {
+namespace {
+
+constexpr DWORD kFvf = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1;
+
+// The texture formats in order of preference.
+constexpr D3DFORMAT kTextureFormats[] = {D3DFMT_A8R8G8B8, D3DFMT_A4R4G4B4, D3DFMT_A1R5G5B5};
+
+uint16_t ToA4R4G4B4(uint32_t p) {
+  return static_cast<uint16_t>(((p >> 28) & 0xF) << 12 | ((p >> 20) & 0xF) << 8 |
+                               ((p >> 12) & 0xF) << 4 | ((p >> 4) & 0xF));
+}
+uint16_t ToA1R5G5B5(uint32_t p) {
+  return static_cast<uint16_t>(((p >> 31) & 1) << 15 | ((p >> 19) & 0x1F) << 10 |
+                               ((p >> 11) & 0x1F) << 5 | ((p >> 3) & 0x1F));
+}
+
+}  // namespace
+
+D3D9Graphics::D3D9Graphics(HWND window, const D3D9Options& options) : options_(options) {
+  if (options_.log_path.empty()) options_.log_path = DefaultGraphicsLogPath();
+  d3d_ = Direct3DCreate9(D3D_SDK_VERSION);
+  if (!d3d_) Fatal("Direct3DCreate9 failed");
+
+  const D3DFORMAT display = D3DFMT_A8R8G8B8;
+  // An A8R8G8B8 back buffer shows on an X8R8G8B8 display mode.
+  D3DFORMAT adapter_format = D3DFMT_X8R8G8B8;
+  if (options_.windowed) {
+    D3DDISPLAYMODE mode{};
+    Check(d3d_->GetAdapterDisplayMode(D3DADAPTER_DEFAULT, &mode), "GetAdapterDisplayMode");
+    adapter_format = mode.Format;
+  }
+  texture_format_ = D3DFMT_UNKNOWN;
+  for (D3DFORMAT f : kTextureFormats) {
+    if (SUCCEEDED(d3d_->CheckDeviceFormat(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, adapter_format, 0,
+                                          D3DRTYPE_TEXTURE, f))) {
+      texture_format_ = f;
+      break;
+    }
+  }
+  if (texture_format_ == D3DFMT_UNKNOWN) Fatal("CheckDeviceFormat: no usable texture format");
+
+  D3DPRESENT_PARAMETERS pp{};
+  pp.BackBufferWidth = static_cast<UINT>(options_.width);
+  pp.BackBufferHeight = static_cast<UINT>(options_.height);
+  // A windowed device must match the desktop's format; X8R8G8B8 is what Wine's desktop has.
+  pp.BackBufferFormat = options_.windowed ? D3DFMT_UNKNOWN : display;
+  pp.BackBufferCount = 1;
+  pp.MultiSampleType = D3DMULTISAMPLE_NONE;
+  pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
+  pp.hDeviceWindow = window;
+  pp.Windowed = options_.windowed ? TRUE : FALSE;
+  pp.EnableAutoDepthStencil = FALSE;
+  pp.FullScreen_RefreshRateInHz = 0;
+  pp.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
+
+  // Hardware vertex processing first; pretransformed vertices need none, so a device that
+  // only offers software processing is just as good.
+  HRESULT hr = d3d_->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window,
+                                  D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &device_);
+  if (FAILED(hr)) {
+    D3DPRESENT_PARAMETERS retry = pp;
+    hr = d3d_->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window,
+                            D3DCREATE_SOFTWARE_VERTEXPROCESSING, &retry, &device_);
+  }
+  Check(hr, "IDirect3D9::CreateDevice");
+}
+
+D3D9Graphics::~D3D9Graphics() {
+  for (DeviceTexture& t : device_textures_)
+    if (t.texture) t.texture->Release();
+  writers_.clear();
+  textures_.clear();
+  if (device_) device_->Release();
+  if (d3d_) d3d_->Release();
+}
+
+void D3D9Graphics::Check(HRESULT hr, const char* call) {
+  if (FAILED(hr)) Fatal(DescribeFailure(call, hr));
+}
+
+void D3D9Graphics::Log(const std::string& line_utf8) { AppendGraphicsLog(options_.log_path, line_utf8); }
+
+void D3D9Graphics::Fatal(const std::string& line_utf8) { GraphicsFatal(options_.log_path, line_utf8); }
+
+Texture* D3D9Graphics::CreateTexture() {
+  textures_.push_back(std::make_unique<Texture>(static_cast<int>(textures_.size())));
+  device_textures_.emplace_back();
+  return textures_.back().get();
+}
+
+TextWriter* D3D9Graphics::CreateTextWriter(const FontSpec& font) {
+  writers_.push_back(std::make_unique<GdiTextWriter>(font, [this](const std::string& line) { Fatal(line); }));
+  return writers_.back().get();
+}
+
+void D3D9Graphics::QueueSprite(const Texture& texture, int x, int y, int w, int h, uint32_t argb) {
+  const int id = texture.id();
+  if (id < 0 || static_cast<size_t>(id) >= textures_.size() || textures_[size_t(id)].get() != &texture)
+    Fatal("QueueSprite: texture of another device");
+  queue_.push_back(Sprite{&texture, x, y, w, h, argb});
+}
+
+bool D3D9Graphics::TestCooperativeLevel() { return device_->TestCooperativeLevel() == D3D_OK; }
+
+void D3D9Graphics::BeginScene() { Check(device_->BeginScene(), "IDirect3DDevice9::BeginScene"); }
+
+void D3D9Graphics::EndScene() { Check(device_->EndScene(), "IDirect3DDevice9::EndScene"); }
+
+void D3D9Graphics::Present() {
+  HRESULT hr = device_->Present(nullptr, nullptr, nullptr, nullptr);
+  // A device lost in this frame is found by the next frame's TestCooperativeLevel.
+  if (hr == D3DERR_DEVICELOST) return;
+  Check(hr, "IDirect3DDevice9::Present");
+}
+
+void D3D9Graphics::Clear(uint32_t argb) {
+  Check(device_->Clear(0, nullptr, D3DCLEAR_TARGET, argb, 1.0f, 0), "IDirect3DDevice9::Clear");
+}
+
+IDirect3DTexture9* D3D9Graphics::Upload(const Texture& texture) {
+  DeviceTexture& dt = device_textures_[size_t(texture.id())];
+  if (dt.texture && dt.version == texture.version()) return dt.texture;
+
+  const int sw = texture.SurfaceWidth(), sh = texture.SurfaceHeight();
+  if (!dt.texture || dt.width != sw || dt.height != sh) {
+    if (dt.texture) dt.texture->Release();
+    dt.texture = nullptr;
+    Check(device_->CreateTexture(UINT(sw), UINT(sh), 1, 0, texture_format_, D3DPOOL_MANAGED, &dt.texture,
+                                 nullptr),
+          "IDirect3DDevice9::CreateTexture");
+    dt.width = sw;
+    dt.height = sh;
+  }
+
+  D3DLOCKED_RECT locked{};
+  Check(dt.texture->LockRect(0, &locked, nullptr, 0), "IDirect3DTexture9::LockRect");
+  const Image& image = texture.pixels();
+  const uint32_t clear = texture.clear_color();
+  for (int y = 0; y < sh; ++y) {
+    uint8_t* row = static_cast<uint8_t*>(locked.pBits) + size_t(y) * size_t(locked.Pitch);
+    for (int x = 0; x < sw; ++x) {
+      const uint32_t p = (x < image.width && y < image.height) ? image.at(x, y) : clear;
+      switch (texture_format_) {
+        case D3DFMT_A8R8G8B8: reinterpret_cast<uint32_t*>(row)[x] = p; break;
+        case D3DFMT_A4R4G4B4: reinterpret_cast<uint16_t*>(row)[x] = ToA4R4G4B4(p); break;
+        default: reinterpret_cast<uint16_t*>(row)[x] = ToA1R5G5B5(p); break;
+      }
+    }
+  }
+  Check(dt.texture->UnlockRect(0), "IDirect3DTexture9::UnlockRect");
+  dt.version = texture.version();
+  ++upload_count_;
+  return dt.texture;
+}
+
+void D3D9Graphics::SetRenderStates() {
+  struct State { D3DRENDERSTATETYPE type; DWORD value; };
+  static constexpr State kStates[] = {
+      {D3DRS_ZENABLE, D3DZB_FALSE},          {D3DRS_LIGHTING, FALSE},
+      {D3DRS_CULLMODE, D3DCULL_NONE},        {D3DRS_ALPHABLENDENABLE, TRUE},
+      {D3DRS_SRCBLEND, D3DBLEND_SRCALPHA},   {D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA},
+      {D3DRS_ALPHATESTENABLE, FALSE},        {D3DRS_FOGENABLE, FALSE},
+  };
+  for (const State& s : kStates) Check(device_->SetRenderState(s.type, s.value), "SetRenderState");
+  struct Stage { D3DTEXTURESTAGESTATETYPE type; DWORD value; };
+  static constexpr Stage kStages[] = {
+      {D3DTSS_COLOROP, D3DTOP_MODULATE}, {D3DTSS_COLORARG1, D3DTA_TEXTURE}, {D3DTSS_COLORARG2, D3DTA_DIFFUSE},
+      {D3DTSS_ALPHAOP, D3DTOP_MODULATE}, {D3DTSS_ALPHAARG1, D3DTA_TEXTURE}, {D3DTSS_ALPHAARG2, D3DTA_DIFFUSE},
+  };
+  for (const Stage& s : kStages) Check(device_->SetTextureStageState(0, s.type, s.value), "SetTextureStageState");
+  Check(device_->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE), "SetTextureStageState");
+  struct Sampler { D3DSAMPLERSTATETYPE type; DWORD value; };
+  static constexpr Sampler kSamplers[] = {
+      {D3DSAMP_MINFILTER, D3DTEXF_POINT}, {D3DSAMP_MAGFILTER, D3DTEXF_POINT}, {D3DSAMP_MIPFILTER, D3DTEXF_NONE},
+      {D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP}, {D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP},
+  };
+  for (const Sampler& s : kSamplers) Check(device_->SetSamplerState(0, s.type, s.value), "SetSamplerState");
+  Check(device_->SetFVF(kFvf), "IDirect3DDevice9::SetFVF");
+}
+
+void D3D9Graphics::RenderScene() {
+  if (queue_.empty()) return;
+  SetRenderStates();
+  size_t i = 0;
+  while (i < queue_.size()) {
+    // One draw call per run of sprites with the same texture keeps the queue order.
+    const Texture* texture = queue_[i].texture;
+    vertices_.clear();
+    size_t j = i;
+    for (; j < queue_.size() && queue_[j].texture == texture; ++j) {
+      const Sprite& s = queue_[j];
+      if (s.w <= 0 || s.h <= 0) continue;
+      const float x0 = float(s.x) - 0.5f, y0 = float(s.y) - 0.5f;
+      const float x1 = x0 + float(s.w), y1 = y0 + float(s.h);
+      const float u = texture->UExtent(), v = texture->VExtent();
+      const DWORD c = s.argb;
+      const Vertex a{x0, y0, 0, 1, c, 0, 0}, b{x1, y0, 0, 1, c, u, 0}, d{x0, y1, 0, 1, c, 0, v},
+          e{x1, y1, 0, 1, c, u, v};
+      vertices_.insert(vertices_.end(), {a, b, d, b, e, d});
+    }
+    if (!vertices_.empty() && texture->Width() > 0 && texture->Height() > 0) {
+      Check(device_->SetTexture(0, Upload(*texture)), "IDirect3DDevice9::SetTexture");
+      Check(device_->DrawPrimitiveUP(D3DPT_TRIANGLELIST, UINT(vertices_.size() / 3), vertices_.data(),
+                                     sizeof(Vertex)),
+            "IDirect3DDevice9::DrawPrimitiveUP");
+    }
+    i = j;
+  }
+  queue_.clear();
+  Check(device_->SetTexture(0, nullptr), "IDirect3DDevice9::SetTexture");
+}
+
+}  // namespace kumoyomi

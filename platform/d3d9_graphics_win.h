@@ -1,0 +1,81 @@
+#pragma once
+// Graphics on Direct3D 9: one device on the show window, managed textures uploaded from the
+// CPU-side pictures when they change, sprites batched per texture in queue order.
+#include <windows.h>
+#include <d3d9.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/graphics.h"
+
+namespace kumoyomi {
+
+struct D3D9Options {
+  int width = 640;
+  int height = 480;
+  bool windowed = false;     // the show is full screen; tests may draw into a window
+  std::wstring log_path;     // empty: "DGCarad_DebugLog.txt" beside the program
+};
+
+class D3D9Graphics final : public Graphics {
+ public:
+  // Creates the device with window as device and focus window; a failure is fatal.
+  D3D9Graphics(HWND window, const D3D9Options& options = {});
+  ~D3D9Graphics() override;
+  D3D9Graphics(const D3D9Graphics&) = delete;
+  D3D9Graphics& operator=(const D3D9Graphics&) = delete;
+
+  Texture* CreateTexture() override;
+  TextWriter* CreateTextWriter(const FontSpec& font) override;
+  void QueueSprite(const Texture& texture, int x, int y, int w, int h, uint32_t argb) override;
+  bool TestCooperativeLevel() override;
+  void BeginScene() override;
+  void Clear(uint32_t argb) override;
+  void RenderScene() override;
+  void EndScene() override;
+  void Present() override;
+  void Log(const std::string& line_utf8) override;
+  [[noreturn]] void Fatal(const std::string& line_utf8) override;
+
+  IDirect3DDevice9* device() const { return device_; }
+  D3DFORMAT texture_format() const { return texture_format_; }
+  // How many times texture pictures were copied to the device (for tests and benchmarks).
+  uint64_t upload_count() const { return upload_count_; }
+
+ private:
+  struct DeviceTexture {
+    IDirect3DTexture9* texture = nullptr;
+    int width = 0, height = 0;   // surface size
+    uint64_t version = ~uint64_t{0};
+  };
+  struct Sprite {
+    const Texture* texture;
+    int x, y, w, h;
+    uint32_t argb;
+  };
+  struct Vertex {
+    float x, y, z, rhw;
+    DWORD color;
+    float u, v;
+  };
+
+  void Check(HRESULT hr, const char* call);
+  IDirect3DTexture9* Upload(const Texture& texture);
+  void SetRenderStates();
+
+  D3D9Options options_;
+  IDirect3D9* d3d_ = nullptr;
+  IDirect3DDevice9* device_ = nullptr;
+  D3DFORMAT texture_format_ = D3DFMT_A8R8G8B8;
+  std::vector<std::unique_ptr<Texture>> textures_;
+  std::vector<DeviceTexture> device_textures_;  // by texture id
+  std::vector<std::unique_ptr<TextWriter>> writers_;
+  std::vector<Sprite> queue_;
+  std::vector<Vertex> vertices_;
+  uint64_t upload_count_ = 0;
+};
+
+}  // namespace kumoyomi

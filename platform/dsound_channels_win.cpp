@@ -1,0 +1,91 @@
+#include "platform/dsound_channels_win.h"
+
+#include <cstring>
+
+#include "saver/archive/wave.h"
+
+namespace kumoyomi {
+
+DSoundChannels::DSoundChannels(HWND window, ReadFileFn read_file) : read_file_(std::move(read_file)) {
+  // No sound device (DirectSoundCreate8 fails): the show runs silent.
+  if (FAILED(DirectSoundCreate8(nullptr, &sound_, nullptr))) {
+    sound_ = nullptr;
+    return;
+  }
+  Check(sound_->SetCooperativeLevel(window, DSSCL_PRIORITY));
+}
+
+DSoundChannels::~DSoundChannels() {
+  for (IDirectSoundBuffer*& b : buffers_) {
+    if (b) b->Release();
+    b = nullptr;
+  }
+  if (sound_) sound_->Release();
+}
+
+// A failing sound call ends the program without a message, like the graphics layer but
+// without a log.
+void DSoundChannels::Check(HRESULT hr) {
+  if (FAILED(hr)) ExitProcess(4);
+}
+
+bool DSoundChannels::loaded(int channel) const {
+  return channel >= 0 && channel < kChannels && buffers_[size_t(channel)] != nullptr;
+}
+
+void DSoundChannels::LoadWave(int channel, const std::u16string& path) {
+  if (!sound_ || channel < 0 || channel >= kChannels) return;
+  IDirectSoundBuffer*& buffer = buffers_[size_t(channel)];
+  if (buffer) buffer->Release();
+  buffer = nullptr;
+
+  // A missing or unreadable wave leaves the channel silent.
+  std::optional<std::vector<uint8_t>> bytes = read_file_ ? read_file_(path) : std::nullopt;
+  if (!bytes) return;
+  std::optional<WaveData> wave = ParseWave(*bytes);
+  if (!wave || wave->data.empty()) return;
+
+  WAVEFORMATEX format{};
+  format.wFormatTag = WAVE_FORMAT_PCM;
+  format.nChannels = wave->channels;
+  format.nSamplesPerSec = wave->samples_per_sec;
+  format.wBitsPerSample = wave->bits_per_sample;
+  format.nBlockAlign = wave->block_align;
+  format.nAvgBytesPerSec = wave->avg_bytes_per_sec;
+  DSBUFFERDESC desc{};
+  desc.dwSize = sizeof desc;
+  desc.dwFlags = DSBCAPS_GLOBALFOCUS | DSBCAPS_GETCURRENTPOSITION2;
+  desc.dwBufferBytes = static_cast<DWORD>(wave->data.size());
+  desc.lpwfxFormat = &format;
+  Check(sound_->CreateSoundBuffer(&desc, &buffer, nullptr));
+  samples_[size_t(channel)] = std::move(wave->data);
+  Fill(channel);
+}
+
+void DSoundChannels::Fill(int channel) {
+  IDirectSoundBuffer* buffer = buffers_[size_t(channel)];
+  const std::vector<uint8_t>& data = samples_[size_t(channel)];
+  void* p1 = nullptr; void* p2 = nullptr;
+  DWORD n1 = 0, n2 = 0;
+  Check(buffer->Lock(0, static_cast<DWORD>(data.size()), &p1, &n1, &p2, &n2, 0));
+  std::memcpy(p1, data.data(), n1);
+  if (p2) std::memcpy(p2, data.data() + n1, n2);
+  Check(buffer->Unlock(p1, n1, p2, n2));
+}
+
+void DSoundChannels::Play(int channel) {
+  if (!loaded(channel)) return;
+  IDirectSoundBuffer* buffer = buffers_[size_t(channel)];
+  Check(buffer->Stop());
+  Check(buffer->SetCurrentPosition(0));
+  HRESULT hr = buffer->Play(0, 0, 0);
+  if (hr == DSERR_BUFFERLOST) {
+    // Another program took the device for a while: restore and refill, then try again.
+    Check(buffer->Restore());
+    Fill(channel);
+    hr = buffer->Play(0, 0, 0);
+  }
+  Check(hr);
+}
+
+}  // namespace kumoyomi

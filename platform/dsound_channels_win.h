@@ -1,0 +1,44 @@
+#pragma once
+// SoundChannels on DirectSound: one secondary buffer per channel, filled once from its wave
+// file. Without a sound device every call does nothing.
+#include <windows.h>
+#include <mmsystem.h>
+#include <dsound.h>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "platform/sound.h"
+
+namespace kumoyomi {
+
+class DSoundChannels final : public SoundChannels {
+ public:
+  static constexpr int kChannels = 2;
+  // read_file returns the whole file or nothing; window is the cooperative-level window.
+  using ReadFileFn = std::function<std::optional<std::vector<uint8_t>>(const std::u16string&)>;
+  DSoundChannels(HWND window, ReadFileFn read_file);
+  ~DSoundChannels() override;
+  DSoundChannels(const DSoundChannels&) = delete;
+  DSoundChannels& operator=(const DSoundChannels&) = delete;
+
+  void LoadWave(int channel, const std::u16string& path) override;
+  void Play(int channel) override;
+
+  bool available() const { return sound_ != nullptr; }
+  bool loaded(int channel) const;
+
+ private:
+  void Check(HRESULT hr);
+  void Fill(int channel);
+
+  ReadFileFn read_file_;
+  IDirectSound8* sound_ = nullptr;
+  std::array<IDirectSoundBuffer*, kChannels> buffers_{};
+  std::array<std::vector<uint8_t>, kChannels> samples_;  // kept to refill a lost buffer
+};
+
+}  // namespace kumoyomi

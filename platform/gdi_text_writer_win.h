@@ -1,0 +1,43 @@
+#pragma once
+// TextWriter on GDI: the font is a GDI font, glyphs are drawn anti-aliased into a DIB
+// section and blended into the texture's pixels as white with alpha = coverage.
+#include <windows.h>
+
+#include <functional>
+#include <string>
+
+#include "platform/text_writer.h"
+
+namespace kumoyomi {
+
+class GdiTextWriter final : public TextWriter {
+ public:
+  // on_failure is called with a description when a GDI call fails (the graphics log).
+  explicit GdiTextWriter(const FontSpec& font,
+                         std::function<void(const std::string&)> on_failure = {});
+  ~GdiTextWriter() override;
+  GdiTextWriter(const GdiTextWriter&) = delete;
+  GdiTextWriter& operator=(const GdiTextWriter&) = delete;
+
+  void SetFace(const std::u16string& face) override;
+  void SetPointSize(int points) override;
+  int TextWidth(const std::u16string& text) override;
+  int TextHeight(const std::u16string& text) override;
+  void WriteText(Texture& texture, int x, int y, const std::u16string& text) override;
+
+  // The LOGFONT height in use (negative: character height in pixels).
+  LONG font_height() const { return logfont_.lfHeight; }
+
+ private:
+  void Fail(const char* call);
+  void Rebuild();
+  SIZE Measure(const std::u16string& text);
+
+  std::function<void(const std::string&)> on_failure_;
+  LOGFONTW logfont_{};
+  HDC dc_ = nullptr;
+  HFONT font_ = nullptr;
+  HGDIOBJ old_font_ = nullptr;
+};
+
+}  // namespace kumoyomi

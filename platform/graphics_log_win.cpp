@@ -1,0 +1,57 @@
+#include "platform/graphics_log_win.h"
+
+#include <cstdio>
+
+#include "base/text.h"
+
+namespace kumoyomi {
+
+std::wstring DefaultGraphicsLogPath() {
+  wchar_t buf[MAX_PATH * 2];
+  DWORD n = GetModuleFileNameW(nullptr, buf, static_cast<DWORD>(std::size(buf)));
+  std::wstring path(buf, n < std::size(buf) ? n : 0);
+  size_t slash = path.find_last_of(L"\\/");
+  path = slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1);
+  return path + L"DGCarad_DebugLog.txt";
+}
+
+void AppendGraphicsLog(const std::wstring& path, const std::string& line_utf8) {
+  SYSTEMTIME t;
+  GetLocalTime(&t);
+  char stamp[32];
+  std::snprintf(stamp, sizeof stamp, "%04u/%02u/%02u %02u:%02u:%02u ", t.wYear, t.wMonth, t.wDay,
+                t.wHour, t.wMinute, t.wSecond);
+  std::string text = stamp + Utf16ToSjis(Utf8ToUtf16(line_utf8)) + "\r\n";
+  HANDLE file = CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return;
+  DWORD written = 0;
+  WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+  CloseHandle(file);
+}
+
+std::string DescribeFailure(const char* call, HRESULT hr) {
+  const char* name = nullptr;
+  switch (static_cast<unsigned long>(hr)) {
+    case 0x8876086CUL: name = "D3DERR_INVALIDCALL"; break;
+    case 0x88760868UL: name = "D3DERR_DEVICELOST"; break;
+    case 0x88760869UL: name = "D3DERR_DEVICENOTRESET"; break;
+    case 0x8876017CUL: name = "D3DERR_OUTOFVIDEOMEMORY"; break;
+    case 0x8876086AUL: name = "D3DERR_NOTAVAILABLE"; break;
+    case 0x8876086DUL: name = "D3DERR_DRIVERINTERNALERROR"; break;
+    case 0x8007000EUL: name = "E_OUTOFMEMORY"; break;
+    case 0x80070057UL: name = "E_INVALIDARG"; break;
+    case 0x80004005UL: name = "E_FAIL"; break;
+  }
+  char buf[160];
+  std::snprintf(buf, sizeof buf, "%s failed: hr=0x%08lX%s%s", call, static_cast<unsigned long>(hr),
+                name ? " " : "", name ? name : "");
+  return buf;
+}
+
+void GraphicsFatal(const std::wstring& path, const std::string& line_utf8) {
+  AppendGraphicsLog(path, line_utf8);
+  ExitProcess(3);
+}
+
+}  // namespace kumoyomi

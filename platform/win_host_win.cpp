@@ -1,0 +1,99 @@
+#include "platform/win_host_win.h"
+
+#include <algorithm>
+
+#include "platform/app_loop_win.h"
+
+namespace kumoyomi {
+namespace {
+
+const wchar_t* W(const std::u16string& s) { return reinterpret_cast<const wchar_t*>(s.c_str()); }
+std::u16string U(const wchar_t* s, size_t n) { return std::u16string(reinterpret_cast<const char16_t*>(s), n); }
+
+int CALLBACK CollectFont(const LOGFONTW* font, const TEXTMETRICW*, DWORD, LPARAM param) {
+  auto* names = reinterpret_cast<std::vector<std::u16string>*>(param);
+  std::u16string name = U(font->lfFaceName, wcsnlen(font->lfFaceName, LF_FACESIZE));
+  if (std::find(names->begin(), names->end(), name) == names->end()) names->push_back(name);
+  return 1;
+}
+
+}  // namespace
+
+WinHost::WinHost(std::function<void()> close) : close_(std::move(close)) {}
+
+uint64_t WinHost::NowMs() { return clock_(timeGetTime()); }
+void WinHost::Sleep(uint32_t ms) { ::Sleep(ms); }
+int WinHost::ScreenWidth() { return GetSystemMetrics(SM_CXSCREEN); }
+int WinHost::ScreenHeight() { return GetSystemMetrics(SM_CYSCREEN); }
+void WinHost::ShowCursor(bool show) { ::ShowCursor(show ? TRUE : FALSE); }
+void WinHost::TimeBeginPeriod() { timeBeginPeriod(1); }
+void WinHost::TimeEndPeriod() { timeEndPeriod(1); }
+void WinHost::ProcessMessages() { kumoyomi::ProcessMessages(); }
+void WinHost::Close() {
+  if (close_) close_();
+}
+void WinHost::Terminate() { PostQuitMessage(0); }
+
+std::u16string WinHost::ExeDir() {
+  std::wstring buf(MAX_PATH, L'\0');
+  for (;;) {
+    DWORD n = GetModuleFileNameW(nullptr, buf.data(), static_cast<DWORD>(buf.size()));
+    if (n == 0) return u"";
+    if (n < buf.size()) {
+      buf.resize(n);
+      break;
+    }
+    buf.resize(buf.size() * 2);
+  }
+  size_t slash = buf.find_last_of(L'\\');
+  return U(buf.data(), slash == std::wstring::npos ? 0 : slash + 1);
+}
+
+std::u16string WinHost::WindowsDir() {
+  wchar_t buf[MAX_PATH + 1];
+  UINT n = GetWindowsDirectoryW(buf, MAX_PATH + 1);
+  return n > 0 && n <= MAX_PATH ? U(buf, n) : u"";
+}
+
+std::vector<std::u16string> WinHost::ScreenFontNames() {
+  std::vector<std::u16string> names;
+  HDC dc = GetDC(nullptr);
+  if (!dc) return names;
+  LOGFONTW filter{};
+  filter.lfCharSet = DEFAULT_CHARSET;
+  EnumFontFamiliesExW(dc, &filter, CollectFont, reinterpret_cast<LPARAM>(&names), 0);
+  ReleaseDC(nullptr, dc);
+  return names;
+}
+
+bool WinHost::FileExists(const std::u16string& path) {
+  DWORD attributes = GetFileAttributesW(W(path));
+  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+std::optional<std::vector<uint8_t>> WinHost::ReadFile(const std::u16string& path) {
+  HANDLE file = CreateFileW(W(path), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+  std::optional<std::vector<uint8_t>> result;
+  LARGE_INTEGER size{};
+  if (GetFileSizeEx(file, &size) && size.QuadPart < (int64_t{1} << 31)) {
+    std::vector<uint8_t> bytes(static_cast<size_t>(size.QuadPart));
+    size_t done = 0;
+    bool ok = true;
+    while (done < bytes.size()) {
+      DWORD got = 0;
+      DWORD want = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1u << 24));
+      if (!::ReadFile(file, bytes.data() + done, want, &got, nullptr) || got == 0) {
+        ok = false;
+        break;
+      }
+      done += got;
+    }
+    if (ok) result = std::move(bytes);
+  }
+  CloseHandle(file);
+  return result;
+}
+
+}  // namespace kumoyomi
