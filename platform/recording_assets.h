@@ -1,0 +1,29 @@
+#pragma once
+// Stand-in data files for headless runs when the real data folder is not at hand: every
+// picture the show loads, as plain 24-bit BMPs in a stored archive, and a short silent wave.
+// The shark pictures are 80 x 40 (heading across), 40 x 80 (heading up or down) or 64 x 64.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/image.h"
+
+namespace kumoyomi {
+
+struct ArchiveEntry {
+  std::string name;  // code page 932 bytes
+  std::vector<uint8_t> bytes;
+};
+
+// A bottom-up 24-bit BMP of the picture (alpha dropped).
+std::vector<uint8_t> EncodeBmp24(const Image& image);
+// An archive of stored (not compressed) entries, in the given order.
+std::vector<uint8_t> WriteStoredArchive(const std::vector<ArchiveEntry>& entries);
+// The names of the 36 pictures the show loads, in the order it loads them.
+std::vector<std::string> ShowPictureNames();
+// One stand-in picture per name (see above for the shark sizes).
+Image StandInPicture(const std::string& name);
+std::vector<uint8_t> StandInArchive();
+std::vector<uint8_t> StandInWave();
+
+}  // namespace kumoyomi

@@ -1,0 +1,128 @@
+#include "platform/recording_host.h"
+
+#include <fstream>
+#include <iterator>
+
+#include "base/text.h"
+
+namespace kumoyomi {
+namespace {
+
+std::filesystem::path HostComponent(const std::u16string& name) {
+  const std::string utf8 = Utf16ToUtf8(name);
+  return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+std::u16string Folded(std::u16string path) {
+  for (char16_t& c : path)
+    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
+  return path;
+}
+
+}  // namespace
+
+void FakeHost::Call(const std::string& what) {
+  if (calls) calls->push_back(what);
+}
+
+void FakeHost::Sleep(uint32_t ms) {
+  ++sleep_calls;
+  now_ms += ms;
+  Call("Sleep " + std::to_string(ms));
+}
+
+void FakeHost::ShowCursor(bool show) {
+  cursor_visible = show;
+  Call(show ? "ShowCursor 1" : "ShowCursor 0");
+}
+
+void FakeHost::TimeBeginPeriod() {
+  ++timer_periods;
+  Call("TimeBeginPeriod");
+}
+
+void FakeHost::TimeEndPeriod() {
+  --timer_periods;
+  Call("TimeEndPeriod");
+}
+
+void FakeHost::ProcessMessages() {
+  ++process_messages_calls;
+  Call("ProcessMessages");
+  // Handlers may script more input; take one due entry at a time.
+  for (;;) {
+    auto it = script_.begin();
+    if (it == script_.end() || it->first > now_ms) break;
+    std::function<void()> fn = std::move(it->second);
+    script_.erase(it);
+    fn();
+  }
+}
+
+void FakeHost::Close() {
+  closed = true;
+  ++close_calls;
+  Call("Close");
+}
+
+void FakeHost::Terminate() {
+  terminated = true;
+  Call("Terminate");
+}
+
+void FakeHost::At(uint64_t at_ms, std::function<void()> fn) { script_.emplace(at_ms, std::move(fn)); }
+
+void FakeHost::PutFile(const std::u16string& path, std::vector<uint8_t> bytes) {
+  files_[Folded(path)] = std::move(bytes);
+}
+
+void FakeHost::RemoveFile(const std::u16string& path) {
+  files_.erase(Folded(path));
+  mapped_files_.erase(Folded(path));
+}
+
+void FakeHost::MapFile(const std::u16string& path, const std::filesystem::path& host_file) {
+  mapped_files_[Folded(path)] = host_file;
+}
+
+void FakeHost::MapFolder(const std::u16string& prefix, const std::filesystem::path& host_folder) {
+  mapped_folders_.emplace_back(Folded(prefix), host_folder);
+}
+
+std::optional<std::filesystem::path> FakeHost::HostPath(const std::u16string& path) const {
+  const std::u16string key = Folded(path);
+  if (auto it = mapped_files_.find(key); it != mapped_files_.end()) return it->second;
+  for (const auto& [prefix, folder] : mapped_folders_) {
+    if (key.compare(0, prefix.size(), prefix) != 0) continue;
+    std::filesystem::path p = folder;
+    std::u16string rest = path.substr(prefix.size());
+    size_t start = 0;
+    while (start <= rest.size()) {
+      size_t end = rest.find(u'\\', start);
+      if (end == std::u16string::npos) end = rest.size();
+      if (end > start) p /= HostComponent(rest.substr(start, end - start));
+      start = end + 1;
+    }
+    return p;
+  }
+  return std::nullopt;
+}
+
+bool FakeHost::FileExists(const std::u16string& path) {
+  Call("FileExists " + Utf16ToUtf8(path));
+  if (files_.count(Folded(path))) return true;
+  auto host = HostPath(path);
+  return host && std::filesystem::is_regular_file(*host);
+}
+
+std::optional<std::vector<uint8_t>> FakeHost::ReadFile(const std::u16string& path) {
+  Call("ReadFile " + Utf16ToUtf8(path));
+  if (auto it = files_.find(Folded(path)); it != files_.end()) return it->second;
+  auto host = HostPath(path);
+  if (!host || !std::filesystem::is_regular_file(*host)) return std::nullopt;
+  std::ifstream in(*host, std::ios::binary);
+  if (!in) return std::nullopt;
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+}  // namespace kumoyomi

@@ -1,0 +1,22 @@
+#pragma once
+// Sound channels that only count, for headless runs.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/sound.h"
+
+namespace kumoyomi {
+
+class RecordingSound final : public SoundChannels {
+ public:
+  void LoadWave(int channel, const std::u16string& path) override;
+  void Play(int channel) override;
+
+  std::array<std::u16string, 2> waves;   // path loaded per channel
+  std::array<uint64_t, 2> plays{};       // plays per channel
+  std::vector<std::string>* calls = nullptr;  // optional call log shared with the other fakes
+};
+
+}  // namespace kumoyomi

@@ -1,0 +1,30 @@
+#include "saver/show/show.h"
+
+#include "saver/show/show_impl.h"
+
+namespace kumoyomi {
+
+KumoyomiShowImpl::KumoyomiShowImpl(const ShowServices& s)
+    : services(s), host(*s.host), graphics(*s.graphics), sound(*s.sound) {}
+
+void KumoyomiShowImpl::Trace(const std::string& event, const std::string& details) {
+  if (!services.trace) return;
+  const uint64_t ms = Started ? host.NowMs() - StartTime : 0;
+  std::string line = std::to_string(ms) + " " + event;
+  if (!details.empty()) line += " " + details;
+  services.trace->Line(line);
+}
+
+KumoyomiShow::KumoyomiShow(const ShowServices& services)
+    : impl_(std::make_unique<KumoyomiShowImpl>(services)) {}
+KumoyomiShow::~KumoyomiShow() = default;
+
+void KumoyomiShow::FormCreate() { impl_->FormCreate(); }
+void KumoyomiShow::ApplicationEvents1Idle(bool& done) { impl_->ApplicationEvents1Idle(done); }
+void KumoyomiShow::FormDestroy() { impl_->FormDestroy(); }
+void KumoyomiShow::FormKeyDown(uint16_t virtual_key, bool ctrl_down) { impl_->FormKeyDown(virtual_key, ctrl_down); }
+void KumoyomiShow::FormKeyPress(char16_t ch) { impl_->FormKeyPress(ch); }
+void KumoyomiShow::FormMouseMove(int x, int y) { impl_->FormMouseMove(x, y); }
+bool KumoyomiShow::Closing() const { return impl_->Closing; }
+
+}  // namespace kumoyomi

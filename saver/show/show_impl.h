@@ -1,0 +1,205 @@
+#pragma once
+// The state and routines of the show. The public object (show.h) forwards to this; tests
+// reach in through KumoyomiShow::impl() to set up and inspect a game.
+#include <array>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/random.h"
+#include "platform/image.h"
+#include "saver/settings/show_settings.h"
+#include "saver/show/catalogue.h"
+#include "saver/show/show.h"
+#include "saver/show/show_geometry.h"
+
+namespace kumoyomi {
+
+// Frame loop.
+inline constexpr uint64_t kFrameIntervalMs = 25;
+inline constexpr int64_t kSleepMarginMs = 3;
+inline constexpr uint64_t kDeferredStartMs = 500;
+inline constexpr int32_t kClockTickFrames = 40;
+inline constexpr int32_t kSharkTurnTicks = 5;
+inline constexpr uint64_t kCtrlClockMs = 60000;
+inline constexpr uint64_t kNextGameMs = 5000;
+
+// The pool, the balls and the shark.
+inline constexpr int32_t kPoolCentre = 240;
+inline constexpr int32_t kBallSize = 30;
+inline constexpr int32_t kPushApart = 31;
+inline constexpr int32_t kRimRadius = 195;
+inline constexpr int32_t kRimPush = 5;
+inline constexpr int32_t kBitePush = 10;
+inline constexpr int32_t kSharkInset = 15;
+inline constexpr int32_t kFlightDivisor = 40;
+inline constexpr uint64_t kNoCatchMs = 2000;
+inline constexpr int32_t kMouseSlack = 10;
+
+// Colours (ARGB).
+inline constexpr uint32_t kOpaqueWhite = 0xFFFFFFFF;
+inline constexpr uint32_t kBlack = 0xFF000000;
+inline constexpr uint32_t kExplosionTint = 0x80FFFFFF;
+inline constexpr uint32_t kMeaningPanelColor = 0x99FFFFFF;
+inline constexpr uint32_t kMeaningOpenColor = 0xFF0000FF;
+inline constexpr uint32_t kMeaningDoneColor = 0xFF800080;
+inline constexpr uint32_t kReadingPanelColor = 0x9900FF00;
+inline constexpr uint32_t kBgmPanelColor = 0x990000FF;
+inline constexpr uint32_t kBgmTextColor = 0xFFFF0000;
+inline constexpr uint32_t kHintPanelColor = 0x80FFFFFF;
+inline constexpr uint32_t kHintTextColor = 0xFFD9196C;
+
+inline constexpr char16_t kCtrlHintText[] = u"Ctrlキーを押すと1分間時計を表示します。";
+inline constexpr char16_t kBgmSettingUpText[] = u"ＢＧＭ設定中...";
+
+struct TBall {
+  int32_t X = 0, Y = 0;
+  int32_t VX = 0, VY = 0;
+  bool Free = false;
+};
+
+struct TKaitoran {
+  int32_t X = 0, Y = 0;
+  std::u16string Text;
+};
+
+class KumoyomiShowImpl {
+ public:
+  explicit KumoyomiShowImpl(const ShowServices& services);
+
+  // Start-up and release (show_startup.cpp).
+  void FormCreate();
+  void FormDestroy();
+  void LoadPicture(Texture& texture, const std::string& name);
+
+  // Frame loop (frame_loop.cpp).
+  void ApplicationEvents1Idle(bool& done);
+  void RenderFrame();
+  void DrawScene();
+  void NewGame();
+  void PickGameIdioms();
+  void DrawSprite(const Texture& texture, int32_t x, int32_t y, uint32_t color);
+
+  // Balls and shark (pool.cpp).
+  void SharkStep();
+  void MoveBalls();
+  void MoveFreeBall(int i);
+  void MoveFlyingBall(int i);
+  void BounceBall(int i);
+  void TestCatch(int i);
+  void CatchBall(int i, int r, int c);
+  void LandBall(int i);
+  void DrawBalls();
+
+  // Texts (show_texts.cpp).
+  void TextToTexture(Texture& texture, const std::u16string& text, kumoyomi::TextWriter& writer);
+  void SplitMeaning();
+  void DrawMeanings();
+  void DrawReadings();
+  void DrawMusicTitle();
+  void DrawCtrlHint();
+
+  // Input (show_input.cpp).
+  void FormKeyDown(uint16_t virtual_key, bool ctrl_down);
+  void FormKeyPress(char16_t ch);
+  void FormMouseMove(int x, int y);
+  void CloseShow();
+
+  // Clock overlay (clock_overlay.cpp) and background music (music.cpp).
+  void UpdateClockHands();
+  void DrawClockFace();
+  // False when the show started closing during music start.
+  bool MusicStart(const ShowDeferredSettings& settings);
+  void MusicCheck();
+  void MusicRelease();
+
+  // A readable name of a texture made by the show ("background", "ball2", "meaning4", ...).
+  std::string TextureName(int texture_id) const;
+  // "<ms since start> <event> <details>" to the trace, if any.
+  void Trace(const std::string& event, const std::string& details = {});
+  std::u16string SettingsFile() const { return SettingsDir + u"\\settei.ini"; }
+  std::u16string ArchivePath() const { return ExeDir + u"KumoyomiSaverData\\data.qda"; }
+
+  ShowServices services;
+  Host& host;
+  Graphics& graphics;
+  SoundChannels& sound;
+  Random random;
+
+  // Start-up.
+  int32_t ScreenWidth = 0, ScreenHeight = 0;
+  int32_t MouseStartX = -1, MouseStartY = -1;
+  std::u16string ExeDir, SettingsDir;
+  kumoyomi::TextWriter* TextWriter = nullptr;       // ball characters, the form font
+  kumoyomi::TextWriter* SmallTextWriter = nullptr;  // everything else, 10 points
+  ShowStartSettings StartSettings;         // ClockVisible, SecondHandVisible, PassWordEntry, FontName
+  bool SecondHandVisible = false;
+  TPassWordEntry PassWordEntry;
+
+  // Textures, in the order they are made.
+  std::array<Texture*, 12> CharTextures{};
+  std::array<Texture*, 9> MeaningTextures{}, MeaningPanels{};
+  std::array<Texture*, 3> ReadingTextures{}, ReadingPanels{};
+  Texture* BgmMessageTexture = nullptr;
+  Texture* BgmMessagePanel = nullptr;
+  Texture* CtrlHintTexture = nullptr;
+  Texture* CtrlHintPanel = nullptr;
+  Texture* BackgroundTexture = nullptr;
+  std::array<Texture*, 4> BallTextures{};
+  Texture* SharkTexture = nullptr;
+  Texture* ExplosionTexture = nullptr;
+  Texture* Point1Texture = nullptr;
+  Texture* Point2Texture = nullptr;
+  std::array<Texture*, 12> NumberTextures{};
+  Texture* ClockTexture = nullptr;
+
+  // The sixteen shark headings, decoded and keyed once; which one SharkTexture holds.
+  std::array<Image, 16> SharkPictures;
+  int SharkPictureShown = 0;
+
+  // Catalogue and the current game.
+  IdiomCatalogue Catalogue;
+  std::optional<IdiomDraw> Draw;
+  std::array<std::u16string, 9> MeaningLines;
+
+  // Frame loop.
+  uint64_t LastFrameTime = 0, StartTime = 0;
+  bool Started = false;  // the time stamps are set
+  bool DeferredDone = false;
+  int32_t TickFrames = 0;
+  int32_t SharkTurnCount = 0;
+  bool GameOver = false;
+  uint64_t GameOverTime = 0;
+  bool CtrlClockOn = false;
+  uint64_t CtrlClockStart = 0;
+  bool ClockVisible = false;
+  bool Closing = false;
+  bool MeaningAlways = false;
+  bool BgmOn = false;
+  uint64_t FrameCount = 0;
+  bool Destroyed = false;
+
+  // Balls, slots, shark, explosion.
+  std::array<TBall, 12> Balls;
+  std::array<std::array<TKaitoran, 4>, 3> Kaitoran;
+  int32_t CurrentRow = -1;
+  int32_t TargetRow = 0, TargetCol = 0;
+  bool BallFlying = false;
+  std::array<int32_t, 3> IdiomDone{};
+  int32_t SharkX = 0, SharkY = 0;
+  int32_t SharkAngle = 0;
+  int32_t SharkDirection = 0;
+  int32_t SharkSpeed = 0;
+  int32_t ExplosionX = 0, ExplosionY = 0;
+  bool ExplosionVisible = false;
+
+ private:
+  Texture* MakeTexture(const std::string& name);
+  std::map<int, std::string> texture_names_;
+  std::optional<std::vector<uint8_t>> archive_;  // held while start-up loads pictures
+  bool archive_read_ = false;
+};
+
+}  // namespace kumoyomi

@@ -1,0 +1,164 @@
+// Everything the show needs is made here, once, before the first frame.
+#include <exception>
+
+#include "base/text.h"
+#include "saver/archive/bmp.h"
+#include "saver/archive/qda.h"
+#include "saver/show/show_impl.h"
+
+namespace kumoyomi {
+
+Texture* KumoyomiShowImpl::MakeTexture(const std::string& name) {
+  Texture* texture = graphics.CreateTexture();
+  texture_names_[texture->id()] = name;
+  return texture;
+}
+
+std::string KumoyomiShowImpl::TextureName(int texture_id) const {
+  auto it = texture_names_.find(texture_id);
+  return it == texture_names_.end() ? "texture" + std::to_string(texture_id) : it->second;
+}
+
+void KumoyomiShowImpl::LoadPicture(Texture& texture, const std::string& name) {
+  texture.set_clear_color(0);
+  const std::u16string archive_path = ArchivePath();
+  const std::string failure =
+      name + " ＠ " + Utf16ToUtf8(archive_path) + "からの、読み込みエラー: ";
+  // The archive is read once for all the pictures of start-up.
+  if (!archive_read_) {
+    archive_ = host.ReadFile(archive_path);
+    archive_read_ = true;
+  }
+  if (!archive_) graphics.Fatal(failure + "ファイルを開けません");
+  std::vector<uint8_t> bytes;
+  try {
+    bytes = QDAReadFromStream(*archive_, Utf16ToSjis(Utf8ToUtf16(name)));
+  } catch (const std::exception& e) {
+    graphics.Fatal(failure + e.what());
+  }
+  Image picture;
+  const BmpStatus status = DecodeBmp(bytes, picture);
+  if (status == BmpStatus::kBadDepth) graphics.Fatal(failure + kBadBmpDepthMessage);
+  if (status == BmpStatus::kCorrupt) graphics.Fatal(failure + "壊れたBMPファイルです");
+  if (status == BmpStatus::kBadSignature)
+    graphics.Log(kBadBmpSignatureMessage);  // the texture stays as it was: empty
+  else
+    texture.LoadImage(picture);
+  texture.ColorKey(0, 0, texture.Width(), texture.Height(), 0);
+}
+
+void KumoyomiShowImpl::FormCreate() {
+  // The device is already full screen at 640 x 480 (the window made it).
+  ScreenWidth = host.ScreenWidth();
+  ScreenHeight = host.ScreenHeight();
+  host.ShowCursor(false);
+  MouseStartX = -1;
+  MouseStartY = -1;
+  host.TimeBeginPeriod();
+  ExeDir = host.ExeDir();
+  SettingsDir = SettingsDirFromWindowsDir(host.WindowsDir());
+
+  const FontSpec form_font;  // ＭＳ Ｐゴシック, 21 pixels
+  TextWriter = graphics.CreateTextWriter(form_font);
+  SmallTextWriter = graphics.CreateTextWriter(form_font);
+  SmallTextWriter->SetPointSize(10);
+
+  for (int j = 0; j < 12; ++j) {
+    CharTextures[j] = MakeTexture("char" + std::to_string(j));
+    TextToTexture(*CharTextures[j], u"四", *TextWriter);
+  }
+  for (int j = 0; j < 9; ++j) {
+    MeaningTextures[j] = MakeTexture("meaning" + std::to_string(j));
+    MeaningPanels[j] = MakeTexture("meaningpanel" + std::to_string(j));
+  }
+  for (int k = 0; k < 3; ++k) {
+    ReadingTextures[k] = MakeTexture("reading" + std::to_string(k));
+    ReadingPanels[k] = MakeTexture("readingpanel" + std::to_string(k));
+  }
+  BgmMessageTexture = MakeTexture("bgm");
+  BgmMessagePanel = MakeTexture("bgmpanel");
+  CtrlHintTexture = MakeTexture("hint");
+  CtrlHintPanel = MakeTexture("hintpanel");
+
+  BackgroundTexture = MakeTexture("background");
+  LoadPicture(*BackgroundTexture, "Haikei.bmp");
+  for (int i = 0; i < 4; ++i) {
+    BallTextures[i] = MakeTexture("ball" + std::to_string(i));
+    LoadPicture(*BallTextures[i], "ball" + std::to_string(i) + ".bmp");
+  }
+  SharkTexture = MakeTexture("shark");
+  LoadPicture(*SharkTexture, "same0.bmp");
+  // The other headings are decoded now, so that a frame only swaps pictures.
+  SharkPictures[0] = SharkTexture->pixels();
+  for (int k = 1; k < 16; ++k) {
+    Texture scratch(-1);
+    LoadPicture(scratch, "same" + std::to_string(k) + ".bmp");
+    SharkPictures[k] = scratch.pixels();
+  }
+  SharkPictureShown = 0;
+  SharkAngle = 0;
+  ExplosionTexture = MakeTexture("explosion");
+  LoadPicture(*ExplosionTexture, "bakuhatu.bmp");
+
+  // A missing file gives every default: no clock, no password.
+  StartSettings = ReadShowStartSettings(host.ReadFile(SettingsFile()));
+  ClockVisible = StartSettings.ClockVisible;
+  SecondHandVisible = StartSettings.SecondHandVisible;
+  PassWordEntry = StartSettings.PassWordEntry;
+
+  Point1Texture = MakeTexture("point1");
+  LoadPicture(*Point1Texture, "Point1.bmp");
+  Point2Texture = MakeTexture("point2");
+  LoadPicture(*Point2Texture, "Point2.bmp");
+  for (int i = 0; i < 12; ++i) {
+    NumberTextures[i] = MakeTexture("number" + std::to_string(i));
+    LoadPicture(*NumberTextures[i], "No" + std::to_string(i) + ".bmp");
+  }
+  ClockTexture = MakeTexture("clock");
+  // Start-up is over with the archive.
+  archive_.reset();
+
+  sound.LoadWave(0, ExeDir + u"KumoyomiSaverData\\hit.wav");
+  sound.LoadWave(1, ExeDir + u"KumoyomiSaverData\\seikai.wav");
+
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 4; ++c) {
+      Kaitoran[r][c].X = 35 * c + ScreenHeight;
+      Kaitoran[r][c].Y = 120 * r + 23;
+      Kaitoran[r][c].Text.clear();
+    }
+
+  Catalogue.FillBuiltIn();
+  Catalogue.ReadUserFile(host.ReadFile(SettingsDir + u"\\追加問題.txt"));
+  Draw.emplace(Catalogue);
+
+  if (StartSettings.FontName) {
+    for (const std::u16string& face : host.ScreenFontNames()) {
+      if (face == *StartSettings.FontName) {
+        TextWriter->SetFace(face);
+        SmallTextWriter->SetFace(face);
+        break;
+      }
+    }
+  }
+
+  TextToTexture(*CtrlHintTexture, kCtrlHintText, *SmallTextWriter);
+  random.Seed(services.seed ? *services.seed : host.NowMs());
+  NewGame();
+  PickGameIdioms();
+  LastFrameTime = host.NowMs();
+  StartTime = host.NowMs();
+  Started = true;
+  TextToTexture(*BgmMessageTexture, kBgmSettingUpText, *SmallTextWriter);
+}
+
+void KumoyomiShowImpl::FormDestroy() {
+  if (Destroyed) return;
+  Destroyed = true;
+  host.TimeEndPeriod();
+  // Textures, writers and sounds belong to the graphics and sound objects, which outlive us.
+  MusicRelease();
+  host.ShowCursor(true);
+}
+
+}  // namespace kumoyomi

@@ -1,0 +1,84 @@
+// Texts on screen: the meanings and readings of the game's idioms, the music title and the
+// Ctrl hint, each a text texture over a translucent panel of its own.
+#include "saver/show/show_impl.h"
+
+namespace kumoyomi {
+
+void KumoyomiShowImpl::TextToTexture(Texture& texture, const std::u16string& text, kumoyomi::TextWriter& writer) {
+  if (text.empty()) return;
+  Texture* panel = nullptr;
+  uint32_t panel_color = 0;
+  for (int j = 0; j < 9; ++j)
+    if (&texture == MeaningTextures[j]) panel = MeaningPanels[j], panel_color = kMeaningPanelColor;
+  for (int k = 0; k < 3; ++k)
+    if (&texture == ReadingTextures[k]) panel = ReadingPanels[k], panel_color = kReadingPanelColor;
+  if (&texture == BgmMessageTexture) panel = BgmMessagePanel, panel_color = kBgmPanelColor;
+  if (&texture == CtrlHintTexture) panel = CtrlHintPanel, panel_color = kHintPanelColor;
+
+  const int width = writer.TextWidth(text) + 3;
+  const int height = writer.TextHeight(text);
+  if (panel) {
+    panel->SetSize(width, height);
+    panel->FillRect(0, 0, width, height, panel_color);
+  }
+  texture.SetSize(width, height);
+  texture.FillRect(0, 0, width, height, 0);
+  writer.WriteText(texture, 0, 0, text);
+}
+
+void KumoyomiShowImpl::SplitMeaning() {
+  for (int k = 0; k < 3; ++k) {
+    const std::u16string& m = Catalogue.Meaning(Draw->GameNumbers[k]);
+    std::u16string lines[3];
+    if (m.size() > 26) {
+      lines[0] = m.substr(0, 13);
+      lines[1] = m.substr(13, 13);
+      lines[2] = m.substr(26);
+    } else if (m.size() >= 14) {
+      lines[0] = m.substr(0, 13);
+      lines[1] = m.substr(13);
+    } else {
+      lines[0] = m;
+    }
+    for (int j = 0; j < 3; ++j) {
+      MeaningLines[3 * k + j] = lines[j];
+      TextToTexture(*MeaningTextures[3 * k + j], lines[j], *SmallTextWriter);
+    }
+  }
+}
+
+void KumoyomiShowImpl::DrawMeanings() {
+  for (int k = 0; k < 3; ++k) {
+    if (IdiomDone[k] != 1 && !MeaningAlways) continue;
+    for (int j = 0; j < 3; ++j) {
+      if (MeaningLines[3 * k + j].empty()) continue;
+      const int32_t y = 60 + 120 * k + 20 * j;
+      const Texture& panel = *MeaningPanels[3 * k + j];
+      const Texture& text = *MeaningTextures[3 * k + j];
+      DrawSprite(panel, ScreenWidth - panel.Width() - 3, y, kOpaqueWhite);
+      DrawSprite(text, ScreenWidth - text.Width() - 3, y, IdiomDone[k] == 1 ? kMeaningDoneColor : kMeaningOpenColor);
+    }
+  }
+}
+
+void KumoyomiShowImpl::DrawReadings() {
+  for (int k = 0; k < 3; ++k) {
+    if (IdiomDone[k] != 1) continue;
+    DrawSprite(*ReadingPanels[k], ScreenHeight, 120 * k + 3, kOpaqueWhite);
+    DrawSprite(*ReadingTextures[k], ScreenHeight, 120 * k + 3, kBlack);
+  }
+}
+
+void KumoyomiShowImpl::DrawMusicTitle() {
+  DrawSprite(*BgmMessagePanel, 5, 450, kOpaqueWhite);
+  DrawSprite(*BgmMessageTexture, 5, 450, kBgmTextColor);
+}
+
+void KumoyomiShowImpl::DrawCtrlHint() {
+  // 640, not the screen width: the hint sits at the right edge of the 640-pixel layout.
+  const int32_t x = 640 - CtrlHintTexture->Width() - 5;
+  DrawSprite(*CtrlHintPanel, x, 450, kOpaqueWhite);
+  DrawSprite(*CtrlHintTexture, x, 450, kHintTextColor);
+}
+
+}  // namespace kumoyomi
