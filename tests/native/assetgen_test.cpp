@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "saver/archive/bmp.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -88,6 +90,12 @@ TEST_F(AssetgenTest, EveryPictureHasItsSize) {
   for (int j = 0; j < 12; ++j) cases.push_back({"No" + std::to_string(j) + ".bmp", 10, 60, 16, 48});
   for (const Case& c : cases) {
     Rgb24 img = Picture(c.name);
+    // The show's own decoder reads it the same way.
+    kumoyomi::Image decoded;
+    ASSERT_EQ(kumoyomi::DecodeBmp(ReadAll(dir_ / "a" / c.name), decoded), kumoyomi::BmpStatus::kOk) << c.name;
+    EXPECT_EQ(decoded.width, img.w) << c.name;
+    EXPECT_EQ(decoded.height, img.h) << c.name;
+    EXPECT_EQ(decoded.at(img.w / 2, img.h / 2) & 0xFFFFFFu, img.at(img.w / 2, img.h / 2)) << c.name;
     EXPECT_GE(img.w, c.min_w) << c.name;
     EXPECT_LE(img.w, c.max_w) << c.name;
     EXPECT_GE(img.h, c.min_h) << c.name;

@@ -192,8 +192,9 @@ Sample BallSample(int kind, double cx, double cy, double radius, double x, doubl
   // Light from the upper left, in front.
   const double lx = -0.45, ly = -0.6, lz = 0.66;
   double diffuse = std::max(0.0, dx * lx + dy * ly + nz * lz);
-  double hx = lx, hy = ly, hz = lz + 1, hl = std::sqrt(hx * hx + hy * hy + hz * hz);
-  double spec = std::pow(std::max(0.0, (dx * hx + dy * hy + nz * hz) / hl), 36);
+  // The highlight sits towards the upper left, mostly clear of the character drawn on top.
+  const double hx = -0.46, hy = -0.52, hz = 0.72;
+  double spec = std::pow(std::max(0.0, dx * hx + dy * hy + nz * hz), 44);
   Rgb base = kBase[kind & 3];
   Rgb c = Scale(base, float(0.5 + 0.62 * diffuse));
   // Water light bounced into the lower rim.
@@ -322,6 +323,12 @@ kumoyomi::Image MakeBanner() {
   }
   Canvas s = Render(kW, kH, 4, [](double x, double y) { return SharkSample(96, 62, 24, 0.62, x, y); });
   Over(c, s, 0, 0);
+  // A thin darker frame so that the banner stands off the dialog.
+  Canvas frame = Render(kW, kH, 4, [](double x, double y) -> Sample {
+    double d = std::min(std::min(x, kW - x), std::min(y, kH - y));
+    return {RgbOf(18, 70, 120), float(d < 1.0 ? 0.8 : 0.0)};
+  });
+  Over(c, frame, 0, 0);
   return ToOpaque(c);
 }
 
