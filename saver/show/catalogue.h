@@ -35,7 +35,12 @@ class IdiomCatalogue {
 // The draw: which idioms the current cycle has used, and the current game.
 class IdiomDraw {
  public:
+  // Make it after the catalogue is filled: the used flags are sized from it here (and
+  // again by the next draw, with a fresh cycle, if the user part changes in between).
   explicit IdiomDraw(const IdiomCatalogue& catalogue);
+
+  // Clears every used flag and sizes the flags to the catalogue: a new cycle.
+  void ResetCycle();
 
   // Draws three idioms not yet drawn in this cycle and deals their characters onto the
   // balls; on_ball(j) runs right after ball j's character is chosen (the ball texture).

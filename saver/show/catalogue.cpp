@@ -1,0 +1,155 @@
+#include "saver/show/catalogue.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "base/text.h"
+#include "saver/show/builtin_idioms.h"
+
+namespace kumoyomi {
+namespace {
+
+constexpr size_t kHeaderLines = 15;
+constexpr size_t kMinimumLines = kHeaderLines + 3;
+
+// Splits at CR LF, LF or CR. A line end at the very end adds no empty line. Splitting the
+// bytes before decoding is safe: CR and LF are never trail bytes in code page 932.
+std::vector<std::string_view> SplitLines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  size_t start = 0;
+  size_t i = 0;
+  while (i < text.size()) {
+    const char c = text[i];
+    if (c == '\r' || c == '\n') {
+      lines.push_back(text.substr(start, i - start));
+      i += (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ? 2 : 1;
+      start = i;
+    } else {
+      ++i;
+    }
+  }
+  if (start < text.size()) lines.push_back(text.substr(start));
+  return lines;
+}
+
+bool IsBlank(const std::u16string& s) { return s.empty() || s == u" " || s == u"\u3000"; }
+
+bool IsValidGroup(const std::u16string& idiom, const std::u16string& meaning,
+                  const std::u16string& reading) {
+  return idiom.size() == 4 && !IsBlank(meaning) && !IsBlank(reading);
+}
+
+const std::u16string& Lookup(const std::vector<std::u16string>& built_in,
+                             const std::vector<std::u16string>& user, int32_t n) {
+  static const std::u16string kNone;
+  if (n >= kBuiltInIdiomCount) {
+    const size_t i = static_cast<size_t>(n - kBuiltInIdiomCount);
+    return i < user.size() ? user[i] : kNone;
+  }
+  // Numbers outside both ranges give an empty text rather than reading past the tables.
+  return n >= 0 && static_cast<size_t>(n) < built_in.size() ? built_in[n] : kNone;
+}
+
+}  // namespace
+
+void IdiomCatalogue::FillBuiltIn() {
+  IdiomTable.clear();
+  ReadingTable.clear();
+  MeaningTable.clear();
+  for (const BuiltInIdiom& e : kBuiltInIdioms) {
+    IdiomTable.emplace_back(e.idiom);
+    ReadingTable.emplace_back(e.reading);
+    MeaningTable.emplace_back(e.meaning);
+  }
+}
+
+void IdiomCatalogue::ReadUserFile(const std::optional<std::vector<uint8_t>>& bytes) {
+  UserIdioms.clear();
+  UserMeanings.clear();
+  UserReadings.clear();
+  if (!bytes) return;
+
+  std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+  text = text.substr(0, text.find('\0'));  // a NUL byte ends the text
+  std::vector<std::string_view> lines = SplitLines(text);
+  if (lines.size() < kMinimumLines) return;
+  lines.resize(lines.size() - (lines.size() - kHeaderLines) % 3);  // drop an incomplete group
+
+  std::vector<std::u16string> w;
+  w.reserve(lines.size() - kHeaderLines);
+  for (size_t i = kHeaderLines; i < lines.size(); ++i) w.push_back(SjisToUtf16(lines[i]));
+
+  // Groups stay aligned to lines 16, 19, 22, ... whether or not the one before was valid.
+  for (size_t i = 0; i + 2 < w.size(); i += 3) {
+    if (!IsValidGroup(w[i], w[i + 1], w[i + 2])) continue;
+    UserIdioms.push_back(std::move(w[i]));
+    UserMeanings.push_back(std::move(w[i + 1]));
+    UserReadings.push_back(std::move(w[i + 2]));
+  }
+}
+
+const std::u16string& IdiomCatalogue::Idiom(int32_t n) const {
+  return Lookup(IdiomTable, UserIdioms, n);
+}
+const std::u16string& IdiomCatalogue::Reading(int32_t n) const {
+  return Lookup(ReadingTable, UserReadings, n);
+}
+const std::u16string& IdiomCatalogue::Meaning(int32_t n) const {
+  return Lookup(MeaningTable, UserMeanings, n);
+}
+
+IdiomDraw::IdiomDraw(const IdiomCatalogue& catalogue) : catalogue_(catalogue) { ResetCycle(); }
+
+void IdiomDraw::ResetCycle() {
+  IdiomUsed.assign(kBuiltInIdiomCount, false);
+  IdiomUsedCount = 0;
+  UserIdiomUsed.assign(static_cast<size_t>(catalogue_.UserIdiomCount()), false);
+  UserIdiomUsedCount = 0;
+}
+
+void IdiomDraw::PickGameIdioms(Random& random, const std::function<void(int ball)>& on_ball) {
+  // The catalogue is filled once before the first draw; should the user part have been read
+  // after this object was made, start a fresh cycle sized to it.
+  if (UserIdiomUsed.size() != static_cast<size_t>(catalogue_.UserIdiomCount())) ResetCycle();
+
+  const int32_t total = catalogue_.Total();
+  if (IdiomUsedCount + UserIdiomUsedCount > total - 3) {
+    std::fill(IdiomUsed.begin(), IdiomUsed.end(), false);
+    IdiomUsedCount = 0;
+    std::fill(UserIdiomUsed.begin(), UserIdiomUsed.end(), false);
+    UserIdiomUsedCount = 0;
+  }
+
+  for (int k = 0; k < 3; ++k) {
+    for (;;) {
+      const int32_t n = random(total);
+      if (n < kBuiltInIdiomCount) {
+        if (IdiomUsed[n]) continue;
+        IdiomUsed[n] = true;
+        ++IdiomUsedCount;
+      } else {
+        const size_t u = static_cast<size_t>(n - kBuiltInIdiomCount);
+        if (UserIdiomUsed[u]) continue;
+        UserIdiomUsed[u] = true;
+        ++UserIdiomUsedCount;
+      }
+      GameIdioms[k] = catalogue_.Idiom(n);
+      GameNumbers[k] = n;
+      break;
+    }
+  }
+
+  const std::u16string s = GameIdioms[0] + GameIdioms[1] + GameIdioms[2];
+  std::array<bool, 12> taken{};
+  for (int j = 0; j < 12; ++j) {
+    int32_t p;
+    do {
+      p = random(12);
+    } while (taken[p]);
+    taken[p] = true;
+    BallChars[j] = static_cast<size_t>(p) < s.size() ? s.substr(static_cast<size_t>(p), 1) : u"";
+    if (on_ball) on_ball(j);
+  }
+}
+
+}  // namespace kumoyomi
