@@ -1,0 +1,150 @@
+#include "saver/settings/ini_file.h"
+
+#include <array>
+#include <fstream>
+#include <iterator>
+
+#include "base/secure_random.h"
+#include "base/sha256.h"
+#include "base/text.h"
+
+namespace kumoyomi {
+namespace fs = std::filesystem;
+namespace {
+
+bool SameNameIgnoringAsciiCase(std::u16string_view a, std::u16string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char16_t x = a[i], y = b[i];
+    if (x >= u'A' && x <= u'Z') x += u'a' - u'A';
+    if (y >= u'A' && y <= u'Z') y += u'a' - u'A';
+    if (x != y) return false;
+  }
+  return true;
+}
+
+// The existing file whose name equals path's without regard to case (what a Windows file
+// system does by itself), or path when there is none.
+fs::path Resolve(const fs::path& path) {
+  std::error_code ec;
+  if (fs::exists(path, ec)) return path;
+  const std::u16string want = path.filename().u16string();
+  try {
+    for (const fs::directory_entry& entry :
+         fs::directory_iterator(path.has_parent_path() ? path.parent_path() : fs::path("."))) {
+      if (SameNameIgnoringAsciiCase(entry.path().filename().u16string(), want))
+        return path.parent_path() / entry.path().filename();
+    }
+  } catch (const fs::filesystem_error&) {
+    // No folder, or one that cannot be listed: the name as given.
+  }
+  return path;
+}
+
+std::optional<std::string> ReadAll(const fs::path& path) {
+  try {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) return std::nullopt;
+    return bytes;
+  } catch (const std::ios_base::failure&) {
+    return std::nullopt;  // e.g. a folder in the file's place
+  }
+}
+
+std::u16string FullPath(const fs::path& path) {
+  std::error_code ec;
+  fs::path full = fs::absolute(path, ec);
+  return (ec ? path : full).u16string();
+}
+
+}  // namespace
+
+IniWriteError::IniWriteError(std::u16string path)
+    : std::runtime_error(Utf16ToUtf8(path) + " に書き込めません"), path_(std::move(path)) {}
+
+std::u16string IniWriteError::Message() const { return path_ + u" に書き込めません"; }
+
+std::optional<std::vector<uint8_t>> ReadSettingsFileBytes(const fs::path& path) {
+  const fs::path actual = Resolve(path);
+  std::error_code ec;
+  // A folder of that name is no file, as for the system's file-exists test.
+  if (!fs::exists(actual, ec) || fs::is_directory(actual, ec)) return std::nullopt;
+  std::optional<std::string> bytes = ReadAll(actual);
+  if (!bytes) return std::vector<uint8_t>{};
+  return std::vector<uint8_t>(bytes->begin(), bytes->end());
+}
+
+bool IniFile::Exists() const { return ReadSettingsFileBytes(path_).has_value(); }
+
+ProfileText IniFile::Read() const {
+  const std::optional<std::vector<uint8_t>> bytes = ReadSettingsFileBytes(path_);
+  if (!bytes) return ProfileText();
+  return ProfileText(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+}
+
+void IniFile::Update(const std::function<void(ProfileText&)>& edit) {
+  const fs::path target = Resolve(path_);
+  const auto refused = [&] { return IniWriteError(FullPath(target)); };
+  std::error_code ec;
+  const bool existed = fs::exists(target, ec);
+  std::string before;
+  if (existed) {
+    // What cannot be read cannot be kept: refuse rather than lose the rest of the file.
+    std::optional<std::string> bytes = ReadAll(target);
+    if (!bytes) throw refused();
+    before = std::move(*bytes);
+  }
+  ProfileText text(before);
+  edit(text);
+  const std::string after = text.Bytes();
+  if (existed && after == before) return;
+  if (existed) {
+    // A read-only file refuses the write even where renaming over it would work.
+    std::fstream probe(target, std::ios::in | std::ios::out | std::ios::binary);
+    if (!probe) throw refused();
+  }
+
+  std::array<uint8_t, 4> tag{};
+  SecureRandomBytes(tag);
+  fs::path temp = target;
+  temp += u"." + Utf8ToUtf16(ToLowerHex(tag)) + u".tmp";
+  {
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    out.write(after.data(), static_cast<std::streamsize>(after.size()));
+    out.close();
+    if (!out) {
+      fs::remove(temp, ec);
+      throw refused();
+    }
+  }
+  if (existed) {
+    const fs::file_status status = fs::status(target, ec);
+    if (!ec) fs::permissions(temp, status.permissions(), ec);
+  }
+  fs::rename(temp, target, ec);
+  if (ec) {
+    fs::remove(temp, ec);
+    throw refused();
+  }
+}
+
+void IniFile::WriteString(std::u16string_view section, std::u16string_view key,
+                          std::u16string_view value) {
+  Update([&](ProfileText& t) { t.WriteString(section, key, value); });
+}
+
+void IniFile::WriteInteger(std::u16string_view section, std::u16string_view key, int32_t value) {
+  Update([&](ProfileText& t) { t.WriteInteger(section, key, value); });
+}
+
+void IniFile::WriteBool(std::u16string_view section, std::u16string_view key, bool value) {
+  Update([&](ProfileText& t) { t.WriteBool(section, key, value); });
+}
+
+void IniFile::DeleteKey(std::u16string_view section, std::u16string_view key) {
+  Update([&](ProfileText& t) { t.DeleteKey(section, key); });
+}
+
+}  // namespace kumoyomi

@@ -1,0 +1,132 @@
+#include "saver/settings/password.h"
+
+#include <stdexcept>
+#include <vector>
+
+#include "base/secure_random.h"
+#include "base/sha256.h"
+#include "saver/settings/ini_file.h"
+#include "saver/settings/profile_text.h"
+#include "saver/settings/setting_keys.h"
+
+namespace kumoyomi {
+namespace {
+
+// Exactly 2 * out.size() hex digits (either case); out is untouched on failure.
+template <size_t N>
+bool DecodeHex(std::u16string_view hex, std::array<uint8_t, N>& out) {
+  if (hex.size() != 2 * N) return false;
+  const auto digit = [](char16_t c) -> int {
+    if (c >= u'0' && c <= u'9') return c - u'0';
+    if (c >= u'a' && c <= u'f') return c - u'a' + 10;
+    if (c >= u'A' && c <= u'F') return c - u'A' + 10;
+    return -1;
+  };
+  std::array<uint8_t, N> bytes{};
+  for (size_t i = 0; i < N; ++i) {
+    const int hi = digit(hex[2 * i]), lo = digit(hex[2 * i + 1]);
+    if (hi < 0 || lo < 0) return false;
+    bytes[i] = static_cast<uint8_t>(hi << 4 | lo);
+  }
+  out = bytes;
+  return true;
+}
+
+// Compares every byte whatever the first difference, so the time taken tells nothing.
+bool ConstantTimeEqual(std::span<const uint8_t> a, std::span<const uint8_t> b) {
+  if (a.size() != b.size()) return false;
+  volatile uint8_t diff = 0;
+  for (size_t i = 0; i < a.size(); ++i) diff = diff | (a[i] ^ b[i]);
+  return diff == 0;
+}
+
+std::span<const uint8_t> Bytes(std::string_view s) {
+  return {reinterpret_cast<const uint8_t*>(s.data()), s.size()};
+}
+
+Sha256Digest SaltedDigest(std::span<const uint8_t> salt, std::string_view password) {
+  std::vector<uint8_t> input(salt.begin(), salt.end());
+  input.insert(input.end(), password.begin(), password.end());
+  return Sha256(input);
+}
+
+// "0", "1", ... as the legacy form names its keys.
+bool IsLegacyKeyName(std::u16string_view name) {
+  if (name.empty() || (name[0] == u'0' && name.size() > 1)) return false;
+  for (char16_t c : name)
+    if (c < u'0' || c > u'9') return false;
+  return true;
+}
+
+}  // namespace
+
+bool IsValidPassWord(std::string_view password) {
+  if (password.empty()) return false;
+  for (char c : password)
+    if (c < 33 || c > 126 || c == '*') return false;
+  return true;
+}
+
+TPassWordEntry LoadPassWord(const ProfileText& ini) {
+  constexpr SettingReader kShow = SettingReader::kShow;
+  TPassWordEntry entry;
+  entry.Use = ReadBool(ini, kPassWordUse, kShow);
+  if (!entry.Use) return entry;
+  entry.ChrCount = ReadInteger(ini, kPassWordChrCount, kShow);
+  if (entry.ChrCount <= 0) return entry;
+
+  const std::u16string salt = ReadString(ini, kPassWordSalt, kShow);
+  const std::u16string hash = ReadString(ini, kPassWordHash, kShow);
+  if (!salt.empty() && !hash.empty()) {
+    if (DecodeHex(salt, entry.Salt) && DecodeHex(hash, entry.Digest)) entry.Form = PassWordForm::kSafe;
+    return entry;
+  }
+
+  // Legacy form. Stops at the first bad key, so a huge ChrCount costs nothing.
+  std::string chars;
+  for (int32_t i = 0; i < entry.ChrCount; ++i) {
+    const std::optional<std::u16string> text = ini.Value(kPassWordUse.section, LegacyKeyName(i));
+    const std::optional<int32_t> value = text ? ParseInteger(*text) : std::nullopt;
+    if (!value) return entry;
+    const uint8_t code =
+        static_cast<uint8_t>(static_cast<uint32_t>(*value) - static_cast<uint32_t>(LegacyOffset));
+    if (code < 33 || code > 126) return entry;
+    chars.push_back(static_cast<char>(code));
+  }
+  entry.Legacy = std::move(chars);
+  entry.Form = PassWordForm::kLegacy;
+  return entry;
+}
+
+bool VerifyPassWord(const TPassWordEntry& entry, std::string_view candidate) {
+  if (entry.Form == PassWordForm::kNone) return false;
+  if (entry.ChrCount < 0 || candidate.size() != static_cast<size_t>(entry.ChrCount)) return false;
+  if (entry.Form == PassWordForm::kLegacy) return ConstantTimeEqual(Bytes(candidate), Bytes(entry.Legacy));
+  try {
+    return ConstantTimeEqual(SaltedDigest(entry.Salt, candidate), entry.Digest);
+  } catch (const std::runtime_error&) {
+    return false;  // no hash service: nothing can match
+  }
+}
+
+void StorePassWord(ProfileText& ini, std::string_view password, std::span<const uint8_t, 16> salt) {
+  if (!IsValidPassWord(password)) throw std::invalid_argument("not a valid exit password");
+  // Every per-character key goes, also those beyond a damaged or missing ChrCount.
+  for (const std::u16string& key : ini.Keys(kPassWordUse.section))
+    if (IsLegacyKeyName(key)) ini.DeleteKey(kPassWordUse.section, key);
+  ini.WriteInteger(kPassWordChrCount.section, kPassWordChrCount.name,
+                   static_cast<int32_t>(password.size()));
+  const std::string salt_hex = ToLowerHex(salt);
+  const std::string hash_hex = ToLowerHex(SaltedDigest(salt, password));
+  ini.WriteString(kPassWordSalt.section, kPassWordSalt.name, std::u16string(salt_hex.begin(), salt_hex.end()));
+  ini.WriteString(kPassWordHash.section, kPassWordHash.name, std::u16string(hash_hex.begin(), hash_hex.end()));
+}
+
+void StorePassWord(IniFile& file, std::string_view password) {
+  if (!IsValidPassWord(password)) throw std::invalid_argument("not a valid exit password");
+  std::array<uint8_t, 16> salt{};
+  SecureRandomBytes(salt);
+  file.Update([&](ProfileText& ini) { StorePassWord(ini, password, salt); });
+}
+
+}  // namespace kumoyomi

@@ -1,0 +1,55 @@
+#include "saver/settings/show_settings.h"
+
+#include "saver/settings/profile_text.h"
+#include "saver/settings/setting_keys.h"
+
+namespace kumoyomi {
+namespace {
+
+constexpr SettingReader kShow = SettingReader::kShow;
+
+ProfileText Parse(const std::vector<uint8_t>& bytes) {
+  return ProfileText(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
+}  // namespace
+
+ShowStartSettings ReadShowStartSettings(const std::optional<std::vector<uint8_t>>& settei_ini) {
+  ShowStartSettings s;
+  if (!settei_ini) {
+    s.ClockVisible = kClockVisible.show_without_file.number != 0;
+    s.SecondHandVisible = kClockSecondVisible.show_without_file.number != 0;
+    return s;  // no password, the form font
+  }
+  const ProfileText ini = Parse(*settei_ini);
+  s.ClockVisible = ReadBool(ini, kClockVisible, kShow);
+  if (s.ClockVisible) s.SecondHandVisible = ReadBool(ini, kClockSecondVisible, kShow);
+  s.PassWordEntry = LoadPassWord(ini);
+  if (KeyExists(ini, kFontName)) s.FontName = ReadString(ini, kFontName, kShow);
+  return s;
+}
+
+ShowDeferredSettings ReadShowDeferredSettings(const std::optional<std::vector<uint8_t>>& settei_ini) {
+  ShowDeferredSettings s;
+  if (!settei_ini) {
+    s.MeaningAlways = kImiHyoji.show_without_file.number != 0;
+    s.BgmSettei = kBgmSettei.show_without_file.number;
+    return s;
+  }
+  const ProfileText ini = Parse(*settei_ini);
+  s.MeaningAlways = ReadBool(ini, kImiHyoji, kShow);
+  s.BgmSettei = ReadInteger(ini, kBgmSettei, kShow);
+  if (s.BgmSettei == 1) s.MusicName = ReadString(ini, kBgmMusicName, kShow);
+  if (s.BgmSettei == 2) s.MusicFolda = ReadString(ini, kBgmMusicFolda, kShow);
+  return s;
+}
+
+std::u16string SettingsDirFromWindowsDir(const std::u16string& windows_dir) {
+  // The directory part keeps everything up to and including the last "\" (or the ":" of a
+  // bare drive), so "C:\WINDOWS" gives "C:\" and "D:\Win\" stays "D:\Win\".
+  const size_t last = windows_dir.find_last_of(u"\\:");
+  const std::u16string dir = last == std::u16string::npos ? u"" : windows_dir.substr(0, last + 1);
+  return dir + u"MarlinBenchWorks\\KumoyomiSaverData";
+}
+
+}  // namespace kumoyomi

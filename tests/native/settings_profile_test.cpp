@@ -1,0 +1,262 @@
+// The INI reading and writing behind settei.ini: what the Windows profile services do,
+// on code page 932 bytes, and the file replacement.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+
+#include "base/text.h"
+#include "saver/settings/ini_file.h"
+#include "saver/settings/profile_text.h"
+
+namespace kumoyomi {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Sjis(std::u16string_view s) { return Utf16ToSjis(s); }
+
+TEST(ProfileText, NamesIgnoreAsciiCaseAndBlanks) {
+  const ProfileText ini("[clock]\r\n  VISIBLE =  1  \r\n[ Font ]\r\nname\t=\tArial\r\n");
+  EXPECT_EQ(ini.Value(u"Clock", u"Visible"), u"1");
+  EXPECT_EQ(ini.Value(u" CLOCK ", u"visible "), u"1");
+  EXPECT_EQ(ini.Value(u"Font", u"Name"), u"Arial");
+  EXPECT_TRUE(ini.KeyExists(u"FONT", u"NAME"));
+  // Only ASCII letters fold: full-width ones are other names.
+  const ProfileText wide(Sjis(u"[Ａ]\r\nｋ=1\r\n"));
+  EXPECT_TRUE(wide.KeyExists(u"Ａ", u"ｋ"));
+  EXPECT_FALSE(wide.KeyExists(u"ａ", u"ｋ"));
+  EXPECT_FALSE(wide.KeyExists(u"Ａ", u"Ｋ"));
+}
+
+TEST(ProfileText, MissingSectionOrKeyGivesTheDefault) {
+  const ProfileText empty;
+  EXPECT_EQ(empty.ReadString(u"Font", u"Name", u"def"), u"def");
+  EXPECT_EQ(empty.ReadInteger(u"BGM", u"Settei", 7), 7);
+  EXPECT_TRUE(empty.ReadBool(u"Clock", u"Visible", true));
+
+  const ProfileText ini("; a comment=1\r\n[Clock]\r\nVisible\r\n;Second=1\r\n[Other]\r\nHyoji=1\r\n");
+  EXPECT_EQ(ini.Value(u"Clock", u"Visible"), std::nullopt);  // a line without "="
+  EXPECT_EQ(ini.Value(u"Clock", u";Second"), std::nullopt);  // a comment
+  EXPECT_EQ(ini.Value(u"Clock", u"Hyoji"), std::nullopt);    // a key of the next section
+  EXPECT_EQ(ini.ReadInteger(u"Imi", u"Hyoji", -3), -3);
+}
+
+TEST(ProfileText, OnlyTheFirstSectionOfANameCounts) {
+  ProfileText ini("[A]\r\nk=1\r\n[B]\r\n[a]\r\nk=2\r\nj=3\r\n");
+  EXPECT_EQ(ini.Value(u"A", u"k"), u"1");
+  EXPECT_EQ(ini.Value(u"A", u"j"), std::nullopt);
+  ini.WriteString(u"A", u"j", u"4");
+  EXPECT_EQ(ini.Bytes(), "[A]\r\nk=1\r\nj=4\r\n[B]\r\n[a]\r\nk=2\r\nj=3\r\n");
+}
+
+TEST(ProfileText, IntegersAreSignedDecimalOrTheDefault) {
+  struct Case { const char* stored; int32_t expected; };
+  const Case cases[] = {
+      {"12", 12},          {" 12 ", 12},       {"+7", 7},           {"007", 7},
+      {"-0", 0},           {"-5", -5},         {"2147483647", INT32_MAX},
+      {"-2147483648", INT32_MIN},              {"2147483648", 99},  {"-2147483649", 99},
+      {"99999999999999999999", 99},            {"abc", 99},         {"12abc", 99},
+      {"0x10", 99},        {"$10", 99},        {"1 2", 99},         {"", 99},
+      {"-", 99},           {"+", 99},          {"１２", 99},  // full-width digits
+      {"\"5\"", 5},  // quotes go first, as for every string read
+  };
+  for (const Case& c : cases) {
+    const ProfileText ini(std::string("[S]\r\nK=") + Sjis(Utf8ToUtf16(c.stored)) + "\r\n");
+    EXPECT_EQ(ini.ReadInteger(u"S", u"K", 99), c.expected) << c.stored;
+  }
+}
+
+TEST(ProfileText, BooleansAreIntegersAndAnyNonZeroIsTrue) {
+  struct Case { const char* stored; bool if_default_false, if_default_true; };
+  const Case cases[] = {
+      {"0", false, false}, {"1", true, true},   {"-1", true, true}, {"2", true, true},
+      {"abc", false, true}, {"", false, true},  {"true", false, true},
+  };
+  for (const Case& c : cases) {
+    const ProfileText ini(std::string("[S]\r\nK=") + c.stored + "\r\n");
+    EXPECT_EQ(ini.ReadBool(u"S", u"K", false), c.if_default_false) << c.stored;
+    EXPECT_EQ(ini.ReadBool(u"S", u"K", true), c.if_default_true) << c.stored;
+  }
+  ProfileText ini;
+  ini.WriteBool(u"S", u"T", true);
+  ini.WriteBool(u"S", u"F", false);
+  ini.WriteInteger(u"S", u"N", -42);
+  EXPECT_EQ(ini.Bytes(), "[S]\r\nT=1\r\nF=0\r\nN=-42\r\n");
+}
+
+TEST(ProfileText, OnePairOfEnclosingQuotesIsDropped) {
+  struct Case { const char* stored; const char16_t* read; };
+  const Case cases[] = {
+      {"\"a b\"", u"a b"}, {"'x'", u"x"},       {"\"\"", u""},      {"\"", u"\""},
+      {"\"a'", u"\"a'"},   {"\"\"a\"\"", u"\"a\""}, {"a\"b\"", u"a\"b\""},
+  };
+  for (const Case& c : cases) {
+    const ProfileText ini(std::string("[S]\r\nK=") + c.stored + "\r\n");
+    EXPECT_EQ(ini.Value(u"S", u"K"), c.read) << c.stored;
+  }
+}
+
+TEST(ProfileText, StringsStopAt2047BytesWithoutSplittingACharacter) {
+  struct Case { std::u16string stored; size_t expected_units; };
+  const Case cases[] = {
+      {std::u16string(2047, u'a'), 2047},
+      {std::u16string(2048, u'a'), 2047},
+      {std::u16string(5000, u'a'), 2047},
+      {std::u16string(1023, u'あ') + u'b', 1024},  // 2047 bytes
+      {std::u16string(1024, u'あ'), 1023},         // 2048 bytes: no half character
+      {u'b' + std::u16string(1024, u'あ'), 1024},  // 2049 bytes: 'b' + 1023 characters
+  };
+  for (const Case& c : cases) {
+    const ProfileText ini("[S]\r\nK=" + Sjis(c.stored) + "\r\n");
+    const std::u16string read = *ini.Value(u"S", u"K");
+    EXPECT_EQ(read.size(), c.expected_units);
+    EXPECT_EQ(read, c.stored.substr(0, c.expected_units));
+    EXPECT_LE(Sjis(read).size(), kMaxValueBytes);
+  }
+}
+
+TEST(ProfileText, Cp932TextRoundTripsAndTrailBytesAreNotSyntax) {
+  // ゾ is 83 5D (a "]" trail byte), 表 and ソ end in 5C, ア is 83 41 ("A").
+  const std::u16string section = u"ゾーン", key = u"表示ア", value = u"D:\\音楽\\表ソ～ゾ].mid";
+  ProfileText ini;
+  ini.WriteString(section, key, value);
+  EXPECT_EQ(ini.Bytes(), "[" + Sjis(section) + "]\r\n" + Sjis(key) + "=" + Sjis(value) + "\r\n");
+  const ProfileText again(ini.Bytes());
+  EXPECT_EQ(again.Value(section, key), value);
+  // ヂ is 83 61: it differs from ア only in the ASCII case of its trail byte.
+  EXPECT_FALSE(again.KeyExists(section, u"表示ヂ"));
+  EXPECT_FALSE(again.KeyExists(u"ゾ", key));
+}
+
+TEST(ProfileText, EditsKeepEveryOtherByte) {
+  const std::string original =
+      "; settings\n"
+      "[Clock]\n"
+      "  visible = 0\n"
+      "SecondVisible=1\n"
+      "\n"
+      "[BGM]\r\n"
+      "Settei=1\r\n"
+      "MusicName=C:\\a.mid\r\n"
+      "\r\n"
+      "[Imi]\r\n"
+      "Hyoji=0";  // no line end at the end of the file
+  ProfileText ini(original);
+  ini.WriteBool(u"Clock", u"Visible", true);         // replaced in place, spelling and line end kept
+  ini.WriteString(u"BGM", u"MusicFolda", u"D:\\");  // new key before the blank line
+  ini.DeleteKey(u"clock", u"secondvisible");
+  ini.WriteBool(u"Imi", u"Extra", true);            // after a last line without a line end
+  ini.WriteString(u"Font", u"Name", u"  Arial");    // new section; leading blanks dropped
+  ini.DeleteKey(u"Nowhere", u"Key");                // nothing to delete
+  EXPECT_EQ(ini.Bytes(),
+            "; settings\n"
+            "[Clock]\n"
+            "visible=1\n"
+            "\n"
+            "[BGM]\r\n"
+            "Settei=1\r\n"
+            "MusicName=C:\\a.mid\r\n"
+            "MusicFolda=D:\\\r\n"
+            "\r\n"
+            "[Imi]\r\n"
+            "Hyoji=0\r\n"
+            "Extra=1\r\n"
+            "[Font]\r\n"
+            "Name=Arial\r\n");
+}
+
+TEST(ProfileText, ValuesWithLineBreaksAreRefused) {
+  ProfileText ini("[S]\r\nK=1\r\n");
+  EXPECT_THROW(ini.WriteString(u"S", u"K", u"a\r\n[PassWord]"), std::invalid_argument);
+  EXPECT_THROW(ini.WriteString(u"S", u"K", u"a\nb"), std::invalid_argument);
+  EXPECT_EQ(ini.Bytes(), "[S]\r\nK=1\r\n");
+}
+
+class IniFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("kumoyomi_settings_test_" + std::to_string(std::random_device()()));
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  std::string FileBytes(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  }
+  std::vector<std::string> Names() {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir_)) names.push_back(e.path().filename().string());
+    return names;
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(IniFileTest, WritesCreateTheFileAndTakeEffectAtOnce) {
+  const fs::path path = dir_ / "settei.ini";
+  IniFile writer(path), reader(path);
+  EXPECT_FALSE(reader.Exists());
+  EXPECT_EQ(ReadSettingsFileBytes(path), std::nullopt);
+  EXPECT_EQ(reader.Read().Bytes(), "");
+
+  writer.WriteString(u"Font", u"Name", u"ＭＳ Ｐゴシック");
+  EXPECT_TRUE(reader.Exists());
+  EXPECT_EQ(reader.Read().Value(u"Font", u"Name"), u"ＭＳ Ｐゴシック");
+  writer.WriteInteger(u"BGM", u"Settei", 2);
+  writer.DeleteKey(u"Font", u"Name");
+  EXPECT_EQ(FileBytes(path), "[Font]\r\n[BGM]\r\nSettei=2\r\n");
+  const auto bytes = ReadSettingsFileBytes(path);
+  ASSERT_TRUE(bytes);
+  EXPECT_EQ(std::string(bytes->begin(), bytes->end()), FileBytes(path));
+  EXPECT_EQ(Names(), std::vector<std::string>{"settei.ini"});  // no temporary file left
+}
+
+TEST_F(IniFileTest, TheFileNameIgnoresCase) {
+  { std::ofstream(dir_ / "SETTEI.INI", std::ios::binary) << "[Clock]\r\nVisible=0\r\n"; }
+  IniFile file(dir_ / "settei.ini");
+  EXPECT_TRUE(file.Exists());
+  EXPECT_FALSE(file.Read().ReadBool(u"Clock", u"Visible", true));
+  file.WriteBool(u"Clock", u"Visible", true);
+  EXPECT_EQ(Names(), std::vector<std::string>{"SETTEI.INI"});
+  EXPECT_EQ(FileBytes(dir_ / "SETTEI.INI"), "[Clock]\r\nVisible=1\r\n");
+}
+
+TEST_F(IniFileTest, ARefusedWriteRaisesTheErrorWithTheFullPath) {
+  const fs::path path = dir_ / "missing folder" / "settei.ini";
+  IniFile file(path);
+  try {
+    file.WriteBool(u"Clock", u"Visible", true);
+    FAIL() << "no error";
+  } catch (const IniWriteError& e) {
+    EXPECT_EQ(e.path(), path.u16string());
+    EXPECT_EQ(e.Message(), path.u16string() + u" に書き込めません");
+    EXPECT_EQ(std::string(e.what()), path.string() + " に書き込めません");
+  }
+  EXPECT_FALSE(fs::exists(dir_ / "missing folder"));
+
+  // A folder in the file's place: refused, and left as it was.
+  fs::create_directories(dir_ / "settei.ini");
+  EXPECT_THROW(IniFile(dir_ / "settei.ini").WriteBool(u"Clock", u"Visible", true), IniWriteError);
+  EXPECT_TRUE(fs::is_directory(dir_ / "settei.ini"));
+  EXPECT_EQ(ReadSettingsFileBytes(dir_ / "settei.ini"), std::nullopt);
+}
+
+TEST_F(IniFileTest, AFailedEditLeavesTheFileAsItWas) {
+  const fs::path path = dir_ / "settei.ini";
+  { std::ofstream(path, std::ios::binary) << "[S]\r\nK=1\r\n"; }
+  IniFile file(path);
+  EXPECT_THROW(file.Update([](ProfileText& t) {
+    t.WriteString(u"S", u"K", u"2");
+    t.WriteString(u"S", u"L", u"x\ny");
+  }), std::invalid_argument);
+  EXPECT_EQ(FileBytes(path), "[S]\r\nK=1\r\n");
+  EXPECT_EQ(Names(), std::vector<std::string>{"settei.ini"});
+}
+
+}  // namespace
+}  // namespace kumoyomi

@@ -1,0 +1,115 @@
+// What the show reads from settei.ini, and where the file lives.
+#include <gtest/gtest.h>
+
+#include "base/text.h"
+#include "saver/settings/setting_keys.h"
+#include "saver/settings/show_settings.h"
+
+namespace kumoyomi {
+namespace {
+
+std::optional<std::vector<uint8_t>> File(std::string_view text) {
+  const std::string sjis = Utf16ToSjis(Utf8ToUtf16(text));
+  return std::vector<uint8_t>(sjis.begin(), sjis.end());
+}
+
+TEST(ShowSettings, NoFileMeansNoClockNoPasswordNoMusicAndTheFormFont) {
+  const ShowStartSettings start = ReadShowStartSettings(std::nullopt);
+  EXPECT_FALSE(start.ClockVisible);
+  EXPECT_FALSE(start.SecondHandVisible);
+  EXPECT_EQ(start.PassWordEntry.Form, PassWordForm::kNone);
+  EXPECT_EQ(start.FontName, std::nullopt);
+  const ShowDeferredSettings deferred = ReadShowDeferredSettings(std::nullopt);
+  EXPECT_FALSE(deferred.MeaningAlways);
+  EXPECT_EQ(deferred.BgmSettei, 0);
+  EXPECT_EQ(deferred.MusicName, u"");
+  EXPECT_EQ(deferred.MusicFolda, u"");
+}
+
+TEST(ShowSettings, ClockAndFontAtStart) {
+  struct Case {
+    const char* file;
+    bool clock, second;
+    std::optional<std::u16string> font;
+  };
+  const Case cases[] = {
+      {"", true, false, std::nullopt},  // a file without [Clock] Visible shows the clock
+      {"[Clock]\r\nSecondVisible=1\r\n", true, true, std::nullopt},
+      {"[Clock]\r\nVisible=0\r\nSecondVisible=1\r\n", false, false, std::nullopt},
+      {"[Clock]\r\nVisible=1\r\nSecondVisible=0\r\n", true, false, std::nullopt},
+      {"[clock]\r\nvisible=-1\r\nsecondvisible=2\r\n", true, true, std::nullopt},
+      {"[Clock]\r\nVisible=abc\r\nSecondVisible=abc\r\n", true, false, std::nullopt},
+      {"[Font]\r\nName=ＭＳ 明朝\r\n", true, false, u"ＭＳ 明朝"},
+      {"[Font]\r\nName=\r\n", true, false, u""},
+      {"[Font]\r\nName\r\n", true, false, std::nullopt},  // no "=": not a key
+  };
+  for (const Case& c : cases) {
+    const ShowStartSettings s = ReadShowStartSettings(File(c.file));
+    EXPECT_EQ(s.ClockVisible, c.clock) << c.file;
+    EXPECT_EQ(s.SecondHandVisible, c.second) << c.file;
+    EXPECT_EQ(s.FontName, c.font) << c.file;
+    EXPECT_EQ(s.PassWordEntry.Form, PassWordForm::kNone) << c.file;
+  }
+}
+
+TEST(ShowSettings, PasswordAtStart) {
+  const ShowStartSettings s = ReadShowStartSettings(File(
+      "[PassWord]\r\nUse=1\r\nChrCount=2\r\n0=" + std::to_string('o' + LegacyOffset) + "\r\n1=" +
+      std::to_string('k' + LegacyOffset) + "\r\n"));
+  EXPECT_EQ(s.PassWordEntry.Form, PassWordForm::kLegacy);
+  EXPECT_TRUE(VerifyPassWord(s.PassWordEntry, "ok"));
+}
+
+TEST(ShowSettings, MeaningAndMusicInTheDeferredStart) {
+  const std::string names = "MusicName=C:\\曲.mid\r\nMusicFolda=D:\\\r\n";
+  struct Case {
+    std::string file;
+    bool meaning;
+    int32_t settei;
+    std::u16string name, folder;
+  };
+  const Case cases[] = {
+      {"[Imi]\r\nHyoji=1\r\n", true, 0, u"", u""},
+      {"[BGM]\r\nSettei=0\r\n" + names, false, 0, u"", u""},
+      {"[BGM]\r\nSettei=1\r\n" + names, false, 1, u"C:\\曲.mid", u""},
+      {"[BGM]\r\nSettei=2\r\n" + names, false, 2, u"", u"D:\\"},
+      {"[BGM]\r\nSettei=3\r\n" + names, false, 3, u"", u""},
+      {"[BGM]\r\nSettei=-1\r\n" + names, false, -1, u"", u""},
+      {"[BGM]\r\nSettei=one\r\n" + names, false, 0, u"", u""},
+      {"[BGM]\r\nSettei=1\r\n", false, 1, u"", u""},
+  };
+  for (const Case& c : cases) {
+    const ShowDeferredSettings s = ReadShowDeferredSettings(File(c.file));
+    EXPECT_EQ(s.MeaningAlways, c.meaning) << c.file;
+    EXPECT_EQ(s.BgmSettei, c.settei) << c.file;
+    EXPECT_EQ(s.MusicName, c.name) << c.file;
+    EXPECT_EQ(s.MusicFolda, c.folder) << c.file;
+  }
+}
+
+TEST(SettingKeys, EveryReaderTakesItsDefaultFromTheTable) {
+  const ProfileText empty;
+  EXPECT_FALSE(ReadBool(empty, kClockVisible, SettingReader::kDialog));
+  EXPECT_TRUE(ReadBool(empty, kClockVisible, SettingReader::kShow));
+  EXPECT_EQ(ReadString(empty, kFontName, SettingReader::kDialog), u"ＭＳ Ｐゴシック");
+  EXPECT_EQ(ReadInteger(empty, kBgmSettei, SettingReader::kDialog), 0);
+  EXPECT_EQ(kClockVisible.show_without_file.number, 0);
+}
+
+TEST(SettingsDir, DirectoryPartOfTheWindowsDirectory) {
+  struct Case { std::u16string windows, settings; };
+  const std::u16string long_dir = u"C:\\" + std::u16string(240, u'x') + u"\\WINDOWS";
+  const Case cases[] = {
+      {u"C:\\WINDOWS", u"C:\\MarlinBenchWorks\\KumoyomiSaverData"},
+      {u"D:\\Win\\", u"D:\\Win\\MarlinBenchWorks\\KumoyomiSaverData"},
+      {u"E:\\", u"E:\\MarlinBenchWorks\\KumoyomiSaverData"},
+      {u"C:\\Program Files\\Windows", u"C:\\Program Files\\MarlinBenchWorks\\KumoyomiSaverData"},
+      {u"\\\\server\\share\\Windows", u"\\\\server\\share\\MarlinBenchWorks\\KumoyomiSaverData"},
+      {u"F:WINDOWS", u"F:MarlinBenchWorks\\KumoyomiSaverData"},
+      {long_dir, u"C:\\" + std::u16string(240, u'x') + u"\\MarlinBenchWorks\\KumoyomiSaverData"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(SettingsDirFromWindowsDir(c.windows), c.settings) << Utf16ToUtf8(c.windows);
+}
+
+}  // namespace
+}  // namespace kumoyomi
