@@ -1,0 +1,204 @@
+#include <gtest/gtest.h>
+
+#include "tests/native/show_test_fixture.h"
+
+namespace kumoyomi::testing {
+namespace {
+
+using FrameTest = ShowFixture;
+
+TEST_F(FrameTest, IdleCallsBeforeTheFrameIsDueDoNothing) {
+  KumoyomiShowImpl& s = Create();
+  std::vector<std::string> calls;
+  host.calls = graphics.calls = &calls;
+  for (int t = 0; t < 25; ++t) {
+    host.now_ms = kClockStart + uint64_t(t);
+    bool done = true;
+    show->ApplicationEvents1Idle(done);
+    EXPECT_FALSE(done);
+  }
+  EXPECT_TRUE(calls.empty());
+  EXPECT_EQ(s.LastFrameTime, kClockStart);
+
+  host.now_ms = kClockStart + 25;
+  bool done = true;
+  show->ApplicationEvents1Idle(done);
+  EXPECT_FALSE(done);
+  EXPECT_EQ(graphics.presents, 1u);
+  EXPECT_EQ(s.LastFrameTime, kClockStart + 25);
+}
+
+TEST_F(FrameTest, SleepsUntilThreeMillisecondsBeforeTheNextFrame) {
+  struct Case { uint64_t frame_ms; int sleep; };  // sleep -1: none
+  for (const Case& c : {Case{0, 22}, Case{10, 12}, Case{21, 1}, Case{22, -1}, Case{30, -1}}) {
+    SCOPED_TRACE(c.frame_ms);
+    KumoyomiShowImpl& s = Create();
+    host.now_ms = s.LastFrameTime + 25;
+    // The frame takes frame_ms: the time passes while it handles its messages.
+    host.At(host.now_ms, [this, c] { host.Advance(c.frame_ms); });
+    std::vector<std::string> calls;
+    host.calls = &calls;
+    bool done = true;
+    show->ApplicationEvents1Idle(done);
+    host.calls = nullptr;
+    std::vector<std::string> sleeps;
+    for (const std::string& call : calls)
+      if (call.rfind("Sleep", 0) == 0) sleeps.push_back(call);
+    if (c.sleep < 0)
+      EXPECT_TRUE(sleeps.empty());
+    else
+      EXPECT_EQ(sleeps, std::vector<std::string>{"Sleep " + std::to_string(c.sleep)});
+  }
+}
+
+TEST_F(FrameTest, FramesComeEvery25Milliseconds) {
+  services.trace_frames = true;
+  Create();
+  trace.lines.clear();
+  RunFrames(4);
+  std::vector<std::string> frames;
+  for (const std::string& line : trace.lines)
+    if (line.find(" frame ") != std::string::npos) frames.push_back(line);
+  EXPECT_EQ(frames, (std::vector<std::string>{"25 frame 0", "50 frame 1", "75 frame 2", "100 frame 3"}));
+}
+
+TEST_F(FrameTest, DeferredStartRunsOnceAt500Milliseconds) {
+  for (bool with_file : {false, true}) {
+    SCOPED_TRACE(with_file);
+    if (with_file) host.PutFile(kSettingsFile, Sjis(u"[Imi]\r\nHyoji=1\r\n"));
+    KumoyomiShowImpl& s = Create();
+    std::vector<std::string> calls;
+    host.calls = &calls;
+    const std::string read = "ReadFile " + Utf16ToUtf8(kSettingsFile);
+    RunFrames(19);  // up to 475 ms
+    EXPECT_FALSE(s.DeferredDone);
+    EXPECT_FALSE(s.MeaningAlways);
+    RunFrames(1);  // 500 ms
+    EXPECT_TRUE(s.DeferredDone);
+    EXPECT_EQ(s.MeaningAlways, with_file);
+    EXPECT_FALSE(s.BgmOn);
+    RunFrames(100);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), read), 1);
+    host.calls = nullptr;
+  }
+}
+
+TEST_F(FrameTest, SceneIsDrawnInItsFixedOrder) {
+  KumoyomiShowImpl& s = Create();
+  s.MeaningAlways = true;
+  s.IdiomDone[1] = 1;
+  s.TextToTexture(*s.ReadingTextures[1], u"よみ", *s.SmallTextWriter);
+  s.ExplosionVisible = true;
+  s.ExplosionX = 100;
+  s.ExplosionY = 120;
+  std::vector<std::string> calls;
+  host.calls = graphics.calls = &calls;
+  RunFrames(1);
+
+  // Clear, then the messages, then everything queued for the one render.
+  const std::vector<std::string> frame_calls(calls.begin(), calls.end());
+  std::vector<std::string> main_calls;
+  for (const std::string& c : frame_calls)
+    if (c == "BeginScene" || c == "Clear" || c == "ProcessMessages" || c == "RenderScene" || c == "EndScene" ||
+        c == "Present")
+      main_calls.push_back(c);
+  EXPECT_EQ(main_calls,
+            (std::vector<std::string>{"BeginScene", "Clear", "ProcessMessages", "RenderScene", "EndScene", "Present"}));
+  EXPECT_EQ(graphics.last_clear_color, 0u);
+
+  std::vector<std::string> expected = {"background"};
+  for (int k = 0; k < 3; ++k)
+    for (int j = 0; j < 3; ++j)
+      if (!s.MeaningLines[3 * k + j].empty()) {
+        expected.push_back("meaningpanel" + std::to_string(3 * k + j));
+        expected.push_back("meaning" + std::to_string(3 * k + j));
+      }
+  expected.insert(expected.end(), {"readingpanel1", "reading1", "shark"});
+  for (int i = 0; i < 12; ++i) expected.push_back("ball" + std::to_string(i % 4));
+  for (int i = 0; i < 12; ++i) expected.push_back("char" + std::to_string(i));
+  expected.insert(expected.end(), {"explosion", "hintpanel", "hint"});
+  EXPECT_EQ(SceneNames(), expected);
+
+  EXPECT_EQ(graphics.last_scene.front(), (QueuedSprite{s.BackgroundTexture->id(), 0, 0, 640, 480, 0xFFFFFFFF}));
+  const std::vector<QueuedSprite> scene = graphics.last_scene;
+  const size_t first_ball = expected.size() - 27;
+  for (int i = 0; i < 12; ++i) {
+    const TBall& b = s.Balls[i];
+    EXPECT_EQ(scene[first_ball + i], (QueuedSprite{s.BallTextures[i % 4]->id(), b.X, b.Y, 30, 30, 0xFFFFFFFF}));
+    const Texture& ch = *s.CharTextures[i];
+    EXPECT_EQ(scene[first_ball + 12 + i],
+              (QueuedSprite{ch.id(), b.X + 3, b.Y + 3, ch.Width(), ch.Height(), i % 4 < 2 ? 0xFF000000u : 0xFFFFFFFFu}));
+  }
+  EXPECT_EQ(Drawn("explosion").at(0), (QueuedSprite{s.ExplosionTexture->id(), 100, 120, 40, 40, 0x80FFFFFF}));
+  EXPECT_EQ(Drawn("shark").at(0), (QueuedSprite{s.SharkTexture->id(), s.SharkX, s.SharkY, s.SharkTexture->Width(),
+                                                 s.SharkTexture->Height(), 0xFFFFFFFF}));
+}
+
+TEST_F(FrameTest, LostDeviceEndsTheShowWithoutDrawing) {
+  Create();
+  graphics.cooperative = false;
+  host.Advance(25);
+  bool done = true;
+  show->ApplicationEvents1Idle(done);
+  EXPECT_FALSE(done);
+  EXPECT_TRUE(host.terminated);
+  EXPECT_EQ(graphics.clears, 0u);
+  EXPECT_EQ(graphics.presents, 0u);
+  EXPECT_TRUE(graphics.queue.empty());
+}
+
+TEST_F(FrameTest, NextGameBegins5000MillisecondsAfterTheLastIdiom) {
+  KumoyomiShowImpl& s = Create();
+  ASSERT_TRUE(RunUntil([&] { return s.GameOver; }, 40 * 60 * 30)) << "a game ends within half an hour";
+  const uint64_t over = s.GameOverTime;
+  EXPECT_EQ(over, s.LastFrameTime) << "set by a frame's move";
+  const size_t deals = std::count_if(trace.lines.begin(), trace.lines.end(),
+                                     [](const std::string& l) { return l.find(" deal ") != std::string::npos; });
+  // The completed board stays: every ball in its slot, every slot filled.
+  while (s.LastFrameTime + 25 < over + 5000) {
+    RunFrames(1);
+    ASSERT_TRUE(s.GameOver);
+    for (const TBall& b : s.Balls) ASSERT_TRUE(!b.Free && b.VX == 0);
+  }
+  for (const auto& row : s.Kaitoran)
+    for (const TKaitoran& k : row) EXPECT_FALSE(k.Text.empty());
+  RunFrames(1);
+  EXPECT_EQ(s.LastFrameTime, over + 5000);
+  EXPECT_FALSE(s.GameOver);
+  EXPECT_EQ(std::count_if(trace.lines.begin(), trace.lines.end(),
+                          [](const std::string& l) { return l.find(" deal ") != std::string::npos; }),
+            static_cast<long>(deals + 1));
+  EXPECT_EQ(trace.lines.back().rfind(std::to_string(over + 5000 - s.StartTime) + " deal ", 0), 0u) << trace.lines.back();
+  EXPECT_EQ(s.IdiomDone, (std::array<int32_t, 3>{0, 0, 0}));
+  EXPECT_EQ(s.CurrentRow, -1);
+  for (const TBall& b : s.Balls) EXPECT_TRUE(b.Free);
+}
+
+TEST_F(FrameTest, ClockTicksEvery40FramesAndTheSharkTurnsEveryFifthTick) {
+  KumoyomiShowImpl& s = Create();
+  RunFrames(1);
+  EXPECT_EQ(s.TickFrames, 1) << "the first frame is a tick";
+  EXPECT_EQ(s.SharkTurnCount, 1);
+  RunFrames(159);  // frames 1..159: ticks at 40, 80, 120
+  EXPECT_EQ(s.SharkTurnCount, 4);
+  RunFrames(1);  // frame 160: the fifth tick draws a new course
+  EXPECT_EQ(s.SharkTurnCount, 0);
+  EXPECT_EQ(s.TickFrames, 1);
+}
+
+TEST_F(FrameTest, OneMinuteClockEndsAfter60000Milliseconds) {
+  KumoyomiShowImpl& s = Create();
+  s.CtrlClockOn = true;
+  s.ClockVisible = true;
+  s.CtrlClockStart = host.now_ms + 10;
+  ASSERT_TRUE(RunUntil([&] { return s.LastFrameTime + 25 >= s.CtrlClockStart + 60000; }, 3000));
+  EXPECT_TRUE(s.ClockVisible);
+  EXPECT_TRUE(Drawn("hint").empty());
+  RunFrames(1);
+  EXPECT_FALSE(s.CtrlClockOn);
+  EXPECT_FALSE(s.ClockVisible);
+  EXPECT_EQ(Drawn("hint").size(), 1u);
+}
+
+}  // namespace
+}  // namespace kumoyomi::testing
