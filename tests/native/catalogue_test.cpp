@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -216,7 +217,9 @@ TEST(CatalogueUserFile, ReadingAgainReplacesTheUserPart) {
 }
 
 TEST(CatalogueUserFile, ShippedFileHasHeaderAndSamples) {
-  std::ifstream in(std::string(KUMOYOMI_SOURCE_DIR) + "/assets/texts/追加問題.txt", std::ios::binary);
+  const std::filesystem::path path =
+      std::filesystem::path(KUMOYOMI_SOURCE_DIR) / std::filesystem::path(u8"assets/texts/追加問題.txt");
+  std::ifstream in(path, std::ios::binary);
   ASSERT_TRUE(in);
   const std::string utf8((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   // As the build ships it: code page 932 with CR LF.
