@@ -16,6 +16,7 @@
 #include "platform/recording_host.h"
 #include "platform/recording_sound.h"
 #include "saver/show/show.h"
+#include "saver/show/run_check.h"
 #include "saver/show/show_impl.h"
 #include "tools/kumoyomi/commands.h"
 
@@ -34,12 +35,6 @@ struct Options {
   bool quiet = false;
   bool trace_frames = false;
 };
-
-// Bounds of --check.
-constexpr uint64_t kLongestGameMs = 30 * 60 * 1000;  // show time from deal to last idiom
-constexpr int kOutsideSlackPx = 15;                    // beyond the rim a bite may push a ball
-constexpr uint64_t kOutsideFrames = 200;  // frames a free ball may stay out (balls jammed at the rim push each other out for a while)
-constexpr uint64_t kLongestFlightFrames = 80;          // a flight lasts at most 79 frames
 
 int Fail(const std::string& message) {
   std::fprintf(stderr, "kumoyomi simulate: %s\n", message.c_str());
@@ -72,69 +67,6 @@ class PrintTrace : public ShowTrace {
 
  private:
   bool quiet_;
-};
-
-// Invariants of a long run, checked after every frame.
-class RunCheck {
- public:
-  void AfterFrame(const KumoyomiShowImpl& show, uint64_t now) {
-    if (show.GameOver && !was_over_) {
-      const uint64_t length = show.GameOverTime - game_start_;
-      longest_game_ = std::max(longest_game_, length);
-      total_game_ += length;
-      ++games_;
-    }
-    if (!show.GameOver && was_over_) game_start_ = now;
-    was_over_ = show.GameOver;
-    last_now_ = now;
-
-    for (int i = 0; i < 12; ++i) {
-      const TBall& b = show.Balls[i];
-      flight_[i] = !b.Free && b.VX != 0 ? flight_[i] + 1 : 0;
-      longest_flight_ = std::max(longest_flight_, flight_[i]);
-      const int dx = b.X + kBallSize / 2 - kPoolCentre, dy = b.Y + kBallSize / 2 - kPoolCentre;
-      const int limit = kRimRadius + kOutsideSlackPx;
-      const bool outside = b.Free && dx * dx + dy * dy > limit * limit;
-      outside_[i] = outside ? outside_[i] + 1 : 0;
-      if (outside_[i] > longest_outside_) {
-        longest_outside_ = outside_[i];
-        longest_outside_at_ = now;
-      }
-      if (b.Free) {
-        const int d2 = dx * dx + dy * dy;
-        farthest2_ = std::max(farthest2_, d2);
-        if (std::abs(b.VX) > 3 || std::abs(b.VY) > 3 || (b.VX == 0 && b.VY == 0)) ++bad_speeds_;
-      }
-    }
-  }
-
-  void Start(uint64_t now) { game_start_ = now; }
-
-  bool Ok() const {
-    return longest_game_ <= kLongestGameMs && OpenGame() <= kLongestGameMs && longest_flight_ < kLongestFlightFrames &&
-           longest_outside_ <= kOutsideFrames && bad_speeds_ == 0;
-  }
-
-  void Print(uint64_t frames) const {
-    int farthest = 0;
-    while ((farthest + 1) * (farthest + 1) <= farthest2_) ++farthest;
-    std::printf(
-        "check frames=%" PRIu64 " games=%" PRIu64 " longest_game_ms=%" PRIu64 " mean_game_ms=%" PRIu64
-        " open_game_ms=%" PRIu64 " longest_flight_frames=%" PRIu64 " longest_outside_frames=%" PRIu64
-        " longest_outside_until_ms=%" PRIu64 " farthest_centre_px=%d bad_speeds=%" PRIu64 " result=%s\n",
-        frames, games_, longest_game_, games_ ? total_game_ / games_ : 0, OpenGame(), longest_flight_,
-        longest_outside_, longest_outside_at_, farthest, bad_speeds_, Ok() ? "ok" : "FAILED");
-  }
-
- private:
-  // How long the game still running at the end has run.
-  uint64_t OpenGame() const { return was_over_ ? 0 : last_now_ - game_start_; }
-
-  bool was_over_ = false;
-  uint64_t game_start_ = 0, last_now_ = 0, games_ = 0, longest_game_ = 0, total_game_ = 0;
-  uint64_t flight_[12] = {}, longest_flight_ = 0, longest_outside_ = 0, longest_outside_at_ = 0, bad_speeds_ = 0;
-  uint64_t outside_[12] = {};
-  int farthest2_ = 0;
 };
 
 }  // namespace
@@ -246,7 +178,7 @@ int SimulateCommand(const Args& args) {
     return 1;
   }
   if (o.check) {
-    check.Print(graphics.presents);
+    std::printf("%s\n", check.Summary(graphics.presents).c_str());
     return check.Ok() ? 0 : 1;
   }
   return 0;
