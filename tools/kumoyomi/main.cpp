@@ -31,9 +31,28 @@ constexpr char kHelp[] =
     "                                     'stored LENGTH'; [PassWord] Use is left as it is\n"
     "  password verify FILE CANDIDATE     prints 'match' and exits 0 when CANDIDATE is the password\n"
     "                                     in force, else 'no match' and exits 1\n"
-    "  simulate --seed N --frames N [--settings FILE] [--idioms FILE] [--draw FRAMES]\n"
-    "                                     a headless run of the show: one line per event,\n"
-    "                                     '<ms> <event> <details>', and the draw lists of FRAMES\n";
+    "  simulate --seed N --frames N [--settings FILE] [--idioms FILE] [--data DIR | --standin]\n"
+    "           [--draw FRAMES] [--trace-frames] [--check] [--quiet]\n"
+    "                                     a headless run of the show on a fake clock (25 ms a frame)\n"
+    "                                     with seed N (default 1), one line per event:\n"
+    "                                       <ms> deal 0=<n>:<idiom> 1=<n>:<idiom> 2=<n>:<idiom> balls=<12 chars>\n"
+    "                                       <ms> catch ball=<i> char=<c> row=<r> col=<c>\n"
+    "                                       <ms> complete row=<r>\n"
+    "                                       <ms> gameover\n"
+    "                                       <ms> frame <n>           (with --trace-frames)\n"
+    "                                     <ms> counts from the end of start-up, <n> idiom numbers;\n"
+    "                                     --draw 0,100: the sprites of those frames (0 = first) in\n"
+    "                                     queue order: 'draw <frame> <texture> <x> <y> <w> <h> <AARRGGBB>',\n"
+    "                                     textures background, shark, ball0-3, char0-11, explosion,\n"
+    "                                     meaning0-8, meaningpanel0-8, reading0-2, readingpanel0-2, bgm,\n"
+    "                                     bgmpanel, hint, hintpanel, point1, point2, number0-11, clock;\n"
+    "                                     FILEs stand for settei.ini and 追加問題.txt; DIR holds data.qda,\n"
+    "                                     hit.wav and seikai.wav (default: build/win64/dist/KumoyomiSaverData\n"
+    "                                     beside this tool's build), --standin uses made-up pictures;\n"
+    "                                     --check ends with a 'check ... result=ok|FAILED' line (exit 1\n"
+    "                                     on FAILED): games end, flights land, balls stay in the pool;\n"
+    "                                     --quiet leaves the event lines out;\n"
+    "                                     a fatal start-up prints 'fatal <log line>' (exit 1)\n";
 
 }  // namespace
 
