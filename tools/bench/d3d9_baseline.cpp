@@ -1,6 +1,7 @@
 // The floor under the show's frame loop: the same full-screen 640x480 Direct3D 9 device,
 // cleared and presented every 25 ms with the same pacing (Sleep until 3 ms before the
-// frame is due, then poll), nothing else. Writes "<ms since start> frame <n>" per frame.
+// frame is due, then poll), nothing else. Writes "<ms since start> frame <n> busy=<ms>" per
+// frame, busy being the time the frame's clear and present took.
 //   d3d9_baseline.exe <log file> [seconds]
 #include <windows.h>
 #include <mmsystem.h>
@@ -62,14 +63,16 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
       if (timeGetTime() - last < 25) continue;
       last = timeGetTime();
       if (seconds && last - start >= seconds * 1000) break;
-      std::fprintf(log, "%lu frame %u\n", static_cast<unsigned long>(last - start), frame++);
-      std::fflush(log);
       if (!graphics.TestCooperativeLevel()) break;
       graphics.BeginScene();
       graphics.Clear(0xFF000000u);
       graphics.RenderScene();
       graphics.EndScene();
       graphics.Present();
+      // The frame's start, and how long clearing and presenting took.
+      std::fprintf(log, "%lu frame %u busy=%lu\n", static_cast<unsigned long>(last - start), frame++,
+                   static_cast<unsigned long>(timeGetTime() - last));
+      std::fflush(log);
       const long remaining = static_cast<long>(last + 25 - timeGetTime());
       if (remaining > 3) Sleep(static_cast<DWORD>(remaining - 3));
     }

@@ -1,0 +1,175 @@
+"""The full-screen show, "/s", under Wine in Xvfb: what it draws, a game played to its end
+and the next one dealt, and the two ways the user ends it."""
+import time
+from collections import deque
+from pathlib import Path
+
+import pytest
+
+import harness
+
+BACKGROUND = harness.WIN64 / "assets" / "generated" / "Haikei.bmp"
+SLOT_X = [480, 515, 550, 585]
+SLOT_Y = [23, 143, 263]
+
+
+class Trace:
+    """The show's event lines (KUMOYOMI_TRACE): "<ms> <event> <details>"."""
+
+    def __init__(self, path):
+        self.path = Path(path)
+
+    def lines(self):
+        if not self.path.exists():
+            return []
+        return [l.split(" ", 2) for l in self.path.read_text(encoding="utf-8", errors="replace").splitlines()
+                if l.count(" ") >= 1]
+
+    def events(self, name):
+        return [(int(f[0]), f[2] if len(f) > 2 else "") for f in self.lines() if f[1] == name]
+
+    def frames(self):
+        return len(self.events("frame"))
+
+
+def start_show(programs, saver, tmp_path):
+    trace = Trace(tmp_path / "trace.txt")
+    show = programs(saver, "/s", env={"KUMOYOMI_TRACE": harness.windows_path(trace.path)})
+    # The first frames are slow while llvmpipe compiles; wait until the show is running.
+    assert harness.wait_for(lambda: trace.frames() >= 20 or not show.running(), 60, 0.2), "no frames"
+    assert show.running(), "the show ended by itself"
+    return show, trace
+
+
+def diff_mask(shot, background):
+    """Pixels where the screen is not the background picture."""
+    s, b = shot.load(), background.load()
+    w, h = shot.size
+    return [[max(abs(p - q) for p, q in zip(s[x, y], b[x, y])) > 40 for x in range(w)] for y in range(h)]
+
+
+def blobs(mask):
+    """Connected regions of the mask: (area, x0, y0, x1, y1) each."""
+    h, w = len(mask), len(mask[0])
+    seen = [[False] * w for _ in range(h)]
+    found = []
+    for y in range(h):
+        for x in range(w):
+            if not mask[y][x] or seen[y][x]:
+                continue
+            seen[y][x] = True
+            queue = deque([(x, y)])
+            area, x0, y0, x1, y1 = 0, x, y, x, y
+            while queue:
+                cx, cy = queue.popleft()
+                area += 1
+                x0, y0, x1, y1 = min(x0, cx), min(y0, cy), max(x1, cx), max(y1, cy)
+                for nx, ny in ((cx + 1, cy), (cx - 1, cy), (cx, cy + 1), (cx, cy - 1)):
+                    if 0 <= nx < w and 0 <= ny < h and mask[ny][nx] and not seen[ny][nx]:
+                        seen[ny][nx] = True
+                        queue.append((nx, ny))
+            found.append((area, x0, y0, x1, y1))
+    return found
+
+
+def is_ball(blob):
+    area, x0, y0, x1, y1 = blob
+    return 26 <= x1 - x0 + 1 <= 31 and 26 <= y1 - y0 + 1 <= 31 and area >= 400
+
+
+def is_shark(blob):
+    area, x0, y0, x1, y1 = blob
+    cx, cy = (x0 + x1) / 2, (y0 + y1) / 2
+    r = ((cx - 240) ** 2 + (cy - 240) ** 2) ** 0.5
+    return area >= 600 and max(x1 - x0, y1 - y0) >= 40 and 140 <= r <= 220
+
+
+def look(shots, name, background):
+    shot = harness.screenshot(shots / f"{name}.png")
+    return shot, blobs(diff_mask(shot, background))
+
+
+@pytest.fixture(scope="module")
+def background():
+    from PIL import Image
+
+    if not BACKGROUND.exists():
+        pytest.skip(f"{BACKGROUND} missing (built with the dist target)")
+    return Image.open(BACKGROUND).convert("RGB")
+
+
+def test_show_plays_a_game_and_deals_the_next_five_seconds_later(programs, saver, tmp_path, shots, background):
+    show, trace = start_show(programs, saver, tmp_path)
+    assert len(trace.events("deal")) == 1
+
+    # The scene: the background shows through wherever nothing is drawn (pixel for pixel),
+    # twelve balls, the shark on its circle. Balls can touch or pass under the shark, so
+    # look a few times.
+    best = 0
+    for i in range(6):
+        shot, found = look(shots, f"scene{i}", background)
+        mask_area = sum(b[0] for b in found)
+        assert mask_area < 0.35 * 640 * 480, "the background picture is not on the screen"
+        balls = [b for b in found if is_ball(b)]
+        assert len(balls) <= 12
+        best = max(best, len(balls))
+        assert any(is_shark(b) for b in found), f"no shark in {shots}/scene{i}.png"
+        if best == 12:
+            break
+        time.sleep(0.7)
+    assert best == 12, f"at most {best} balls seen"
+
+    # The first idiom completed: its four balls sit in their slots, its reading panel (green)
+    # is at the left of the answer column above them, its meaning (purple) below them.
+    complete = harness.wait_for(lambda: trace.events("complete"), 150, 0.5)
+    assert complete, "no idiom completed"
+    row = int(complete[0][1].split("=")[1])
+    shot, found = look(shots, "first_complete", background)
+    if trace.events("deal")[1:]:
+        pytest.fail("the next game began before the screenshot")
+    px = shot.load()
+    for x in SLOT_X:
+        ball = [b for b in found if is_ball(b) and abs(b[1] - x) <= 2 and abs(b[2] - SLOT_Y[row]) <= 2]
+        assert ball, f"no ball in slot ({x}, {SLOT_Y[row]})"
+    reading = [px[x, y] for x in range(481, 500) for y in range(120 * row + 4, 120 * row + 8)]
+    greenish = [p for p in reading if p[1] > p[0] + 40 and p[1] > p[2] + 40]
+    assert len(greenish) > len(reading) // 2, f"no green reading panel in row {row}"
+    purple = [(x, y) for x in range(400, 637) for y in range(60 + 120 * row, 80 + 120 * row)
+              if px[x, y][0] > 80 and px[x, y][2] > 80 and px[x, y][1] < 60]
+    assert len(purple) > 15, f"no purple meaning below row {row}"
+    assert all(x > 400 for x, _ in purple)
+
+    # The game ends and the next one is dealt 5 s after the last idiom.
+    over = harness.wait_for(lambda: trace.events("gameover"), 150, 0.5)
+    assert over, "the game did not end"
+    deals = harness.wait_for(lambda: trace.events("deal")[1:], 15, 0.5)
+    assert deals, "no new game after the game ended"
+    waited = deals[0][0] - over[0][0]
+    assert 5000 <= waited < 6000, waited
+    assert len(trace.events("complete")) == 3
+    assert show.running()
+
+
+def test_a_key_ends_the_show(programs, saver, tmp_path):
+    show, trace = start_show(programs, saver, tmp_path)
+    harness.xdotool("key", "a")
+    assert show.wait(15) == 0
+    frames = trace.frames()
+    time.sleep(0.5)
+    assert trace.frames() == frames
+
+
+def test_a_mouse_move_of_eleven_pixels_ends_the_show(programs, saver, tmp_path):
+    # The window opens under the pointer, parked at the centre of the screen, and the system
+    # reports a move there, which the show takes as its start. Then moves up to 10 pixels
+    # away on both axes, then one 11 pixels away.
+    harness.xdotool("mousemove", 320, 240)
+    show, trace = start_show(programs, saver, tmp_path)
+    for x, y in [(330, 240), (320, 250), (310, 230)]:
+        harness.xdotool("mousemove", x, y)
+        time.sleep(0.7)
+    frames = trace.frames()
+    assert harness.wait_for(lambda: trace.frames() > frames + 10, 10, 0.2)
+    assert show.running(), "a move of 10 pixels ended the show"
+    harness.xdotool("mousemove", 309, 240)  # 11 pixels left of the start
+    assert show.wait(15) == 0
