@@ -173,3 +173,22 @@ def test_a_mouse_move_of_eleven_pixels_ends_the_show(programs, saver, tmp_path):
     assert show.running(), "a move of 10 pixels ended the show"
     harness.xdotool("mousemove", 309, 240)  # 11 pixels left of the start
     assert show.wait(15) == 0
+
+
+@pytest.mark.parametrize("damage", ["missing", "truncated"])
+def test_a_broken_archive_ends_the_show_with_a_log_line(programs, saver, damage):
+    archive = saver.parent / "KumoyomiSaverData" / "data.qda"
+    if damage == "missing":
+        archive.unlink()
+    else:
+        archive.write_bytes(archive.read_bytes()[:300])
+    log = saver.parent / "DGCarad_DebugLog.txt"
+    show = programs(saver, "/s")
+    code = show.wait(60)
+    assert code not in (None, 0)
+    raw = log.read_bytes()
+    assert raw.endswith(b"\r\n") and b"\n" not in raw.replace(b"\r\n", b"")
+    text = raw.decode("cp932")
+    assert "Haikei.bmp" in text, text
+    assert len(text.splitlines()) == 1
+    assert harness.find_window("TKumoyomiSaverForm", visible=False) is None
