@@ -32,9 +32,9 @@ class Trace:
         return len(self.events("frame"))
 
 
-def start_show(programs, saver, tmp_path):
+def start_show(programs, saver, tmp_path, env=None):
     trace = Trace(tmp_path / "trace.txt")
-    show = programs(saver, "/s", env={"KUMOYOMI_TRACE": harness.windows_path(trace.path)})
+    show = programs(saver, "/s", env={"KUMOYOMI_TRACE": harness.windows_path(trace.path), **(env or {})})
     # The first frames are slow while llvmpipe compiles; wait until the show is running.
     assert harness.wait_for(lambda: trace.frames() >= 20 or not show.running(), 60, 0.2), "no frames"
     assert show.running(), "the show ended by itself"
@@ -148,6 +148,21 @@ def test_show_plays_a_game_and_deals_the_next_five_seconds_later(programs, saver
     assert 5000 <= waited < 6000, waited
     assert len(trace.events("complete")) == 3
     assert show.running()
+
+
+def test_a_catch_is_heard(programs, saver, tmp_path):
+    # ALSA's file plugin gives Wine a sound device that writes what it plays to a file.
+    home = tmp_path / "home"
+    home.mkdir()
+    out = tmp_path / "sound.raw"
+    (home / ".asoundrc").write_text(
+        'pcm.!default {\n type file\n slave.pcm "null"\n file "%s"\n format "raw"\n}\n' % out)
+    show, trace = start_show(programs, saver, tmp_path, env={"HOME": str(home)})
+    assert harness.wait_for(lambda: trace.events("catch"), 60, 0.3), "nothing caught"
+    heard = harness.wait_for(lambda: out.exists() and out.read_bytes().strip(b"\0"), 5, 0.5)
+    assert heard, "the hit sound did not reach the sound device"
+    harness.xdotool("key", "a")
+    assert show.wait(15) == 0
 
 
 def test_a_key_ends_the_show(programs, saver, tmp_path):
