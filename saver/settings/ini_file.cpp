@@ -99,7 +99,7 @@ void IniFile::Update(const std::function<void(ProfileText&)>& edit) {
   ProfileText text(before);
   edit(text);
   const std::string after = text.Bytes();
-  if (existed && after == before) return;
+  if (after == before) return;  // nothing changes, nothing is created
   if (existed) {
     // A read-only file refuses the write even where renaming over it would work.
     std::fstream probe(target, std::ios::in | std::ios::out | std::ios::binary);

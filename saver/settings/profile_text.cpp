@@ -62,10 +62,13 @@ std::optional<int32_t> ParseInteger(std::u16string_view text) {
 }
 
 ProfileText::ProfileText(std::string_view bytes) {
+  // A line ends with LF, CR LF, or a CR alone as old editors wrote them.
   size_t start = 0;
   while (start < bytes.size()) {
-    size_t end = bytes.find('\n', start);
-    end = end == std::string_view::npos ? bytes.size() : end + 1;
+    size_t end = bytes.find_first_of("\r\n", start);
+    if (end == std::string_view::npos) end = bytes.size();
+    else if (bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n') end += 2;
+    else end += 1;
     lines_.push_back(ParseLine(std::string(bytes.substr(start, end - start))));
     start = end;
   }
@@ -165,7 +168,8 @@ bool ProfileText::ReadBool(std::u16string_view section, std::u16string_view key,
 }
 
 void ProfileText::EnsureLastLineEnds() {
-  if (!lines_.empty() && !lines_.back().raw.empty() && lines_.back().raw.back() != '\n')
+  if (!lines_.empty() && !lines_.back().raw.empty() && lines_.back().raw.back() != '\n' &&
+      lines_.back().raw.back() != '\r')
     lines_.back().raw += "\r\n";
 }
 

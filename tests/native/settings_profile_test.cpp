@@ -169,6 +169,15 @@ TEST(ProfileText, EditsKeepEveryOtherByte) {
             "Name=Arial\r\n");
 }
 
+TEST(ProfileText, ACarriageReturnAloneEndsALine) {
+  ProfileText ini("[A]\rk=1\r[B]\rj=2");
+  EXPECT_EQ(ini.Value(u"A", u"k"), u"1");
+  EXPECT_EQ(ini.Value(u"B", u"j"), u"2");
+  ini.WriteInteger(u"A", u"k", 3);
+  ini.WriteInteger(u"B", u"l", 4);
+  EXPECT_EQ(ini.Bytes(), "[A]\rk=3\r[B]\rj=2\r\nl=4\r\n");
+}
+
 TEST(ProfileText, ValuesWithLineBreaksAreRefused) {
   ProfileText ini("[S]\r\nK=1\r\n");
   EXPECT_THROW(ini.WriteString(u"S", u"K", u"a\r\n[PassWord]"), std::invalid_argument);
@@ -200,6 +209,7 @@ class IniFileTest : public ::testing::Test {
 TEST_F(IniFileTest, WritesCreateTheFileAndTakeEffectAtOnce) {
   const fs::path path = dir_ / "settei.ini";
   IniFile writer(path), reader(path);
+  writer.DeleteKey(u"Font", u"Name");  // changes nothing, so makes no file
   EXPECT_FALSE(reader.Exists());
   EXPECT_EQ(ReadSettingsFileBytes(path), std::nullopt);
   EXPECT_EQ(reader.Read().Bytes(), "");
