@@ -4,21 +4,38 @@
 #include "saver/shell/preview_picture_win.h"
 
 namespace kumoyomi {
-namespace {
 
-struct PreviewState {
-  Image picture;
-  BITMAPINFO info{};
-};
+PreviewWindow::PreviewWindow() {
+  LoadPreviewPicture(picture_);
+  info_.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info_.bmiHeader.biWidth = picture_.width;
+  info_.bmiHeader.biHeight = -picture_.height;  // top-down rows
+  info_.bmiHeader.biPlanes = 1;
+  info_.bmiHeader.biBitCount = 32;
+  info_.bmiHeader.biCompression = BI_RGB;
+}
 
-LRESULT CALLBACK PreviewProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-  auto* state = reinterpret_cast<PreviewState*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+HWND PreviewWindow::Create(HINSTANCE instance, HWND parent, int width, int height) {
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = Proc;
+  wc.hInstance = instance;
+  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  wc.lpszClassName = L"TPrvForm";
+  RegisterClassW(&wc);  // fails harmlessly when already registered
+  // A child of the pane from the moment it exists.
+  HWND hwnd = CreateWindowExW(0, wc.lpszClassName, L"PrvForm", WS_CHILD | WS_VISIBLE, 0, 0, width, height,
+                              parent, nullptr, instance, this);
+  return hwnd;
+}
+
+LRESULT CALLBACK PreviewWindow::Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  auto* self = reinterpret_cast<PreviewWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
   switch (msg) {
     case WM_NCCREATE:
       SetWindowLongPtrW(hwnd, GWLP_USERDATA,
                         reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams));
       break;
-    case WM_SIZE:  // FormResize: the picture always fills the form
+    case WM_SIZE:  // the picture always fills the form
       InvalidateRect(hwnd, nullptr, FALSE);
       return 0;
     case WM_ERASEBKGND:
@@ -28,11 +45,11 @@ LRESULT CALLBACK PreviewProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       HDC dc = BeginPaint(hwnd, &ps);
       RECT rc;
       GetClientRect(hwnd, &rc);
-      if (state && state->picture.width > 0) {
+      if (self && self->picture_.width > 0) {
         SetStretchBltMode(dc, HALFTONE);
         SetBrushOrgEx(dc, 0, 0, nullptr);
-        StretchDIBits(dc, 0, 0, rc.right, rc.bottom, 0, 0, state->picture.width, state->picture.height,
-                      state->picture.argb.data(), &state->info, DIB_RGB_COLORS, SRCCOPY);
+        StretchDIBits(dc, 0, 0, rc.right, rc.bottom, 0, 0, self->picture_.width, self->picture_.height,
+                      self->picture_.argb.data(), &self->info_, DIB_RGB_COLORS, SRCCOPY);
       } else {
         FillRect(dc, &rc, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
       }
@@ -46,35 +63,22 @@ LRESULT CALLBACK PreviewProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   return DefWindowProcW(hwnd, msg, wp, lp);
 }
 
-}  // namespace
-
 int RunPreview(HINSTANCE instance, HWND app_window, uint64_t parent_handle) {
   ShowWindow(app_window, SW_HIDE);
   HWND parent = reinterpret_cast<HWND>(static_cast<uintptr_t>(parent_handle));
   ShowWindow(parent, SW_SHOW);
   RECT rect{};
   GetWindowRect(parent, &rect);
-
-  PreviewState state;
-  LoadPreviewPicture(state.picture);
-  state.info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  state.info.bmiHeader.biWidth = state.picture.width;
-  state.info.bmiHeader.biHeight = -state.picture.height;  // top-down rows
-  state.info.bmiHeader.biPlanes = 1;
-  state.info.bmiHeader.biBitCount = 32;
-  state.info.bmiHeader.biCompression = BI_RGB;
-
-  WNDCLASSW wc{};
-  wc.lpfnWndProc = PreviewProc;
-  wc.hInstance = instance;
-  wc.lpszClassName = L"TPrvForm";
-  RegisterClassW(&wc);
-  // A child of the pane from the moment it exists, at (0, 0) with the pane's size.
-  HWND hwnd = CreateWindowExW(0, wc.lpszClassName, L"PrvForm", WS_CHILD | WS_VISIBLE, 0, 0,
-                              rect.right - rect.left, rect.bottom - rect.top, parent, nullptr, instance,
-                              &state);
+  PreviewWindow preview;
+  HWND hwnd = preview.Create(instance, parent, rect.right - rect.left, rect.bottom - rect.top);
   if (!hwnd) return 0;
-  return RunMessageLoop();
+  // When the pane's process ends, the pane and our window can vanish without a message to
+  // us: look once a second, and end with them.
+  for (;;) {
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 1000, QS_ALLINPUT);
+    if (!ProcessMessages()) return 0;
+    if (!IsWindow(hwnd) || !IsWindow(parent)) return 0;
+  }
 }
 
 }  // namespace kumoyomi

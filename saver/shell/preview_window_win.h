@@ -3,12 +3,29 @@
 
 #include <cstdint>
 
+#include "platform/image.h"
+
 namespace kumoyomi {
 
-// The preview: a borderless child of the preview pane, sized to the pane's window
-// rectangle, with the preview picture stretched over all of it. Runs until the window
-// goes (with its parent). Returns the exit code; ends at once without a window when the
-// parent cannot take one.
+// The preview form: a borderless child of the preview pane with the preview picture
+// stretched over all of it, whatever the pane's proportions.
+class PreviewWindow {
+ public:
+  PreviewWindow();
+  PreviewWindow(const PreviewWindow&) = delete;
+  PreviewWindow& operator=(const PreviewWindow&) = delete;
+
+  // Makes the window as a child of parent at (0, 0) with the given size; null on failure.
+  HWND Create(HINSTANCE instance, HWND parent, int width, int height);
+
+ private:
+  static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+  Image picture_;
+  BITMAPINFO info_{};
+};
+
+// Preview mode: shows the pane, sizes the preview to the pane's window rectangle and runs
+// until the window goes (with its pane). Ends at once when no window can be made there.
 int RunPreview(HINSTANCE instance, HWND app_window, uint64_t parent_handle);
 
 }  // namespace kumoyomi

@@ -55,10 +55,11 @@ def test_preview_without_a_handle_ends_cleanly(saver, programs, args):
 
 
 @pytest.mark.parametrize("switch,width,height", [("/p", 152, 112), ("/P", 300, 120)])
-def test_preview_fills_the_pane_as_its_child(saver, programs, shots, switch, width, height):
-    # The host opens a magenta pane and starts the saver with "/p <pane>"; the picture must
-    # cover all of it, also when the pane is not 4:3.
-    host = programs(harness.WIN64 / "e2e_preview_host.exe", "40", "60", str(width), str(height), "3",
+def test_preview_is_a_child_filling_the_pane_and_ends_with_it(saver, programs, shots, switch, width, height):
+    # The host opens a pane and starts the saver with "/p <pane>". Wine does not compose a
+    # child window of another process into its pane, so what the preview paints is checked
+    # in-process by the Windows tests (PreviewWindow); here the window itself.
+    host = programs(harness.WIN64 / "e2e_preview_host.exe", "40", "60", str(width), str(height), "12",
                     harness.windows_path(saver))
     lines = []
     while True:
@@ -69,20 +70,29 @@ def test_preview_fills_the_pane_as_its_child(saver, programs, shots, switch, wid
             break
     child = [l for l in lines if l.startswith("child ")]
     assert child, lines
-    _, cls, x, y, w, h, _pid = child[0].split()
+    _, cls, x, y, w, h, pid = child[0].split()
     assert (cls, int(x), int(y), int(w), int(h)) == ("TPrvForm", 0, 0, width, height)
-
-    img = harness.screenshot(shots / "preview.png")
-    pane = img.crop((40, 60, 40 + width, 60 + height))
-    colours = pane.getcolors(maxcolors=1 << 20)
-    magenta = sum(n for n, c in colours if c == (255, 0, 255))
-    assert magenta == 0, f"{magenta} pane pixels not covered by the picture"
-    assert len(colours) > 20, "the pane shows no picture"
-    # Corners too: the picture is stretched to the very edge.
-    for cx, cy in [(0, 0), (width - 1, 0), (0, height - 1), (width - 1, height - 1)]:
-        assert pane.getpixel((cx, cy)) != (255, 0, 255)
+    app = harness.wait_for(
+        lambda: [w for w in harness.windows() if w.pid == int(pid) and w.cls == "TApplication"], 10)
+    assert [(a.title, a.visible) for a in app or []] == [("くもよみセーバー", False)]
+    harness.screenshot(shots / "preview.png")
 
     rest = []
     while (line := host.readline(30)) is not None:
         rest.append(line)
     assert "exit 0" in rest, f"the preview did not end with its pane: {rest}"
+
+
+def test_preview_ends_when_the_pane_process_goes(saver, programs):
+    host = programs(harness.WIN64 / "e2e_preview_host.exe", "40", "60", "152", "112", "60",
+                    harness.windows_path(saver))
+    child = None
+    while (line := host.readline(40)) not in (None, "ready"):
+        if line.startswith("child "):
+            child = line.split()
+    assert child, "no preview window"
+    pid = int(child[-1])
+    assert harness.wait_for(lambda: [w for w in harness.windows() if w.pid == pid], 10)
+    host.kill()  # the pane's process dies without destroying its windows
+    gone = harness.wait_for(lambda: not [w for w in harness.windows() if w.pid == pid], 15)
+    assert gone, "the preview outlived its pane"

@@ -2,19 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 namespace kumoyomi {
 namespace {
 
-TEST(PreviewPicture, DecodesTheBuiltPreviewJpeg) {
-  std::ifstream in(KUMOYOMI_PREVIEW_JPG, std::ios::binary);
-  ASSERT_TRUE(in) << KUMOYOMI_PREVIEW_JPG;
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+TEST(PreviewPicture, TheCompiledInJpegDecodes) {
   Image img;
-  ASSERT_TRUE(DecodeJpeg(bytes, img));
+  ASSERT_TRUE(LoadPreviewPicture(img));
   EXPECT_EQ(img.width, 320);
   EXPECT_EQ(img.height, 240);
   // Opaque, and not one flat colour.

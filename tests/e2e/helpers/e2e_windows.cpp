@@ -27,10 +27,15 @@ void Print(HWND hwnd) {
   GetWindowRect(hwnd, &r);
   HWND parent = GetAncestor(hwnd, GA_PARENT);
   if (parent == GetDesktopWindow()) parent = nullptr;
-  std::printf("%llu\t%lu\t%llu\t%llu\t%d\t%ld\t%ld\t%ld\t%ld\t%s\t%s\n",
-              (unsigned long long)(uintptr_t)hwnd, pid, (unsigned long long)(uintptr_t)parent,
-              (unsigned long long)(uintptr_t)GetWindow(hwnd, GW_OWNER), IsWindowVisible(hwnd) ? 1 : 0,
-              r.left, r.top, r.right - r.left, r.bottom - r.top, Utf8(cls).c_str(), Utf8(title).c_str());
+  char head[256];
+  std::snprintf(head, sizeof head, "%llu\t%lu\t%llu\t%llu\t%d\t%ld\t%ld\t%ld\t%ld\t",
+                (unsigned long long)(uintptr_t)hwnd, pid, (unsigned long long)(uintptr_t)parent,
+                (unsigned long long)(uintptr_t)GetWindow(hwnd, GW_OWNER), IsWindowVisible(hwnd) ? 1 : 0,
+                r.left, r.top, r.right - r.left, r.bottom - r.top);
+  // Raw UTF-8 bytes: the C runtime's text mode would translate them in a Japanese locale.
+  std::string line = head + Utf8(cls) + "\t" + Utf8(title) + "\n";
+  DWORD written = 0;
+  WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), line.data(), DWORD(line.size()), &written, nullptr);
 }
 
 BOOL CALLBACK Child(HWND hwnd, LPARAM) {
@@ -59,6 +64,5 @@ int wmain(int argc, wchar_t** argv) {
     return 0;
   }
   EnumWindows(Top, 0);
-  std::fflush(stdout);
   return 0;
 }
