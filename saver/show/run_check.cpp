@@ -26,6 +26,12 @@ void RunCheck::AfterFrame(const KumoyomiShowImpl& show, uint64_t now_ms) {
   const int32_t limit = kRimRadius + kOutsideSlackPx;
   for (int i = 0; i < 12; ++i) {
     const TBall& b = show.Balls[i];
+    // A ball caught this frame has not flown yet.
+    if (was_free_[i] && !b.Free) {
+      const TKaitoran& slot = show.Kaitoran[show.TargetRow][show.TargetCol];
+      if (slot.X - b.X < kFlightDivisor) ++near_slot_catches_;
+    }
+    was_free_[i] = b.Free;
     flight_[i] = !b.Free && b.VX != 0 ? flight_[i] + 1 : 0;
     longest_flight_ = std::max(longest_flight_, flight_[i]);
     if (!b.Free) {
@@ -57,7 +63,7 @@ std::string RunCheck::Summary(uint64_t frames) const {
          field("mean_game_ms", games_ ? total_game_ / games_ : 0) + field("open_game_ms", open_game_ms()) +
          field("longest_flight_frames", longest_flight_) + field("longest_outside_frames", longest_outside_) +
          field("longest_outside_until_ms", longest_outside_at_) + field("farthest_centre_px", uint64_t(farthest)) +
-         field("bad_speeds", bad_speeds_) + " result=" + (Ok() ? "ok" : "FAILED");
+         field("bad_speeds", bad_speeds_) + field("near_slot_catches", near_slot_catches_) + " result=" + (Ok() ? "ok" : "FAILED");
 }
 
 }  // namespace kumoyomi

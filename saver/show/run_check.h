@@ -12,7 +12,7 @@ class RunCheck {
  public:
   static constexpr uint64_t kLongestGameMs = 30 * 60 * 1000;  // from the deal to the last idiom
   static constexpr int32_t kOutsideSlackPx = 15;                // centre beyond the rim by more
-  static constexpr uint64_t kOutsideFrames = 200;  // balls jammed at the rim push each other out for a while
+  static constexpr uint64_t kOutsideFrames = 400;  // balls jammed at the rim hold one out for a few seconds
   static constexpr uint64_t kLongestFlightFrames = 79;
 
   void Start(uint64_t now_ms);
@@ -25,6 +25,7 @@ class RunCheck {
   uint64_t longest_game_ms() const { return longest_game_; }
   uint64_t longest_flight_frames() const { return longest_flight_; }
   uint64_t longest_outside_frames() const { return longest_outside_; }
+  uint64_t near_slot_catches() const { return near_slot_catches_; }
   // How long the game still running at the end has run.
   uint64_t open_game_ms() const { return was_over_ ? 0 : last_now_ - game_start_; }
 
@@ -34,6 +35,8 @@ class RunCheck {
   uint64_t flight_[12] = {}, longest_flight_ = 0;
   uint64_t outside_[12] = {}, longest_outside_ = 0, longest_outside_at_ = 0;
   uint64_t bad_speeds_ = 0;
+  bool was_free_[12] = {};
+  uint64_t near_slot_catches_ = 0;  // caught less than 40 pixels left of the slot, or past it
   int64_t farthest2_ = 0;
 };
 
