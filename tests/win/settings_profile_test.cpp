@@ -36,6 +36,7 @@ class ProfileDifferentialTest : public ::testing::Test {
     fs::create_directories(dir_);
     path_ = dir_ / L"settei.ini";
     wpath_ = path_.u16string();
+    ASSERT_EQ(fs::path(wpath_), path_);  // the dialog builds its path from UTF-16
   }
   void TearDown() override {
     SetFileAttributesW(path_.c_str(), FILE_ATTRIBUTE_NORMAL);
