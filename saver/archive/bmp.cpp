@@ -1,6 +1,7 @@
 #include "saver/archive/bmp.h"
 
 #include <algorithm>
+#include <iterator>
 #include <utility>
 
 namespace kumoyomi {
@@ -46,7 +47,8 @@ BmpStatus DecodeBmp(std::span<const uint8_t> bytes, Image& out) {
 
   // The palette follows the info header (40 bytes, or a later version's longer one); colours
   // it does not hold are black.
-  uint32_t palette[256] = {};
+  uint32_t palette[256];
+  std::fill(std::begin(palette), std::end(palette), Argb(0, 0, 0));
   if (bits == 8) {
     const bool known_info = info_size == 40 || info_size == 52 || info_size == 56 ||
                             info_size == 108 || info_size == 124;

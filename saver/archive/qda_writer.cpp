@@ -11,7 +11,7 @@ namespace kumoyomi {
 namespace {
 
 // A block ends at this many bytes, or earlier where one more distinct byte value would leave
-// fewer than 80 codes free to stand for pairs. 16 KiB is a few rows of a 640-pixel picture:
+// fewer than 80 codes free to stand for pairs, when that packs tighter. 16 KiB is a few rows of a 640-pixel picture:
 // long enough to pay for its pair table and let flat areas nest pairs deeply, short enough
 // that its pairs stay local. Measured on the show's pictures, 8-32 KiB and 176-208 values
 // differ by about 1%; photographic rows end blocks early and keep codes free.
@@ -183,14 +183,15 @@ class BlockPacker {
 }  // namespace
 
 std::vector<uint8_t> QDACompress(std::span<const uint8_t> data) {
-  std::vector<uint8_t> out;
+  std::vector<uint8_t> out, whole, cut;
   BlockPacker packer;
   size_t pos = 0;
   while (pos < data.size()) {
+    const size_t full = std::min(kBlockSize, data.size() - pos);
     std::array<bool, 256> seen{};
     int distinct = 0;
     size_t end = pos;
-    while (end < data.size() && end - pos < kBlockSize) {
+    while (end < pos + full) {
       if (!seen[data[end]]) {
         if (distinct == kMaxLiterals) break;
         seen[data[end]] = true;
@@ -198,8 +199,21 @@ std::vector<uint8_t> QDACompress(std::span<const uint8_t> data) {
       }
       ++end;
     }
-    packer.Pack(data.subspan(pos, end - pos), out);
-    pos = end;
+    whole.clear();
+    packer.Pack(data.subspan(pos, full), whole);
+    size_t taken = full;
+    if (end - pos < full) {
+      // Noisy data reaches the value limit early: keep the shorter block only when it packs
+      // its bytes tighter than the full one.
+      cut.clear();
+      packer.Pack(data.subspan(pos, end - pos), cut);
+      if (cut.size() * full < whole.size() * (end - pos)) {
+        whole.swap(cut);
+        taken = end - pos;
+      }
+    }
+    out.insert(out.end(), whole.begin(), whole.end());
+    pos += taken;
   }
   return out;
 }
