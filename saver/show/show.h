@@ -14,6 +14,13 @@
 namespace kumoyomi {
 
 // Receives the show's event lines: "<ms since start> <event> <details>", without newline.
+// <ms since start> counts from the end of FormCreate (0 before). The events:
+//   deal 0=<n>:<idiom> 1=<n>:<idiom> 2=<n>:<idiom> balls=<the 12 ball characters in ball order>
+//   catch ball=<i> char=<c> row=<r> col=<c>
+//   complete row=<r>
+//   gameover
+//   frame <n>          (only with trace_frames; n counts frames from 0)
+// Texts are UTF-8; <n> is the idiom's catalogue number.
 class ShowTrace {
  public:
   virtual ~ShowTrace() = default;

@@ -128,6 +128,10 @@ TEST_F(PoolTest, CatchRules) {
     EXPECT_TRUE(s.ExplosionVisible);
     EXPECT_EQ(s.ExplosionX, 230) << "where the ball was after the push";
     EXPECT_EQ(s.ExplosionY, 70);
+    const std::string& line = trace.lines.back();
+    EXPECT_EQ(line.substr(line.find(' ') + 1), "catch ball=" + std::to_string(c.ball) + " char=" +
+                                                   Utf16ToUtf8(s.Draw->BallChars[c.ball]) + " row=" +
+                                                   std::to_string(c.row) + " col=" + std::to_string(c.col));
   }
 }
 
