@@ -79,8 +79,10 @@ LRESULT CALLBACK ShowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
       if (show) show->FormKeyDown(static_cast<uint16_t>(wp), GetKeyState(VK_CONTROL) < 0);
-      if (msg == WM_KEYDOWN) return 0;
-      break;
+      // Not to the default handler: Alt+F4 would close the show past its exit password.
+      return 0;
+    case WM_SYSCHAR:
+      return 0;
     case WM_CHAR:
       if (show) show->FormKeyPress(static_cast<char16_t>(wp));
       return 0;

@@ -207,3 +207,46 @@ def test_a_broken_archive_ends_the_show_with_a_log_line(programs, saver, damage)
     assert "Haikei.bmp" in text, text
     assert len(text.splitlines()) == 1
     assert harness.find_window("TKumoyomiSaverForm", visible=False) is None
+
+
+def native_tool():
+    for tree in (harness.ROOT / "build" / "native", harness.WIN64.parent / harness.WIN64.name.replace("win64", "native")):
+        if (tree / "kumoyomi").exists():
+            return tree / "kumoyomi"
+    pytest.skip("the native tool kumoyomi is not built")
+
+
+@pytest.fixture
+def password_settings():
+    """settei.ini with the exit password "kumo7" in force; removed afterwards."""
+    import subprocess
+
+    harness.SETTINGS_DIR.mkdir(parents=True, exist_ok=True)
+    ini = harness.SETTINGS_DIR / "settei.ini"
+    assert not ini.exists(), f"{ini} left over"
+    subprocess.run([str(native_tool()), "password", "set", str(ini), "kumo7"], check=True, capture_output=True)
+    raw = ini.read_bytes()
+    assert b"[PassWord]\r\n" in raw
+    ini.write_bytes(raw.replace(b"[PassWord]\r\n", b"[PassWord]\r\nUse=1\r\n"))
+    yield ini
+    ini.unlink()
+
+
+@pytest.mark.xfail(strict=True, reason="the show's input handlers do not check the exit password yet; "
+                   "drop this mark when they do")
+def test_with_a_password_only_the_password_ends_the_show(programs, saver, tmp_path, password_settings):
+    show, trace = start_show(programs, saver, tmp_path)
+    harness.xdotool("key", "Escape")
+    harness.xdotool("key", "alt+F4")
+    harness.xdotool("mousemove", 20, 20)
+    harness.xdotool("mousemove", 600, 400)
+    harness.xdotool("type", "kumo7")  # typed after Escape: no match
+    frames = trace.frames()
+    assert harness.wait_for(lambda: trace.frames() > frames + 20, 15, 0.2)
+    assert show.running(), "the show ended without its password"
+    harness.xdotool("key", "Delete")
+    harness.xdotool("type", "kumo")
+    time.sleep(1)
+    assert show.running()
+    harness.xdotool("type", "7")
+    assert show.wait(15) == 0
