@@ -218,18 +218,23 @@ def native_tool():
 
 @pytest.fixture
 def password_settings():
-    """settei.ini with the exit password "kumo7" in force; removed afterwards."""
+    """settei.ini with the exit password "kumo7" in force; what was there before comes back."""
     import subprocess
 
     harness.SETTINGS_DIR.mkdir(parents=True, exist_ok=True)
     ini = harness.SETTINGS_DIR / "settei.ini"
-    assert not ini.exists(), f"{ini} left over"
+    saved = ini.read_bytes() if ini.exists() else None
+    if saved is not None:
+        ini.unlink()
     subprocess.run([str(native_tool()), "password", "set", str(ini), "kumo7"], check=True, capture_output=True)
     raw = ini.read_bytes()
     assert b"[PassWord]\r\n" in raw
     ini.write_bytes(raw.replace(b"[PassWord]\r\n", b"[PassWord]\r\nUse=1\r\n"))
     yield ini
-    ini.unlink()
+    if saved is None:
+        ini.unlink()
+    else:
+        ini.write_bytes(saved)
 
 
 @pytest.mark.xfail(strict=True, reason="the show's input handlers do not check the exit password yet; "
