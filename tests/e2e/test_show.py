@@ -216,25 +216,33 @@ def native_tool():
     pytest.skip("the native tool kumoyomi is not built")
 
 
-@pytest.fixture
-def password_settings():
-    """settei.ini with the exit password "kumo7" in force; what was there before comes back."""
-    import subprocess
-
-    harness.SETTINGS_DIR.mkdir(parents=True, exist_ok=True)
+@pytest.fixture(autouse=True)
+def no_settings():
+    """These runs go by the defaults of a machine without settei.ini (no clock, no music,
+    no password); a settings file left by other tests is put back afterwards."""
     ini = harness.SETTINGS_DIR / "settei.ini"
     saved = ini.read_bytes() if ini.exists() else None
     if saved is not None:
         ini.unlink()
+    yield ini
+    if ini.exists():
+        ini.unlink()
+    if saved is not None:
+        ini.write_bytes(saved)
+
+
+@pytest.fixture
+def password_settings(no_settings):
+    """settei.ini with the exit password "kumo7" in force."""
+    import subprocess
+
+    ini = no_settings
+    ini.parent.mkdir(parents=True, exist_ok=True)
     subprocess.run([str(native_tool()), "password", "set", str(ini), "kumo7"], check=True, capture_output=True)
     raw = ini.read_bytes()
     assert b"[PassWord]\r\n" in raw
     ini.write_bytes(raw.replace(b"[PassWord]\r\n", b"[PassWord]\r\nUse=1\r\n"))
-    yield ini
-    if saved is None:
-        ini.unlink()
-    else:
-        ini.write_bytes(saved)
+    return ini
 
 
 @pytest.mark.xfail(strict=True, reason="the show's input handlers do not check the exit password yet; "
