@@ -72,9 +72,8 @@ def test_preview_is_a_child_filling_the_pane_and_ends_with_it(saver, programs, s
     assert child, lines
     _, cls, x, y, w, h, pid = child[0].split()
     assert (cls, int(x), int(y), int(w), int(h)) == ("TPrvForm", 0, 0, width, height)
-    app = harness.wait_for(
-        lambda: [w for w in harness.windows() if w.pid == int(pid) and w.cls == "TApplication"], 10)
-    assert [(a.title, a.visible) for a in app or []] == [("くもよみセーバー", False)]
+    # The application's own window carries the title and stays hidden.
+    assert [l for l in lines if l.startswith("app ")] == ["app 0 くもよみセーバー"]
     harness.screenshot(shots / "preview.png")
 
     rest = []

@@ -3,7 +3,8 @@
 // it for SECONDS, then destroys the pane and reports how the saver ended.
 //   e2e_preview_host X Y W H SECONDS SAVER
 // Output lines: "parent <hwnd>", "child <class> <x> <y> <w> <h> <pid>" (relative to the pane),
-// "ready", "exit <code>" or "still-running".
+// "app <visible> <title>" for each top-level window of the saver, "ready", "exit <code>" or
+// "still-running".
 #include <windows.h>
 
 #include <cstdio>
@@ -11,6 +12,25 @@
 #include <string>
 
 namespace {
+
+DWORD g_saver_pid = 0;
+
+BOOL CALLBACK SaverTopWindow(HWND hwnd, LPARAM) {
+  DWORD pid = 0;
+  GetWindowThreadProcessId(hwnd, &pid);
+  wchar_t cls[256] = L"", title[256] = L"";
+  GetClassNameW(hwnd, cls, 256);
+  if (pid == g_saver_pid && !lstrcmpW(cls, L"TApplication")) {
+    InternalGetWindowText(hwnd, title, 256);
+    char utf8[1024] = "";
+    WideCharToMultiByte(CP_UTF8, 0, title, -1, utf8, sizeof utf8, nullptr, nullptr);
+    std::string line = std::string("app ") + (IsWindowVisible(hwnd) ? "1 " : "0 ") + utf8 + "\n";
+    DWORD written = 0;
+    std::fflush(stdout);
+    WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), line.data(), DWORD(line.size()), &written, nullptr);
+  }
+  return TRUE;
+}
 
 LRESULT CALLBACK PaneProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   return DefWindowProcW(hwnd, msg, wp, lp);
@@ -74,6 +94,8 @@ int wmain(int argc, wchar_t** argv) {
     DWORD pid = 0;
     GetWindowThreadProcessId(child, &pid);
     std::printf("child %ls %ld %ld %ld %ld %lu\n", cls, r.left, r.top, r.right - r.left, r.bottom - r.top, pid);
+    g_saver_pid = pid;
+    EnumWindows(SaverTopWindow, 0);
   } else {
     std::printf("no-child\n");
   }

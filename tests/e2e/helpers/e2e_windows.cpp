@@ -20,7 +20,7 @@ std::string Utf8(const wchar_t* w) {
 void Print(HWND hwnd) {
   wchar_t cls[256] = L"", title[512] = L"";
   GetClassNameW(hwnd, cls, 256);
-  GetWindowTextW(hwnd, title, 512);
+  InternalGetWindowText(hwnd, title, 512);  // sends no message: a busy window cannot stall us
   DWORD pid = 0;
   GetWindowThreadProcessId(hwnd, &pid);
   RECT r{};
