@@ -36,8 +36,10 @@ TEST_F(LongRunTest, SameSeedSameRun) {
   }
   EXPECT_EQ(runs[0], runs[1]);
   EXPECT_GT(runs[0].size(), 20u);
-  for (const std::string& line : runs[0])
-    if (line.find(" catch ") != std::string::npos) EXPECT_GE(std::stoul(line), 2000u) << line;
+  for (const std::string& line : runs[0]) {
+    if (line.find(" catch ") == std::string::npos) continue;
+    EXPECT_GE(std::stoul(line), 2000u) << line;
+  }
 }
 
 }  // namespace

@@ -127,8 +127,10 @@ TEST_F(StartupTest, MissingPictureEndsStartUpAtThatPicture) {
     for (const std::string& name : names) {
       if (name == missing) break;
       if (name.rfind("same", 0) == 0) continue;
-      for (int id = 0; id <= last; ++id)
-        if (fresh.impl().TextureName(id) == TextureOf(name)) EXPECT_GT(fresh_graphics.texture(id).Width(), 0) << name;
+      for (int id = 0; id <= last; ++id) {
+        if (fresh.impl().TextureName(id) != TextureOf(name)) continue;
+        EXPECT_GT(fresh_graphics.texture(id).Width(), 0) << name;
+      }
     }
     EXPECT_EQ(fresh_graphics.log_lines.size(), 1u);
   }
