@@ -296,7 +296,7 @@ TEST_F(PoolTest, NewGamePutsBallsOnTheGridWithSmallSpeeds) {
     s.random.Seed(seed);
     Random replica = s.random;
     s.GameOver = true;
-    s.Kaitoran[1][2].Text = u"心";
+    s.Kaitoran[1][2].Text.assign(1, u'心');
     s.IdiomDone[2] = 1;
     s.CurrentRow = 1;
     s.NewGame();
