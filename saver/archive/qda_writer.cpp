@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstring>
 #include <stdexcept>
+#include <thread>
 
 #include "saver/archive/qda.h"
 
@@ -219,19 +221,32 @@ std::vector<uint8_t> QDACompress(std::span<const uint8_t> data) {
 }
 
 std::vector<uint8_t> QDAPack(std::span<const QDAPackEntry> entries, bool compress) {
-  std::vector<std::vector<uint8_t>> packed;
-  uint64_t total = kQDAHeaderSize + entries.size() * kQDADirEntrySize;
   for (const QDAPackEntry& e : entries) {
     if (e.name.empty() || e.name.size() >= kQDANameFieldSize ||
         e.name.find('\0') != std::string::npos) {
       throw std::invalid_argument("entry name must be 1 to 255 bytes without a zero byte: " +
                                   e.name.substr(0, 64));
     }
-    if (compress) packed.push_back(QDACompress(e.data));
-    total += compress ? packed.back().size() : e.data.size();
-    if (total > UINT32_MAX || e.data.size() > UINT32_MAX)
-      throw std::length_error("archive larger than 4 GiB");
+    if (e.data.size() > UINT32_MAX) throw std::length_error("entry larger than 4 GiB");
   }
+
+  // Entries are compressed side by side, one worker per core.
+  std::vector<std::vector<uint8_t>> packed(compress ? entries.size() : 0);
+  if (compress) {
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+      for (size_t i; (i = next++) < entries.size();) packed[i] = QDACompress(entries[i].data);
+    };
+    const size_t workers = std::min<size_t>(std::max(1u, std::thread::hardware_concurrency()), entries.size());
+    std::vector<std::thread> threads;
+    for (size_t t = 1; t < workers; ++t) threads.emplace_back(work);
+    work();
+    for (std::thread& t : threads) t.join();
+  }
+
+  uint64_t total = kQDAHeaderSize + entries.size() * kQDADirEntrySize;
+  for (size_t i = 0; i < entries.size(); ++i) total += compress ? packed[i].size() : entries[i].data.size();
+  if (total > UINT32_MAX) throw std::length_error("archive larger than 4 GiB");
 
   std::vector<uint8_t> out;
   out.reserve(size_t(total));
