@@ -1,17 +1,13 @@
 #include "platform/recording_assets.h"
 
+#include "saver/archive/bmp.h"
+#include "saver/archive/qda_writer.h"
+#include "saver/archive/wave.h"
+
 #include <cstring>
 
 namespace kumoyomi {
 namespace {
-
-void Put32(std::vector<uint8_t>& out, size_t at, uint32_t v) {
-  for (int i = 0; i < 4; ++i) out[at + size_t(i)] = uint8_t(v >> (8 * i));
-}
-void Put16(std::vector<uint8_t>& out, size_t at, uint16_t v) {
-  out[at] = uint8_t(v);
-  out[at + 1] = uint8_t(v >> 8);
-}
 
 // A filled disc of colour on black, the transparent colour of the show's pictures.
 Image Disc(int w, int h, uint32_t rgb) {
@@ -28,48 +24,6 @@ Image Disc(int w, int h, uint32_t rgb) {
 int Number(const std::string& name, size_t prefix) { return std::atoi(name.c_str() + prefix); }
 
 }  // namespace
-
-std::vector<uint8_t> EncodeBmp24(const Image& image) {
-  const size_t stride = (size_t(image.width) * 3 + 3) & ~size_t(3);
-  const size_t data = stride * size_t(image.height);
-  std::vector<uint8_t> out(54 + data, 0);
-  out[0] = 'B';
-  out[1] = 'M';
-  Put32(out, 2, uint32_t(out.size()));
-  Put32(out, 10, 54);
-  Put32(out, 14, 40);
-  Put32(out, 18, uint32_t(image.width));
-  Put32(out, 22, uint32_t(image.height));
-  Put16(out, 26, 1);
-  Put16(out, 28, 24);
-  Put32(out, 34, uint32_t(data));
-  for (int y = 0; y < image.height; ++y) {
-    uint8_t* row = out.data() + 54 + stride * size_t(image.height - 1 - y);
-    for (int x = 0; x < image.width; ++x) {
-      const uint32_t p = image.at(x, y);
-      row[3 * x] = uint8_t(p);
-      row[3 * x + 1] = uint8_t(p >> 8);
-      row[3 * x + 2] = uint8_t(p >> 16);
-    }
-  }
-  return out;
-}
-
-std::vector<uint8_t> WriteStoredArchive(const std::vector<ArchiveEntry>& entries) {
-  size_t offset = 256 + 268 * entries.size();
-  std::vector<uint8_t> out(offset, 0);
-  std::memcpy(out.data() + 4, "QDA0", 4);
-  Put32(out, 8, uint32_t(entries.size()));
-  for (size_t i = 0; i < entries.size(); ++i) {
-    const size_t at = 256 + 268 * i;
-    Put32(out, at, uint32_t(out.size()));
-    Put32(out, at + 4, uint32_t(entries[i].bytes.size()));
-    Put32(out, at + 8, uint32_t(entries[i].bytes.size()));
-    std::memcpy(out.data() + at + 12, entries[i].name.data(), std::min<size_t>(entries[i].name.size(), 255));
-    out.insert(out.end(), entries[i].bytes.begin(), entries[i].bytes.end());
-  }
-  return out;
-}
 
 std::vector<std::string> ShowPictureNames() {
   std::vector<std::string> names = {"Haikei.bmp"};
@@ -115,27 +69,13 @@ Image StandInPicture(const std::string& name) {
 }
 
 std::vector<uint8_t> StandInArchive() {
-  std::vector<ArchiveEntry> entries;
+  std::vector<QDAPackEntry> entries;
   for (const std::string& name : ShowPictureNames()) entries.push_back({name, EncodeBmp24(StandInPicture(name))});
-  return WriteStoredArchive(entries);
+  return QDAPack(entries, /*compress=*/false);
 }
 
 std::vector<uint8_t> StandInWave() {
-  const uint32_t samples = 441;  // 10 ms of silence, 16-bit mono at 44.1 kHz
-  std::vector<uint8_t> out(44 + samples * 2, 0);
-  std::memcpy(out.data(), "RIFF", 4);
-  Put32(out, 4, uint32_t(out.size() - 8));
-  std::memcpy(out.data() + 8, "WAVEfmt ", 8);
-  Put32(out, 16, 16);
-  Put16(out, 20, 1);
-  Put16(out, 22, 1);
-  Put32(out, 24, 44100);
-  Put32(out, 28, 88200);
-  Put16(out, 32, 2);
-  Put16(out, 34, 16);
-  std::memcpy(out.data() + 36, "data", 4);
-  Put32(out, 40, samples * 2);
-  return out;
+  return EncodeWave16(std::vector<int16_t>(441), 44100);  // 10 ms of silence
 }
 
 }  // namespace kumoyomi

@@ -10,15 +10,6 @@
 
 namespace kumoyomi {
 
-struct ArchiveEntry {
-  std::string name;  // code page 932 bytes
-  std::vector<uint8_t> bytes;
-};
-
-// A bottom-up 24-bit BMP of the picture (alpha dropped).
-std::vector<uint8_t> EncodeBmp24(const Image& image);
-// An archive of stored (not compressed) entries, in the given order.
-std::vector<uint8_t> WriteStoredArchive(const std::vector<ArchiveEntry>& entries);
 // The names of the 36 pictures the show loads, in the order it loads them.
 std::vector<std::string> ShowPictureNames();
 // One stand-in picture per name (see above for the shark sizes).

@@ -88,4 +88,46 @@ BmpStatus DecodeBmp(std::span<const uint8_t> bytes, Image& out) {
   return BmpStatus::kOk;
 }
 
+namespace {
+
+void PutLE(std::vector<uint8_t>& b, uint32_t v, int bytes) {
+  for (int i = 0; i < bytes; ++i) b.push_back(uint8_t(v >> (8 * i)));
+}
+
+}  // namespace
+
+std::vector<uint8_t> EncodeBmp24(const Image& img) {
+  const uint32_t stride = (uint32_t(img.width) * 3 + 3) & ~3u;
+  const uint32_t pixel_bytes = stride * uint32_t(img.height);
+  std::vector<uint8_t> b;
+  b.reserve(54 + pixel_bytes);
+  b.push_back('B');
+  b.push_back('M');
+  PutLE(b, 54 + pixel_bytes, 4);
+  PutLE(b, 0, 4);
+  PutLE(b, 54, 4);
+  PutLE(b, 40, 4);  // BITMAPINFOHEADER
+  PutLE(b, uint32_t(img.width), 4);
+  PutLE(b, uint32_t(img.height), 4);  // positive: bottom-up
+  PutLE(b, 1, 2);
+  PutLE(b, 24, 2);
+  PutLE(b, 0, 4);  // BI_RGB
+  PutLE(b, pixel_bytes, 4);
+  PutLE(b, 2835, 4);  // 72 dpi
+  PutLE(b, 2835, 4);
+  PutLE(b, 0, 4);
+  PutLE(b, 0, 4);
+  for (int y = img.height - 1; y >= 0; --y) {
+    size_t row_start = b.size();
+    for (int x = 0; x < img.width; ++x) {
+      uint32_t p = img.at(x, y);
+      b.push_back(uint8_t(p));
+      b.push_back(uint8_t(p >> 8));
+      b.push_back(uint8_t(p >> 16));
+    }
+    while (b.size() - row_start < stride) b.push_back(0);
+  }
+  return b;
+}
+
 }  // namespace kumoyomi

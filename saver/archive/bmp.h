@@ -3,6 +3,7 @@
 // 24- and 32-bit, uncompressed, bottom-up rows padded to 4 bytes.
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "platform/image.h"
 
@@ -21,5 +22,8 @@ inline constexpr char kBadBmpDepthMessage[] =
 
 // Decodes into out (ARGB, top row first); on any status but kOk out is left empty.
 BmpStatus DecodeBmp(std::span<const uint8_t> bytes, Image& out);
+
+// A 24-bit bottom-up BMP of the picture (alpha dropped): what the asset generator writes.
+std::vector<uint8_t> EncodeBmp24(const Image& img);
 
 }  // namespace kumoyomi

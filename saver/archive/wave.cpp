@@ -55,4 +55,29 @@ std::optional<WaveData> ParseWave(std::span<const uint8_t> bytes) {
   return w;
 }
 
+std::vector<uint8_t> EncodeWave16(const std::vector<int16_t>& samples, uint32_t rate) {
+  const uint32_t data_bytes = uint32_t(samples.size()) * 2;
+  std::vector<uint8_t> b;
+  b.reserve(44 + data_bytes);
+  auto tag = [&b](const char* t) { b.insert(b.end(), t, t + 4); };
+  auto le = [&b](uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) b.push_back(uint8_t(v >> (8 * i)));
+  };
+  tag("RIFF");
+  le(36 + data_bytes, 4);
+  tag("WAVE");
+  tag("fmt ");
+  le(16, 4);
+  le(1, 2);  // PCM
+  le(1, 2);  // mono
+  le(rate, 4);
+  le(rate * 2, 4);
+  le(2, 2);
+  le(16, 2);
+  tag("data");
+  le(data_bytes, 4);
+  for (int16_t s : samples) le(uint16_t(s), 2);
+  return b;
+}
+
 }  // namespace kumoyomi

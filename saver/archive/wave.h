@@ -17,6 +17,9 @@ struct WaveData {
   std::vector<uint8_t> data;  // the "data" chunk
 };
 
+// A 16-bit PCM mono RIFF WAVE file of the samples.
+std::vector<uint8_t> EncodeWave16(const std::vector<int16_t>& samples, uint32_t rate);
+
 // Nothing when the bytes are not a playable PCM wave.
 std::optional<WaveData> ParseWave(std::span<const uint8_t> bytes);
 

@@ -159,3 +159,20 @@ TEST(DecodeBmp, RejectsWhatItCannotShow) {
 
 }  // namespace
 }  // namespace kumoyomi
+
+namespace kumoyomi {
+namespace {
+
+TEST(BmpEncode, RoundTripsThroughTheDecoderAtOddWidths) {
+  for (int w : {1, 2, 3, 5, 30}) {
+    Image img(w, 3);
+    for (int y = 0; y < 3; ++y)
+      for (int x = 0; x < w; ++x) img.at(x, y) = 0xFF000000u | uint32_t(x * 40) << 16 | uint32_t(y * 90) << 8 | 7;
+    Image back;
+    ASSERT_EQ(DecodeBmp(EncodeBmp24(img), back), BmpStatus::kOk) << w;
+    EXPECT_EQ(back.argb, img.argb) << w;
+  }
+}
+
+}  // namespace
+}  // namespace kumoyomi

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "saver/archive/bmp.h"
+#include "saver/archive/qda_writer.h"
 #include "tests/native/show_test_fixture.h"
 
 namespace kumoyomi::testing {
@@ -105,10 +107,10 @@ TEST_F(StartupTest, MissingPictureEndsStartUpAtThatPicture) {
     SCOPED_TRACE(missing);
     FakeHost fresh_host;
     RecordingGraphics fresh_graphics;
-    std::vector<ArchiveEntry> entries;
+    std::vector<QDAPackEntry> entries;
     for (const std::string& name : names)
       if (name != missing) entries.push_back({name, EncodeBmp24(StandInPicture(name))});
-    fresh_host.PutFile(std::u16string(kDataFolder) + u"data.qda", WriteStoredArchive(entries));
+    fresh_host.PutFile(std::u16string(kDataFolder) + u"data.qda", QDAPack(entries, /*compress=*/false));
     ShowServices s = services;
     s.host = &fresh_host;
     s.graphics = &fresh_graphics;
@@ -147,10 +149,10 @@ TEST_F(StartupTest, MissingArchiveEndsStartUpAtTheBackground) {
 }
 
 TEST_F(StartupTest, PictureWithoutBmpSignatureIsLoggedAndLeftEmpty) {
-  std::vector<ArchiveEntry> entries;
+  std::vector<QDAPackEntry> entries;
   for (const std::string& name : ShowPictureNames())
     entries.push_back({name, name == "ball1.bmp" ? std::vector<uint8_t>(100, 'x') : EncodeBmp24(StandInPicture(name))});
-  host.PutFile(std::u16string(kDataFolder) + u"data.qda", WriteStoredArchive(entries));
+  host.PutFile(std::u16string(kDataFolder) + u"data.qda", QDAPack(entries, /*compress=*/false));
   KumoyomiShowImpl& s = Create();
   EXPECT_EQ(graphics.log_lines, std::vector<std::string>{"不正なBMPファイルです"});
   EXPECT_EQ(s.BallTextures[1]->Width(), 0);

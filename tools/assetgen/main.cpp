@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <string>
 
+#include "saver/archive/bmp.h"
+#include "saver/archive/wave.h"
 #include "tools/assetgen/files.h"
 #include "tools/assetgen/pictures.h"
 #include "tools/assetgen/preview.h"
@@ -46,13 +48,13 @@ int main(int argc, char** argv) {
   bool ok = true;
   std::vector<assetgen::Picture> pictures = assetgen::MakeShowPictures();
   pictures.push_back(assetgen::MakeBannerPicture());
-  for (const assetgen::Picture& p : pictures) ok &= assetgen::WriteFile(path(p.name), assetgen::EncodeBmp24(p.image));
-  ok &= assetgen::WriteFile(path("hit.wav"), assetgen::EncodeWave16(assetgen::MakeHitSound(), assetgen::kSoundRate));
+  for (const assetgen::Picture& p : pictures) ok &= assetgen::WriteFile(path(p.name), kumoyomi::EncodeBmp24(p.image));
+  ok &= assetgen::WriteFile(path("hit.wav"), kumoyomi::EncodeWave16(assetgen::MakeHitSound(), assetgen::kSoundRate));
   ok &= assetgen::WriteFile(path("seikai.wav"),
-                            assetgen::EncodeWave16(assetgen::MakeCorrectSound(), assetgen::kSoundRate));
+                            kumoyomi::EncodeWave16(assetgen::MakeCorrectSound(), assetgen::kSoundRate));
   if (preview) {
-    ok &= assetgen::WriteFile(path("contact.bmp"), assetgen::EncodeBmp24(assetgen::MakeContactSheet(pictures)));
-    ok &= assetgen::WriteFile(path("mock.bmp"), assetgen::EncodeBmp24(assetgen::MakeMockFrame(pictures)));
+    ok &= assetgen::WriteFile(path("contact.bmp"), kumoyomi::EncodeBmp24(assetgen::MakeContactSheet(pictures)));
+    ok &= assetgen::WriteFile(path("mock.bmp"), kumoyomi::EncodeBmp24(assetgen::MakeMockFrame(pictures)));
   }
   return ok ? 0 : 1;
 }
