@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/app_loop_win.h"
@@ -40,6 +41,20 @@ std::unique_ptr<FileTrace> OpenTraceFromEnvironment() {
   if (n == 0 || n >= std::size(path)) return nullptr;
   FILE* file = _wfopen(path, L"wb");
   return file ? std::make_unique<FileTrace>(file) : nullptr;
+}
+
+// KUMOYOMI_SEED (decimal) replaces the clock seed, so that a run can be repeated: a test, or
+// `kumoyomi simulate --seed N` beside the real program.
+std::optional<uint64_t> SeedFromEnvironment() {
+  wchar_t text[32];
+  DWORD n = GetEnvironmentVariableW(L"KUMOYOMI_SEED", text, static_cast<DWORD>(std::size(text)));
+  if (n == 0 || n >= std::size(text)) return std::nullopt;
+  uint64_t seed = 0;
+  for (DWORD i = 0; i < n; ++i) {
+    if (text[i] < L'0' || text[i] > L'9') return std::nullopt;
+    seed = seed * 10 + uint64_t(text[i] - L'0');
+  }
+  return seed;
 }
 
 struct ShowForm {
@@ -138,6 +153,7 @@ int RunShow(HINSTANCE instance, HWND app_window) {
   services.sound = &sound;
   services.trace = trace.get();
   services.trace_frames = trace != nullptr;
+  services.seed = SeedFromEnvironment();
 
   int code = 0;
   {

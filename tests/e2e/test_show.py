@@ -1,5 +1,6 @@
 """The full-screen show, "/s", under Wine in Xvfb: what it draws, a game played to its end
 and the next one dealt, and the two ways the user ends it."""
+import subprocess
 import time
 from collections import deque
 from pathlib import Path
@@ -32,9 +33,15 @@ class Trace:
         return len(self.events("frame"))
 
 
+# A seed whose first game is short (about 40 s in `kumoyomi simulate --seed 19`), so that a
+# slow machine still finishes it well inside the waits below.
+SEED = "19"
+
+
 def start_show(programs, saver, tmp_path, env=None):
     trace = Trace(tmp_path / "trace.txt")
-    show = programs(saver, "/s", env={"KUMOYOMI_TRACE": harness.windows_path(trace.path), **(env or {})})
+    show = programs(saver, "/s", env={"KUMOYOMI_TRACE": harness.windows_path(trace.path), "KUMOYOMI_SEED": SEED,
+                                      **(env or {})})
     # The first frames are slow while llvmpipe compiles; wait until the show is running.
     assert harness.wait_for(lambda: trace.frames() >= 20 or not show.running(), 60, 0.2), "no frames"
     assert show.running(), "the show ended by itself"
@@ -101,6 +108,14 @@ def background():
 def test_show_plays_a_game_and_deals_the_next_five_seconds_later(programs, saver, tmp_path, shots, background):
     show, trace = start_show(programs, saver, tmp_path)
     assert len(trace.events("deal")) == 1
+    # The seed reproduces the deal of the headless show.
+    user_idioms = harness.SETTINGS_DIR / "追加問題.txt"
+    simulated = subprocess.run([str(harness.ROOT / "build" / "native" / "kumoyomi"), "simulate", "--seed", SEED,
+                                "--frames", "1", "--standin",
+                                *(["--idioms", str(user_idioms)] if user_idioms.exists() else [])],
+                               capture_output=True, text=True, check=True)
+    first = simulated.stdout.splitlines()[0].split(" ", 2)
+    assert first[1] == "deal" and trace.events("deal")[0][1] == first[2]
 
     # The scene: the background shows through wherever nothing is drawn (pixel for pixel),
     # twelve balls, the shark on its circle. Balls can touch or pass under the shark, so

@@ -194,12 +194,12 @@ Sample BallSample(int kind, double cx, double cy, double radius, double x, doubl
   double diffuse = std::max(0.0, dx * lx + dy * ly + nz * lz);
   // The highlight sits towards the upper left, mostly clear of the character drawn on top.
   const double hx = -0.46, hy = -0.52, hz = 0.72;
-  double spec = std::pow(std::max(0.0, dx * hx + dy * hy + nz * hz), 44);
+  double specular = std::pow(std::max(0.0, dx * hx + dy * hy + nz * hz), 44);
   Rgb base = kBase[kind & 3];
   Rgb c = Scale(base, float(0.5 + 0.62 * diffuse));
   // Water light bounced into the lower rim.
   c = Add(c, kWater, 0.22 * SmoothStep(0.55, 1.0, std::sqrt(d2)) * Clamp01(dy + 0.3));
-  c = Add(c, RgbOf(255, 255, 255), 0.85 * spec);
+  c = Add(c, RgbOf(255, 255, 255), 0.85 * specular);
   return {RgbOf(std::min(255.0f, c.r), std::min(255.0f, c.g), std::min(255.0f, c.b)), 1};
 }
 
