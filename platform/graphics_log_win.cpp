@@ -2,17 +2,14 @@
 
 #include <cstdio>
 
+#include "base/system_dirs.h"
 #include "base/text.h"
 
 namespace kumoyomi {
 
 std::wstring DefaultGraphicsLogPath() {
-  wchar_t buf[MAX_PATH * 2];
-  DWORD n = GetModuleFileNameW(nullptr, buf, static_cast<DWORD>(std::size(buf)));
-  std::wstring path(buf, n < std::size(buf) ? n : 0);
-  size_t slash = path.find_last_of(L"\\/");
-  path = slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1);
-  return path + L"DGCarad_DebugLog.txt";
+  const std::u16string folder = ProgramFolder();
+  return std::wstring(folder.begin(), folder.end()) + L"DGCarad_DebugLog.txt";
 }
 
 void AppendGraphicsLog(const std::wstring& path, const std::string& line_utf8) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/system_dirs.h"
 #include "platform/app_loop_win.h"
 
 namespace kumoyomi {
@@ -34,26 +35,8 @@ void WinHost::Close() {
 }
 void WinHost::Terminate() { PostQuitMessage(0); }
 
-std::u16string WinHost::ExeDir() {
-  std::wstring buf(MAX_PATH, L'\0');
-  for (;;) {
-    DWORD n = GetModuleFileNameW(nullptr, buf.data(), static_cast<DWORD>(buf.size()));
-    if (n == 0) return u"";
-    if (n < buf.size()) {
-      buf.resize(n);
-      break;
-    }
-    buf.resize(buf.size() * 2);
-  }
-  size_t slash = buf.find_last_of(L'\\');
-  return U(buf.data(), slash == std::wstring::npos ? 0 : slash + 1);
-}
-
-std::u16string WinHost::WindowsDir() {
-  wchar_t buf[MAX_PATH + 1];
-  UINT n = GetWindowsDirectoryW(buf, MAX_PATH + 1);
-  return n > 0 && n <= MAX_PATH ? U(buf, n) : u"";
-}
+std::u16string WinHost::ExeDir() { return ProgramFolder(); }
+std::u16string WinHost::WindowsDir() { return WindowsDirectory(); }
 
 std::vector<std::u16string> WinHost::ScreenFontNames() {
   std::vector<std::u16string> names;

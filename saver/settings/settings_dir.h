@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/system_dirs.h"
+
 namespace kumoyomi {
 
 inline constexpr std::u16string_view kSetteiIniName = u"settei.ini";
@@ -13,9 +15,6 @@ inline std::u16string SetteiIniPath(std::u16string_view settings_dir) {
 }
 
 #ifdef _WIN32
-// The Windows directory as the system reports it (GetWindowsDirectoryW), e.g. "C:\WINDOWS";
-// empty if the system gives none.
-std::u16string WindowsDirectory();
 // SettingsDirFromWindowsDir(WindowsDirectory()).
 std::u16string SettingsDir();
 #endif

@@ -134,7 +134,6 @@ class KumoyomiShowImpl {
   std::u16string ExeDir, SettingsDir;
   kumoyomi::TextWriter* TextWriter = nullptr;       // ball characters, the form font
   kumoyomi::TextWriter* SmallTextWriter = nullptr;  // everything else, 10 points
-  ShowStartSettings StartSettings;         // ClockVisible, SecondHandVisible, PassWordEntry, FontName
   bool SecondHandVisible = false;
   TPassWordEntry PassWordEntry;
 

@@ -101,10 +101,10 @@ void KumoyomiShowImpl::FormCreate() {
   LoadPicture(*ExplosionTexture, "bakuhatu.bmp");
 
   // A missing file gives every default: no clock, no password.
-  StartSettings = ReadShowStartSettings(host.ReadFile(SettingsFile()));
-  ClockVisible = StartSettings.ClockVisible;
-  SecondHandVisible = StartSettings.SecondHandVisible;
-  PassWordEntry = StartSettings.PassWordEntry;
+  const ShowStartSettings start_settings = ReadShowStartSettings(host.ReadFile(SettingsFile()));
+  ClockVisible = start_settings.ClockVisible;
+  SecondHandVisible = start_settings.SecondHandVisible;
+  PassWordEntry = start_settings.PassWordEntry;
 
   Point1Texture = MakeTexture("point1");
   LoadPicture(*Point1Texture, "Point1.bmp");
@@ -132,9 +132,9 @@ void KumoyomiShowImpl::FormCreate() {
   Catalogue.ReadUserFile(host.ReadFile(SettingsDir + u"\\追加問題.txt"));
   Draw.emplace(Catalogue);
 
-  if (StartSettings.FontName) {
+  if (start_settings.FontName) {
     for (const std::u16string& face : host.ScreenFontNames()) {
-      if (face == *StartSettings.FontName) {
+      if (face == *start_settings.FontName) {
         TextWriter->SetFace(face);
         SmallTextWriter->SetFace(face);
         break;

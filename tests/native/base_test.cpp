@@ -59,12 +59,11 @@ TEST(Random, SameSeedSameSequenceAndEveryValueInRange) {
 }
 
 TEST(Random, KnownSequenceForSeedStaysFixed) {
-  // A seed must reproduce a run on every build: pin the first draws.
+  // A seed must reproduce a run on every build and system: the first draws are pinned.
   Random r(1);
   std::vector<int> got;
   for (int i = 0; i < 8; ++i) got.push_back(r(1000));
-  Random again(1);
-  for (int i = 0; i < 8; ++i) EXPECT_EQ(again(1000), got[i]);
+  EXPECT_EQ(got, (std::vector<int>{199, 446, 908, 995, 314, 408, 749, 110}));
 }
 
 }  // namespace
