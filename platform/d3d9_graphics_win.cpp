@@ -115,7 +115,11 @@ Bitmap* D3D9Graphics::CreateBitmap(int width, int height) {
 void D3D9Graphics::LoadTextureFromBitmap(Texture& texture, Bitmap& bitmap) {
   // Only bitmaps this object made are GDI bitmaps.
   for (const auto& own : bitmaps_)
-    if (own.get() == &bitmap) return texture.LoadImage(static_cast<GdiBitmap&>(bitmap).Pixels());
+    if (own.get() == &bitmap) {
+      // Not Texture::LoadImage: windows.h turns that name into a macro here.
+      texture.EditPixels() = static_cast<GdiBitmap&>(bitmap).Pixels();
+      return;
+    }
   Fatal("LoadTextureFromBitmap: bitmap of another device");
 }
 
