@@ -139,6 +139,9 @@ def test_show_plays_a_game_and_deals_the_next_five_seconds_later(programs, saver
     complete = harness.wait_for(lambda: trace.events("complete"), 150, 0.5)
     assert complete, "no idiom completed"
     row = int(complete[0][1].split("=")[1])
+    # The reading and meaning are drawn from the frame after the one the last ball landed in.
+    landed = trace.frames()
+    assert harness.wait_for(lambda: trace.frames() >= landed + 2, 10, 0.05)
     shot, found = look(shots, "first_complete", background)
     if trace.events("deal")[1:]:
         pytest.fail("the next game began before the screenshot")
