@@ -9,6 +9,7 @@
 
 #include "platform/graphics.h"
 #include "platform/host.h"
+#include "platform/music_players.h"
 #include "platform/sound.h"
 
 namespace kumoyomi {
@@ -20,7 +21,9 @@ namespace kumoyomi {
 //   complete row=<r>
 //   gameover
 //   frame <n>          (only with trace_frames; n counts frames from 0)
-// Texts are UTF-8; <n> is the idiom's catalogue number.
+//   music <path>       a piece of background music starts (or starts again)
+//   music-error <path> a piece cannot be opened (the reason goes to the graphics log)
+// Texts and paths are UTF-8; <n> is the idiom's catalogue number.
 class ShowTrace {
  public:
   virtual ~ShowTrace() = default;
@@ -31,6 +34,8 @@ struct ShowServices {
   Host* host = nullptr;
   Graphics* graphics = nullptr;
   SoundChannels* sound = nullptr;
+  MidiPlayer* midi = nullptr;          // optional: without them the music is silent
+  Mp3Player* mp3 = nullptr;
   ShowTrace* trace = nullptr;          // optional
   bool trace_frames = false;           // also a "frame" line per frame
   std::optional<uint64_t> seed;        // otherwise seeded from the clock

@@ -4,12 +4,14 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "base/random.h"
 #include "platform/image.h"
+#include "platform/music_players.h"
 #include "saver/settings/show_settings.h"
 #include "saver/show/catalogue.h"
 #include "saver/show/show.h"
@@ -114,6 +116,12 @@ class KumoyomiShowImpl {
   bool MusicStart(const ShowDeferredSettings& settings);
   void MusicCheck();
   void MusicRelease();
+  void FindMusicFiles(std::u16string folder, std::vector<std::u16string>& list);
+  bool PlayMidi();  // false when MCI cannot open BgmFile
+  void PlayMp3();
+  void PickNextPiece();
+  void StartPiece();
+  void ShowMusicTitle();
 
   // A readable name of a texture made by the show ("background", "ball2", "meaning4", ...).
   std::string TextureName(int texture_id) const;
@@ -176,7 +184,6 @@ class KumoyomiShowImpl {
   bool ClockVisible = false;
   bool Closing = false;
   bool MeaningAlways = false;
-  bool BgmOn = false;
   uint64_t FrameCount = 0;
   bool Destroyed = false;
 
@@ -194,10 +201,26 @@ class KumoyomiShowImpl {
   int32_t ExplosionX = 0, ExplosionY = 0;
   bool ExplosionVisible = false;
 
+  // Background music (music.cpp).
+  MidiPlayer* midi = nullptr;
+  Mp3Player* mp3 = nullptr;
+  bool BgmOn = false;
+  bool BgmRandom = false;
+  std::u16string BgmFile;
+  std::vector<std::u16string> BgmList;
+  std::vector<bool> BgmPlayed;
+  int32_t BgmCount = 0;
+  int32_t BgmPlayedCount = 0;
+  kumoyomi::Mp3Info Mp3Info{};
+  uint64_t Mp3StartTime = 0;
+  int32_t MidiPollCount = 0;
+
  private:
   Texture* MakeTexture(const std::string& name);
   std::map<int, std::string> texture_names_;
   std::optional<std::vector<uint8_t>> archive_;  // held while start-up loads pictures
+  std::unique_ptr<MidiPlayer> silent_midi_;      // stand in when no player is given
+  std::unique_ptr<Mp3Player> silent_mp3_;
   bool archive_read_ = false;
 };
 
