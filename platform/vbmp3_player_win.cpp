@@ -1,6 +1,13 @@
 #include "platform/vbmp3_player_win.h"
 
+#include <cstddef>
+
+#include "vbmp3/vbmp3.h"
+
 namespace kumoyomi {
+
+static_assert(kMp3InfoSize == VBMP3_INFO_SIZE);
+static_assert(kMp3SecondsOffset == offsetof(Vbmp3Info, seconds));
 
 bool Vbmp3Player::Load() {
   if (tried_) return module_ != nullptr;

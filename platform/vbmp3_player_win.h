@@ -28,6 +28,7 @@ class Vbmp3Player final : public Mp3Player {
  private:
   bool Load();
 
+  // The library's ABI (vbmp3/vbmp3.h).
   using Call = BOOL(WINAPI*)();
   using OpenCall = BOOL(WINAPI*)(const wchar_t*, void*);
   std::u16string dll_path_;
