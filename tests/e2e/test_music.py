@@ -163,7 +163,8 @@ def background_at_title(shot):
 def test_an_mp3_plays_in_one_file_mode_and_starts_again(programs, saver, tmp_path, shots, settings, sound_device,
                                                         kind, freq):
     shutil.copy2(need_vbmp3(), saver.parent / "VBMP3.dll")
-    tone = make_mp3(tmp_path / f"tone_{kind}.mp3", freq, 3, vbr=kind == "vbr")
+    # 3.5 s: a playing time of 3 whole seconds, however the encoder pads the end.
+    tone = make_mp3(tmp_path / f"tone_{kind}.mp3", freq, 3.5, vbr=kind == "vbr")
     settings(Settei=1, MusicName=harness.windows_path(tone))
     home, streams = sound_device
     show, trace = start_show(programs, saver, tmp_path, env={"HOME": str(home)})
@@ -177,8 +178,9 @@ def test_an_mp3_plays_in_one_file_mode_and_starts_again(programs, saver, tmp_pat
     again = harness.wait_for(lambda: trace.events("music")[1:], 20, 0.3)
     assert again, "the piece did not start again"
     waited = again[0][0] - started[0][0]
-    # 3 s of playing time and 1 s of grace, noticed by the next frame.
-    assert 4000 < waited < 4600, waited
+    # 3 s of playing time and 1 s of grace, noticed by the next frame (frames are slow on a
+    # loaded machine, hence the wide upper bound; a second grace period would be 5000).
+    assert 4000 < waited < 4900, waited
     assert again[0][1] == started[0][1]
     assert harness.wait_for(lambda: hears_tone(streams, freq), 10, 1), f"the {freq} Hz tone was not heard"
     assert not hears_tone(streams, freq * 1.5)

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -101,8 +101,11 @@ TEST_F(MusicPlayersTest, MciOpensMidiAndRefusesWhatItCannotOpen) {
 TEST_F(MusicPlayersTest, Vbmp3WithoutAUsableLibraryIsSilent) {
   wchar_t system[MAX_PATH];
   GetSystemDirectoryW(system, MAX_PATH);
-  std::ifstream dll(std::wstring(system) + L"\\version.dll", std::ios::binary);
-  const std::vector<uint8_t> other_dll((std::istreambuf_iterator<char>(dll)), std::istreambuf_iterator<char>());
+  const std::wstring system_dll = std::wstring(system) + L"\\version.dll";
+  WinHost host;
+  const std::vector<uint8_t> other_dll =
+      host.ReadFile(std::u16string(system_dll.begin(), system_dll.end())).value_or(std::vector<uint8_t>{});
+  ASSERT_FALSE(other_dll.empty());
   struct Case {
     const char* name;
     std::vector<uint8_t> bytes;  // empty: no file
@@ -127,6 +130,28 @@ TEST_F(MusicPlayersTest, Vbmp3WithoutAUsableLibraryIsSilent) {
     player.Free();
     DeleteFileW((folder_ + L"VBMP3.dll").c_str());
   }
+}
+
+TEST_F(MusicPlayersTest, Vbmp3BesideTheProgramPlaysThroughTheLoader) {
+  // The library built beside the tests, loaded as the show loads it, and the test MP3s.
+  const std::u16string folder = WinHost().ExeDir();
+  Vbmp3Player player(folder + u"VBMP3.dll");
+  player.Init();
+  ASSERT_TRUE(player.loaded());
+  struct Case {
+    const char16_t* name;
+    int32_t seconds;
+  };
+  const Case cases[] = {{u"cbr_3s.mp3", 3}, {u"id3_7s.mp3", 7}, {u"text.mp3", 0}, {u"missing.mp3", 0}};
+  for (const Case& c : cases) {
+    Mp3Info info{};
+    SetMp3Seconds(info, -1);
+    player.Close();
+    player.Open(folder + u"vbmp3-media\\" + c.name, info);
+    player.Play();
+    EXPECT_EQ(Mp3Seconds(info), c.seconds);
+  }
+  player.Free();
 }
 
 TEST_F(MusicPlayersTest, FolderListingGivesEveryEntryWithItsKind) {
