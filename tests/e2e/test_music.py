@@ -55,7 +55,9 @@ def settings():
 
     def write(**bgm):
         ini.parent.mkdir(parents=True, exist_ok=True)
-        lines = ["[BGM]"] + [f"{k}={v}" for k, v in bgm.items()]
+        # The clock off (a file without the key would show it), so that nothing else is drawn
+        # near the title.
+        lines = ["[Clock]", "Visible=0", "[BGM]"] + [f"{k}={v}" for k, v in bgm.items()]
         ini.write_bytes(("\r\n".join(lines) + "\r\n").encode("cp932"))
 
     yield write
