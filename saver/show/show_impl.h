@@ -184,6 +184,7 @@ class KumoyomiShowImpl {
   bool ClockVisible = false;
   bool Closing = false;
   bool MeaningAlways = false;
+  bool BgmOn = false;
   uint64_t FrameCount = 0;
   bool Destroyed = false;
 
@@ -204,7 +205,6 @@ class KumoyomiShowImpl {
   // Background music (music.cpp).
   MidiPlayer* midi = nullptr;
   Mp3Player* mp3 = nullptr;
-  bool BgmOn = false;
   bool BgmRandom = false;
   std::u16string BgmFile;
   std::vector<std::u16string> BgmList;
