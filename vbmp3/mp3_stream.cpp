@@ -137,6 +137,9 @@ Vbmp3Info measure(Source& src, const Limits& limits) {
   mpg123_handle* mh = open_handle(r, false);
   if (!mh) return info;
   std::unique_ptr<mpg123_handle, HandleDeleter> guard(mh);
+  // Gapless decoding would hide whole frames at the start; count them all and take the
+  // encoder's delay and padding off below.
+  mpg123_param(mh, MPG123_REMOVE_FLAGS, MPG123_GAPLESS, 0);
 
   // Count every frame: only the frames tell the truth for a variable bit rate stream without
   // a header, and for streams whose rate or layer changes midway.

@@ -57,6 +57,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FileCase{"abr_5s.mp3", true, 5, 32000, 2},
                       FileCase{"id3_7s.mp3", true, 7, 44100, 2},
                       FileCase{"mpeg2_mono_10s.mp3", true, 10, 22050, 1},
+                      FileCase{"mpeg2_tagged_7s.mp3", true, 7, 24000, 2},
                       FileCase{"tiny_0s.mp3", true, 0, 44100, 1},
                       FileCase{"truncated_1s.mp3", true, 1, 44100, 2},
                       FileCase{"empty.mp3", false, 0, 0, 0},
@@ -167,6 +168,7 @@ TEST(Decoder, DecodesTheToneAtItsRateAndLength) {
       {"cbr_3s.mp3", 44100, 2, 3.0},
       {"mpeg2_mono_10s.mp3", 22050, 1, 10.0},
       {"id3_7s.mp3", 44100, 2, 7.0},
+      {"mpeg2_tagged_7s.mp3", 24000, 2, 7.0},
   };
   for (const Case& c : cases) {
     std::vector<std::uint8_t> bytes = Slurp(c.file);

@@ -99,6 +99,7 @@ TEST_F(Vbmp3Dll, RecordHoldsThePlayingTimeAtOffset268) {
       {L"abr_5s.mp3", TRUE, 5},
       {L"id3_7s.mp3", TRUE, 7},
       {L"mpeg2_mono_10s.mp3", TRUE, 10},
+      {L"mpeg2_tagged_7s.mp3", TRUE, 7},
       {L"tiny_0s.mp3", TRUE, 0},
       {L"truncated_1s.mp3", TRUE, 1},
       {L"日本語の名前 ♪.mp3", TRUE, 3},
