@@ -43,6 +43,16 @@ class Host {
   virtual bool FileExists(const std::u16string& path) = 0;
   // The whole file, or nothing when it is missing or cannot be read.
   virtual std::optional<std::vector<uint8_t>> ReadFile(const std::u16string& path) = 0;
+
+  // Folders, for the music folder scan.
+  struct FolderEntry {
+    std::u16string name;
+    bool is_folder = false;
+  };
+  virtual bool FolderExists(const std::u16string& path) = 0;
+  // Every entry of folder (which ends in "\"), "." and ".." included where the file system
+  // gives them, in the order it gives them; nothing when the folder cannot be listed.
+  virtual std::vector<FolderEntry> ListFolder(const std::u16string& folder) = 0;
 };
 
 }  // namespace kumoyomi

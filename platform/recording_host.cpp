@@ -1,5 +1,6 @@
 #include "platform/recording_host.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
@@ -123,6 +124,31 @@ std::optional<std::vector<uint8_t>> FakeHost::ReadFile(const std::u16string& pat
   std::ifstream in(*host, std::ios::binary);
   if (!in) return std::nullopt;
   return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool FakeHost::FolderExists(const std::u16string& path) {
+  Call("FolderExists " + Utf16ToUtf8(path));
+  auto host = HostPath(path);
+  return host && std::filesystem::is_directory(*host);
+}
+
+std::vector<Host::FolderEntry> FakeHost::ListFolder(const std::u16string& folder) {
+  Call("ListFolder " + Utf16ToUtf8(folder));
+  now_ms += list_folder_ms;
+  std::vector<FolderEntry> entries;
+  auto host = HostPath(folder);
+  std::error_code error;
+  if (!host || !std::filesystem::is_directory(*host, error)) return entries;
+  entries.push_back({u".", true});
+  entries.push_back({u"..", true});
+  std::vector<FolderEntry> found;
+  for (const auto& e : std::filesystem::directory_iterator(*host, error)) {
+    const std::u8string name = e.path().filename().u8string();
+    found.push_back({Utf8ToUtf16(std::string(name.begin(), name.end())), e.is_directory()});
+  }
+  std::sort(found.begin(), found.end(), [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
+  entries.insert(entries.end(), found.begin(), found.end());
+  return entries;
 }
 
 }  // namespace kumoyomi

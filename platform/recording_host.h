@@ -37,6 +37,10 @@ class FakeHost final : public Host {
 
   bool FileExists(const std::u16string& path) override;
   std::optional<std::vector<uint8_t>> ReadFile(const std::u16string& path) override;
+  // Folders exist only under mapped folders. A listing gives "." and ".." first, as NTFS
+  // does, then the entries sorted by name, and moves the clock on by list_folder_ms.
+  bool FolderExists(const std::u16string& path) override;
+  std::vector<FolderEntry> ListFolder(const std::u16string& folder) override;
 
   // Runs fn inside the first ProcessMessages at or after the time at_ms (in order of time,
   // then of scripting).
@@ -66,6 +70,7 @@ class FakeHost final : public Host {
   bool terminated = false;
   uint64_t sleep_calls = 0;
   uint64_t process_messages_calls = 0;
+  uint64_t list_folder_ms = 0;
   std::vector<std::string>* calls = nullptr;  // optional call log shared with the other fakes
 
  private:

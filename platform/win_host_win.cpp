@@ -84,4 +84,22 @@ std::optional<std::vector<uint8_t>> WinHost::ReadFile(const std::u16string& path
   return result;
 }
 
+bool WinHost::FolderExists(const std::u16string& path) {
+  DWORD attributes = GetFileAttributesW(W(path));
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+std::vector<Host::FolderEntry> WinHost::ListFolder(const std::u16string& folder) {
+  std::vector<FolderEntry> entries;
+  WIN32_FIND_DATAW data;
+  HANDLE find = FindFirstFileW(W(folder + u"*.*"), &data);
+  if (find == INVALID_HANDLE_VALUE) return entries;
+  do {
+    entries.push_back({U(data.cFileName, wcsnlen(data.cFileName, MAX_PATH)),
+                       (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0});
+  } while (FindNextFileW(find, &data));
+  FindClose(find);
+  return entries;
+}
+
 }  // namespace kumoyomi

@@ -1,12 +1,207 @@
-// Background music. Not played yet: the music stays off (BgmOn false).
+// Background music: off, one file over and over, or the pieces of a folder tree in shuffled
+// cycles. MIDI plays through MCI, MP3 through the VBMP3 library; the end of an MP3 piece is
+// computed from the clock, the MIDI player is asked about once a second.
+#include <algorithm>
+
+#include "base/shorten_path.h"
+#include "base/text.h"
 #include "saver/show/show_impl.h"
 
 namespace kumoyomi {
+namespace {
 
-bool KumoyomiShowImpl::MusicStart(const ShowDeferredSettings&) { return true; }
+constexpr int32_t kMidiPollFrames = 40;
+constexpr int64_t kMp3GraceMs = 1000;
 
-void KumoyomiShowImpl::MusicCheck() {}
+// The extension of the file name, from its last "." on; compared exactly, so "SONG.MID" is
+// not a MIDI piece.
+std::u16string Extension(const std::u16string& path) {
+  const size_t at = path.find_last_of(u"\\:.");
+  if (at == std::u16string::npos || path[at] != u'.') return {};
+  return path.substr(at);
+}
 
-void KumoyomiShowImpl::MusicRelease() {}
+bool IsMidi(const std::u16string& path) { return Extension(path) == u".mid"; }
+bool IsMp3(const std::u16string& path) { return Extension(path) == u".mp3"; }
+
+}  // namespace
+
+bool KumoyomiShowImpl::MusicStart(const ShowDeferredSettings& settings) {
+  std::u16string folder;
+  switch (settings.BgmSettei) {
+    case 0:
+      BgmOn = false;
+      BgmRandom = false;
+      break;
+    case 1:
+      BgmFile = settings.MusicName;
+      BgmOn = true;
+      BgmRandom = false;
+      break;
+    case 2:
+      folder = settings.MusicFolda;
+      BgmOn = true;
+      BgmRandom = true;
+      break;
+    default:
+      break;
+  }
+  if (!BgmOn) return true;
+
+  if (!BgmRandom) {
+    if (host.FileExists(BgmFile))
+      ShowMusicTitle();
+    else
+      BgmOn = false;
+  } else if (!host.FolderExists(folder)) {
+    BgmOn = false;
+    BgmRandom = false;
+  } else {
+    std::vector<std::u16string> list;
+    host.ProcessMessages();
+    if (Closing) return false;
+    FindMusicFiles(folder, list);
+    if (Closing) return false;
+    if (list.empty()) {
+      BgmOn = false;
+      BgmRandom = false;
+    } else {
+      BgmList = std::move(list);
+      BgmCount = static_cast<int32_t>(BgmList.size());
+      BgmPlayed.assign(BgmList.size(), false);
+      const int32_t k = random(BgmCount);
+      BgmFile = BgmList[static_cast<size_t>(k)];
+      BgmPlayed[static_cast<size_t>(k)] = true;
+      BgmPlayedCount = 1;
+      ShowMusicTitle();
+      // A folder with one piece plays it like one chosen file.
+      if (BgmCount == 1) BgmRandom = false;
+    }
+  }
+
+  host.ProcessMessages();
+  if (Closing) return false;
+  mp3->Init();
+  // A chosen file of another type waits for the first music check, which hands it to VBMP3.
+  if (BgmOn && (IsMidi(BgmFile) || IsMp3(BgmFile))) StartPiece();
+  return true;
+}
+
+void KumoyomiShowImpl::FindMusicFiles(std::u16string folder, std::vector<std::u16string>& list) {
+  if (folder.empty() || folder.back() != u'\\') folder += u'\\';
+  // Depth first: a subfolder's pieces come before the later entries of its folder.
+  for (const Host::FolderEntry& entry : host.ListFolder(folder)) {
+    if (entry.is_folder) {
+      if (entry.name != u"." && entry.name != u"..") FindMusicFiles(folder + entry.name, list);
+    } else if (IsMidi(entry.name) || IsMp3(entry.name)) {
+      list.push_back(folder + entry.name);
+    }
+  }
+}
+
+void KumoyomiShowImpl::ShowMusicTitle() {
+  TextToTexture(*BgmMessageTexture, ShortenPath(BgmFile), *SmallTextWriter);
+}
+
+bool KumoyomiShowImpl::PlayMidi() {
+  midi->Close();
+  std::string error;
+  if (!midi->Open(BgmFile, error)) {
+    const std::string path = Utf16ToUtf8(BgmFile);
+    graphics.Log("BGM " + path + " を開けません: " + error);
+    Trace("music-error", path);
+    return false;
+  }
+  midi->Play();
+  MidiPollCount = 0;
+  Trace("music", Utf16ToUtf8(BgmFile));
+  return true;
+}
+
+void KumoyomiShowImpl::PlayMp3() {
+  mp3->Close();
+  mp3->Open(BgmFile, Mp3Info);
+  mp3->Play();
+  Mp3StartTime = host.NowMs();
+  Trace("music", Utf16ToUtf8(BgmFile));
+}
+
+void KumoyomiShowImpl::StartPiece() {
+  // A MIDI piece that MCI cannot open is not tried again every frame: one chosen file turns
+  // the music off; in a folder the next piece follows at once, and when every piece has
+  // failed in a row the music is off.
+  std::vector<bool> failed(BgmList.size(), false);
+  size_t failures = 0;
+  for (;;) {
+    if (!IsMidi(BgmFile)) {
+      PlayMp3();
+      return;
+    }
+    if (PlayMidi()) return;
+    if (BgmRandom) {
+      const size_t k = static_cast<size_t>(std::find(BgmList.begin(), BgmList.end(), BgmFile) - BgmList.begin());
+      if (k < failed.size() && !failed[k]) {
+        failed[k] = true;
+        ++failures;
+      }
+      if (failures < failed.size()) {
+        PickNextPiece();
+        continue;
+      }
+    }
+    BgmOn = false;
+    BgmRandom = false;
+    return;
+  }
+}
+
+void KumoyomiShowImpl::PickNextPiece() {
+  if (BgmPlayedCount == BgmCount) {
+    std::fill(BgmPlayed.begin(), BgmPlayed.end(), false);
+    BgmPlayedCount = 0;
+  }
+  int32_t k = 0;
+  do {
+    k = random(BgmCount);
+  } while (BgmPlayed[static_cast<size_t>(k)]);
+  BgmFile = BgmList[static_cast<size_t>(k)];
+  BgmPlayed[static_cast<size_t>(k)] = true;
+  ++BgmPlayedCount;
+  ShowMusicTitle();
+}
+
+void KumoyomiShowImpl::MusicCheck() {
+  if (IsMidi(BgmFile)) {
+    if (++MidiPollCount < kMidiPollFrames) return;
+    MidiPollCount = 0;
+    if (midi->Mode() == MediaMode::kPlaying) return;
+    midi->Stop();
+    if (!BgmRandom) {
+      // The same piece again, without reopening it.
+      midi->Rewind();
+      midi->Play();
+      Trace("music", Utf16ToUtf8(BgmFile));
+    } else {
+      midi->Close();
+      PickNextPiece();
+      StartPiece();
+    }
+    return;
+  }
+  // Every other file is VBMP3's. Its end is computed, with a second of grace; a playing
+  // time below 0 from a faulty library counts as 0, so the piece is not reopened every frame.
+  const int64_t seconds = std::max<int32_t>(Mp3Seconds(Mp3Info), 0);
+  const int64_t end = static_cast<int64_t>(Mp3StartTime) + seconds * 1000 + kMp3GraceMs;
+  if (static_cast<int64_t>(host.NowMs()) <= end) return;
+  if (!BgmRandom) {
+    PlayMp3();
+  } else {
+    mp3->Close();
+    PickNextPiece();
+    StartPiece();
+  }
+}
+
+void KumoyomiShowImpl::MusicRelease() { mp3->Free(); }
 
 }  // namespace kumoyomi

@@ -5,7 +5,12 @@
 namespace kumoyomi {
 
 KumoyomiShowImpl::KumoyomiShowImpl(const ShowServices& s)
-    : services(s), host(*s.host), graphics(*s.graphics), sound(*s.sound) {}
+    : services(s), host(*s.host), graphics(*s.graphics), sound(*s.sound) {
+  if (!s.midi) silent_midi_ = MakeSilentMidiPlayer();
+  if (!s.mp3) silent_mp3_ = MakeSilentMp3Player();
+  midi = s.midi ? s.midi : silent_midi_.get();
+  mp3 = s.mp3 ? s.mp3 : silent_mp3_.get();
+}
 
 void KumoyomiShowImpl::Trace(const std::string& event, const std::string& details) {
   if (!services.trace) return;

@@ -9,6 +9,7 @@
 
 #include "platform/graphics.h"
 #include "platform/host.h"
+#include "platform/music_players.h"
 #include "platform/sound.h"
 
 namespace kumoyomi {
@@ -24,7 +25,9 @@ namespace kumoyomi {
 //   hands <hh>:<mm>:<ss>   (the clock hands were redrawn for this local time, hh 00..23)
 //   close <cause>          (the show closes itself: key, char, mouse or password)
 //   frame <n>          (only with trace_frames; n counts frames from 0)
-// Texts are UTF-8; <n> is the idiom's catalogue number.
+//   music <path>       a piece of background music starts (or starts again)
+//   music-error <path> a piece cannot be opened (the reason goes to the graphics log)
+// Texts and paths are UTF-8; <n> is the idiom's catalogue number.
 class ShowTrace {
  public:
   virtual ~ShowTrace() = default;
@@ -35,6 +38,8 @@ struct ShowServices {
   Host* host = nullptr;
   Graphics* graphics = nullptr;
   SoundChannels* sound = nullptr;
+  MidiPlayer* midi = nullptr;          // optional: without them the music is silent
+  Mp3Player* mp3 = nullptr;
   ShowTrace* trace = nullptr;          // optional
   bool trace_frames = false;           // also a "frame" line per frame
   std::optional<uint64_t> seed;        // otherwise seeded from the clock

@@ -4,12 +4,14 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "base/random.h"
 #include "platform/image.h"
+#include "platform/music_players.h"
 #include "saver/settings/show_settings.h"
 #include "saver/show/catalogue.h"
 #include "saver/show/show.h"
@@ -120,6 +122,12 @@ class KumoyomiShowImpl {
   bool MusicStart(const ShowDeferredSettings& settings);
   void MusicCheck();
   void MusicRelease();
+  void FindMusicFiles(std::u16string folder, std::vector<std::u16string>& list);
+  bool PlayMidi();  // false when MCI cannot open BgmFile
+  void PlayMp3();
+  void PickNextPiece();
+  void StartPiece();
+  void ShowMusicTitle();
 
   // Text cut to fit the widest texture the device can make (TextToTexture).
   std::u16string FitTextureWidth(const std::u16string& text, kumoyomi::TextWriter& writer, bool keep_end);
@@ -214,10 +222,25 @@ class KumoyomiShowImpl {
   int32_t ExplosionX = 0, ExplosionY = 0;
   bool ExplosionVisible = false;
 
+  // Background music (music.cpp).
+  MidiPlayer* midi = nullptr;
+  Mp3Player* mp3 = nullptr;
+  bool BgmRandom = false;
+  std::u16string BgmFile;
+  std::vector<std::u16string> BgmList;
+  std::vector<bool> BgmPlayed;
+  int32_t BgmCount = 0;
+  int32_t BgmPlayedCount = 0;
+  kumoyomi::Mp3Info Mp3Info{};
+  uint64_t Mp3StartTime = 0;
+  int32_t MidiPollCount = 0;
+
  private:
   Texture* MakeTexture(const std::string& name);
   std::map<int, std::string> texture_names_;
   std::optional<std::vector<uint8_t>> archive_;  // held while start-up loads pictures
+  std::unique_ptr<MidiPlayer> silent_midi_;      // stand in when no player is given
+  std::unique_ptr<Mp3Player> silent_mp3_;
   bool archive_read_ = false;
   bool holding_archive_ = false;  // during FormCreate
 };

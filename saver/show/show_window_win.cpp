@@ -10,6 +10,8 @@
 #include "platform/app_loop_win.h"
 #include "platform/d3d9_graphics_win.h"
 #include "platform/dsound_channels_win.h"
+#include "platform/mci_midi_player_win.h"
+#include "platform/vbmp3_player_win.h"
 #include "platform/win_host_win.h"
 #include "saver/show/show.h"
 
@@ -145,12 +147,17 @@ int RunShow(HINSTANCE instance, HWND app_window) {
   D3D9Graphics graphics(window.hwnd);
   WinHost host([&window] { window.RequestClose(); });
   DSoundChannels sound(window.hwnd, [&host](const std::u16string& path) { return host.ReadFile(path); });
+  // The MIDI device still open is closed when the player goes, after FormDestroy.
+  MciMidiPlayer midi(window.hwnd);
+  Vbmp3Player mp3(host.ExeDir() + u"VBMP3.dll");
   std::unique_ptr<FileTrace> trace = OpenTraceFromEnvironment();
 
   ShowServices services;
   services.host = &host;
   services.graphics = &graphics;
   services.sound = &sound;
+  services.midi = &midi;
+  services.mp3 = &mp3;
   services.trace = trace.get();
   services.trace_frames = trace != nullptr;
   services.seed = SeedFromEnvironment();

@@ -42,6 +42,8 @@ constexpr char kHelp[] =
     "                                       <ms> clock on|off\n"
     "                                       <ms> hands <hh>:<mm>:<ss>\n"
     "                                       <ms> close key|char|mouse|password\n"
+    "                                       <ms> music <path>         (in the real show's KUMOYOMI_TRACE:\n"
+    "                                       <ms> music-error <path>    a piece starts / cannot be opened)\n"
     "                                       <ms> frame <n>           (with --trace-frames)\n"
     "                                     <ms> counts from the end of start-up, <n> idiom numbers;\n"
     "                                     --draw 0,100: the sprites of those frames (0 = first) in\n"

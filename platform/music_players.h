@@ -1,0 +1,73 @@
+#pragma once
+// The two background-music players of the show: MIDI through MCI on the show window, MP3
+// through the VBMP3 library. Paths are Windows paths in UTF-16.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace kumoyomi {
+
+// The answers of MidiPlayer::Mode, numbered as the media player component numbers them.
+enum class MediaMode : int32_t {
+  kNotReady = 0,
+  kStopped = 1,
+  kPlaying = 2,
+  kRecording = 3,
+  kSeeking = 4,
+  kPaused = 5,
+  kOpen = 6,
+};
+
+class MidiPlayer {
+ public:
+  virtual ~MidiPlayer() = default;
+  // Opens the file on the device MCI picks for it (closing any open one first is the
+  // caller's business). False when MCI refuses it; error then holds MCI's code and text.
+  virtual bool Open(const std::u16string& path, std::string& error) = 0;
+  // Plays from the current position; the end is notified to the show window.
+  virtual void Play() = 0;
+  virtual void Stop() = 0;
+  // Nothing happens when no device is open.
+  virtual void Close() = 0;
+  // Back to position 0.
+  virtual void Rewind() = 0;
+  virtual MediaMode Mode() = 0;
+};
+
+// The information record of vbmp3_open: 272 bytes, the playing time in whole seconds as a
+// 32-bit integer at byte offset 268.
+inline constexpr size_t kMp3InfoSize = 272;
+inline constexpr size_t kMp3SecondsOffset = 268;
+using Mp3Info = std::array<uint8_t, kMp3InfoSize>;
+
+inline int32_t Mp3Seconds(const Mp3Info& info) {
+  uint32_t v = 0;
+  for (size_t i = 0; i < 4; ++i) v |= uint32_t{info[kMp3SecondsOffset + i]} << (8 * i);
+  return static_cast<int32_t>(v);
+}
+
+inline void SetMp3Seconds(Mp3Info& info, int32_t seconds) {
+  const uint32_t v = static_cast<uint32_t>(seconds);
+  for (size_t i = 0; i < 4; ++i) info[kMp3SecondsOffset + i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+// The five calls of the VBMP3 library. Their failures are not reported: a piece that does
+// not play is silent.
+class Mp3Player {
+ public:
+  virtual ~Mp3Player() = default;
+  virtual void Init() = 0;
+  virtual void Open(const std::u16string& path, Mp3Info& info) = 0;
+  // Once, without looping.
+  virtual void Play() = 0;
+  virtual void Close() = 0;
+  virtual void Free() = 0;
+};
+
+// Players that play nothing, for runs without sound (the MIDI one opens every file and
+// plays it for ever).
+std::unique_ptr<MidiPlayer> MakeSilentMidiPlayer();
+std::unique_ptr<Mp3Player> MakeSilentMp3Player();
+
+}  // namespace kumoyomi

@@ -1,0 +1,65 @@
+#include "platform/recording_music.h"
+
+#include "base/text.h"
+
+namespace kumoyomi {
+
+void RecordingMidi::Call(const std::string& what) {
+  log.push_back(what);
+  if (calls) calls->push_back(what);
+}
+
+bool RecordingMidi::Open(const std::u16string& path, std::string& error) {
+  Call("midi open " + Utf16ToUtf8(path));
+  if (auto it = open_errors.find(path); it != open_errors.end()) {
+    error = it->second;
+    return false;
+  }
+  is_open = true;
+  open_path = path;
+  mode = MediaMode::kStopped;
+  return true;
+}
+
+void RecordingMidi::Play() {
+  Call("midi play");
+  if (is_open) mode = MediaMode::kPlaying;
+}
+
+void RecordingMidi::Stop() {
+  Call("midi stop");
+  if (is_open) mode = MediaMode::kStopped;
+}
+
+void RecordingMidi::Close() {
+  Call("midi close");
+  is_open = false;
+  open_path.clear();
+  mode = MediaMode::kNotReady;
+}
+
+void RecordingMidi::Rewind() { Call("midi rewind"); }
+
+MediaMode RecordingMidi::Mode() {
+  ++mode_calls;
+  Call("midi mode");
+  return mode;
+}
+
+void RecordingMp3::Call(const std::string& what) {
+  log.push_back(what);
+  if (calls) calls->push_back(what);
+}
+
+void RecordingMp3::Init() { Call("vbmp3_init"); }
+
+void RecordingMp3::Open(const std::u16string& path, Mp3Info& info) {
+  Call("vbmp3_open " + Utf16ToUtf8(path));
+  if (auto it = seconds.find(path); it != seconds.end()) SetMp3Seconds(info, it->second);
+}
+
+void RecordingMp3::Play() { Call("vbmp3_play"); }
+void RecordingMp3::Close() { Call("vbmp3_close"); }
+void RecordingMp3::Free() { Call("vbmp3_free"); }
+
+}  // namespace kumoyomi

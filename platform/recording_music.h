@@ -1,0 +1,54 @@
+#pragma once
+// Music players that record their calls, for headless runs. The MIDI player answers
+// "playing" after Play until a test says the piece has ended; files can be made to fail
+// to open; the MP3 player reports a playing time chosen per file.
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/music_players.h"
+
+namespace kumoyomi {
+
+class RecordingMidi final : public MidiPlayer {
+ public:
+  bool Open(const std::u16string& path, std::string& error) override;
+  void Play() override;
+  void Stop() override;
+  void Close() override;
+  void Rewind() override;
+  MediaMode Mode() override;
+
+  // Ends the playing piece: Mode answers "stopped" from now on.
+  void EndPiece() { mode = MediaMode::kStopped; }
+
+  std::map<std::u16string, std::string> open_errors;  // path -> MCI error text
+  MediaMode mode = MediaMode::kNotReady;
+  bool is_open = false;
+  std::u16string open_path;
+  uint64_t mode_calls = 0;
+  std::vector<std::string> log;               // this player's calls
+  std::vector<std::string>* calls = nullptr;  // optional call log shared with the other fakes
+
+ private:
+  void Call(const std::string& what);
+};
+
+class RecordingMp3 final : public Mp3Player {
+ public:
+  void Init() override;
+  void Open(const std::u16string& path, Mp3Info& info) override;
+  void Play() override;
+  void Close() override;
+  void Free() override;
+
+  std::map<std::u16string, int32_t> seconds;  // playing time per path; others leave info alone
+  std::vector<std::string> log;
+  std::vector<std::string>* calls = nullptr;
+
+ private:
+  void Call(const std::string& what);
+};
+
+}  // namespace kumoyomi

@@ -1,0 +1,58 @@
+#include "platform/vbmp3_player_win.h"
+
+#include <cstddef>
+
+#include "vbmp3/vbmp3.h"
+
+namespace kumoyomi {
+
+static_assert(kMp3InfoSize == VBMP3_INFO_SIZE);
+static_assert(kMp3SecondsOffset == offsetof(Vbmp3Info, seconds));
+
+bool Vbmp3Player::Load() {
+  if (tried_) return module_ != nullptr;
+  tried_ = true;
+  // No error box for a file that is not a DLL or a dependency that is missing.
+  DWORD old_mode = 0;
+  SetThreadErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX, &old_mode);
+  HMODULE module = LoadLibraryExW(reinterpret_cast<const wchar_t*>(dll_path_.c_str()), nullptr,
+                                  LOAD_WITH_ALTERED_SEARCH_PATH);
+  SetThreadErrorMode(old_mode, nullptr);
+  if (!module) return false;
+  init_ = reinterpret_cast<Call>(reinterpret_cast<void*>(GetProcAddress(module, "vbmp3_init")));
+  open_ = reinterpret_cast<OpenCall>(reinterpret_cast<void*>(GetProcAddress(module, "vbmp3_open")));
+  play_ = reinterpret_cast<Call>(reinterpret_cast<void*>(GetProcAddress(module, "vbmp3_play")));
+  close_ = reinterpret_cast<Call>(reinterpret_cast<void*>(GetProcAddress(module, "vbmp3_close")));
+  free_ = reinterpret_cast<Call>(reinterpret_cast<void*>(GetProcAddress(module, "vbmp3_free")));
+  if (!init_ || !open_ || !play_ || !close_ || !free_) {
+    FreeLibrary(module);
+    init_ = play_ = close_ = free_ = nullptr;
+    open_ = nullptr;
+    return false;
+  }
+  module_ = module;
+  return true;
+}
+
+// The results of the five calls are not used: a piece the library cannot play is silent.
+void Vbmp3Player::Init() {
+  if (Load()) init_();
+}
+
+void Vbmp3Player::Open(const std::u16string& path, Mp3Info& info) {
+  if (module_) open_(reinterpret_cast<const wchar_t*>(path.c_str()), info.data());
+}
+
+void Vbmp3Player::Play() {
+  if (module_) play_();
+}
+
+void Vbmp3Player::Close() {
+  if (module_) close_();
+}
+
+void Vbmp3Player::Free() {
+  if (module_) free_();
+}
+
+}  // namespace kumoyomi

@@ -1,0 +1,494 @@
+// Background music through the show object: the three modes, the folder scan, shuffled
+// cycles, the end of a piece (MIDI asked every 40th frame, MP3 computed from the clock), the
+// title line, a key during the scan, and MIDI files that MCI cannot open.
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include "base/shorten_path.h"
+#include "platform/recording_music.h"
+#include "tests/native/show_test_fixture.h"
+
+namespace kumoyomi::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+class MusicTest : public ShowFixture {
+ protected:
+  MusicTest() {
+    services.midi = &midi;
+    services.mp3 = &mp3;
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    root = fs::path(::testing::TempDir()) / "kumoyomi_music" / (std::string(info->test_suite_name()) + "." + info->name());
+    fs::remove_all(root);
+    fs::create_directories(root);
+    // D:\ is this folder.
+    host.MapFolder(u"D:\\", root);
+  }
+  ~MusicTest() override { fs::remove_all(root); }
+
+  // An empty file at a path below D:\ ("Music/sub/a.mid").
+  void Touch(const std::string& relative) {
+    const fs::path p = root / fs::path(std::u8string(relative.begin(), relative.end()));
+    fs::create_directories(p.parent_path());
+    std::ofstream(p).put('x');
+  }
+
+  void Settings(const std::u16string& bgm) { host.PutFile(kSettingsFile, Sjis(u"[BGM]\r\n" + bgm)); }
+
+  // Creates the show and runs frames until the deferred start has run.
+  void StartMusic() {
+    Create();
+    ASSERT_TRUE(RunUntil([&] { return impl().DeferredDone; }, 100));
+  }
+
+  // The paths of the trace's "music" lines, in order.
+  std::vector<std::string> Pieces(const std::string& event = "music") {
+    std::vector<std::string> found;
+    for (const std::string& l : trace.lines) {
+      const size_t a = l.find(' ');
+      const size_t b = l.find(' ', a + 1);
+      if (a != std::string::npos && b != std::string::npos && l.substr(a + 1, b - a - 1) == event)
+        found.push_back(l.substr(b + 1));
+    }
+    return found;
+  }
+  // The ms field of the trace's "music" lines.
+  std::vector<uint64_t> PieceTimes() {
+    std::vector<uint64_t> found;
+    for (const std::string& l : trace.lines)
+      if (l.find(" music ") != std::string::npos) found.push_back(std::stoull(l.substr(0, l.find(' '))));
+    return found;
+  }
+
+  // The title texture holds exactly what TextToTexture makes of text.
+  void ExpectTitle(const std::u16string& text) {
+    Texture expected(-1);
+    impl().TextToTexture(expected, text, *impl().SmallTextWriter);
+    EXPECT_EQ(impl().BgmMessageTexture->pixels().argb, expected.pixels().argb) << Utf16ToUtf8(text);
+    EXPECT_EQ(impl().BgmMessageTexture->Width(), expected.Width());
+  }
+
+  RecordingMidi midi;
+  RecordingMp3 mp3;
+  fs::path root;
+};
+
+TEST_F(MusicTest, ModesOfMusicStart) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> files;
+    std::optional<std::u16string> bgm;  // [BGM] keys; nothing: no settings file
+    bool on, random;
+    std::vector<std::string> midi_calls, mp3_calls;
+  };
+  const std::vector<std::string> mp3_start = {"vbmp3_init", "vbmp3_close", "vbmp3_open D:\\song.mp3", "vbmp3_play"};
+  const Case cases[] = {
+      {"no settings file", {"song.mid"}, std::nullopt, false, false, {}, {}},
+      {"Settei 0", {"song.mid"}, u"Settei=0\r\nMusicName=D:\\song.mid\r\n", false, false, {}, {}},
+      {"Settei 3", {"song.mid"}, u"Settei=3\r\nMusicName=D:\\song.mid\r\n", false, false, {}, {}},
+      {"Settei -1", {"song.mid"}, u"Settei=-1\r\nMusicName=D:\\song.mid\r\n", false, false, {}, {}},
+      {"Settei 1, no MusicName", {"song.mid"}, u"Settei=1\r\n", false, false, {}, {"vbmp3_init"}},
+      {"Settei 1, empty MusicName", {"song.mid"}, u"Settei=1\r\nMusicName=\r\n", false, false, {}, {"vbmp3_init"}},
+      {"Settei 1, missing file", {}, u"Settei=1\r\nMusicName=D:\\song.mid\r\n", false, false, {}, {"vbmp3_init"}},
+      {"Settei 1, a folder named .mid", {"song.mid/x.txt"}, u"Settei=1\r\nMusicName=D:\\song.mid\r\n", false, false, {},
+       {"vbmp3_init"}},
+      {"Settei 1, MIDI", {"song.mid"}, u"Settei=1\r\nMusicName=D:\\song.mid\r\n", true, false,
+       {"midi close", "midi open D:\\song.mid", "midi play"}, {"vbmp3_init"}},
+      {"Settei 1, MP3", {"song.mp3"}, u"Settei=1\r\nMusicName=D:\\song.mp3\r\n", true, false, {}, mp3_start},
+      {"Settei 1, Song.Mp3 (started by the check)", {"Song.Mp3"}, u"Settei=1\r\nMusicName=D:\\Song.Mp3\r\n", true,
+       false, {}, {"vbmp3_init", "vbmp3_close", "vbmp3_open D:\\Song.Mp3", "vbmp3_play"}},
+      {"Settei 2, missing folder", {}, u"Settei=2\r\nMusicFolda=D:\\Music\r\n", false, false, {}, {"vbmp3_init"}},
+      {"Settei 2, empty MusicFolda", {"a.mid"}, u"Settei=2\r\nMusicFolda=\r\n", false, false, {}, {"vbmp3_init"}},
+      {"Settei 2, no pieces", {"Music/SONG.MID", "Music/Song.Mp3", "Music/x.MP3", "Music/a.midi", "Music/readme.txt"},
+       u"Settei=2\r\nMusicFolda=D:\\Music\r\n", false, false, {}, {"vbmp3_init"}},
+      {"Settei 2, one piece plays as one file", {"Music/song.mp3", "Music/SONG.MID"},
+       u"Settei=2\r\nMusicFolda=D:\\Music\\\r\n", true, false, {},
+       {"vbmp3_init", "vbmp3_close", "vbmp3_open D:\\Music\\song.mp3", "vbmp3_play"}},
+      {"Settei 2, two pieces", {"Music/a.mp3", "Music/b.mp3"}, u"Settei=2\r\nMusicFolda=D:\\Music\r\n", true, true, {},
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(root);
+    fs::create_directories(root);
+    for (const std::string& f : c.files) Touch(f);
+    if (c.bgm)
+      Settings(*c.bgm);
+    else
+      host.RemoveFile(kSettingsFile);
+    midi.log.clear();
+    mp3.log.clear();
+    trace.lines.clear();
+    StartMusic();
+    EXPECT_EQ(impl().BgmOn, c.on);
+    EXPECT_EQ(impl().BgmRandom, c.random);
+    EXPECT_EQ(midi.log, c.midi_calls);
+    if (!c.random) {
+      EXPECT_EQ(mp3.log, c.mp3_calls);
+    }
+    EXPECT_EQ(Drawn("bgm").size(), c.on ? 1u : 0u);
+    EXPECT_EQ(Drawn("bgmpanel").size(), c.on ? 1u : 0u);
+    if (c.on) {
+      ExpectTitle(ShortenPath(impl().BgmFile));
+    }
+  }
+}
+
+TEST_F(MusicTest, SongMp3AsTheChosenFileIsStartedByTheFirstCheckThroughVbmp3) {
+  Touch("Song.Mp3");
+  Settings(u"Settei=1\r\nMusicName=D:\\Song.Mp3\r\n");
+  mp3.seconds[u"D:\\Song.Mp3"] = 10;
+  std::vector<std::string> calls;
+  mp3.calls = &calls;
+  graphics.calls = &calls;
+  StartMusic();
+  // Music start only initialises the library; the check after the same frame's Present
+  // hands the file to VBMP3.
+  std::vector<std::string> seen;
+  for (const std::string& c : calls)
+    if (c == "Present" || c.rfind("vbmp3", 0) == 0) seen.push_back(c);
+  const auto init = std::find(seen.begin(), seen.end(), "vbmp3_init");
+  ASSERT_NE(init, seen.end());
+  EXPECT_EQ(std::vector<std::string>(init, seen.end()),
+            (std::vector<std::string>{"vbmp3_init", "Present", "vbmp3_close", "vbmp3_open D:\\Song.Mp3", "vbmp3_play"}));
+  EXPECT_TRUE(midi.log.empty());
+  EXPECT_EQ(Pieces(), (std::vector<std::string>{"D:\\Song.Mp3"}));
+}
+
+TEST_F(MusicTest, FolderScanIsDepthFirstWithExactExtensions) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> files;
+    std::u16string folder;
+    std::vector<std::string> pieces, listed;
+  };
+  const Case cases[] = {
+      {"exact extensions",
+       {"Music/a.mid", "Music/b.mp3", "Music/SONG.MID", "Music/Song.Mp3", "Music/X.MP3", "Music/c.midi", "Music/d.mp3.txt",
+        "Music/e.txt.mid", "Music/noext"},
+       u"D:\\Music",
+       {"D:\\Music\\a.mid", "D:\\Music\\b.mp3", "D:\\Music\\e.txt.mid"},
+       {"D:\\Music\\"}},
+      {"subfolder before later entries",
+       {"Music/a.mid", "Music/sub/b.mp3", "Music/sub/deeper/c.mid", "Music/z.mid"},
+       u"D:\\Music\\",
+       {"D:\\Music\\a.mid", "D:\\Music\\sub\\b.mp3", "D:\\Music\\sub\\deeper\\c.mid", "D:\\Music\\z.mid"},
+       {"D:\\Music\\", "D:\\Music\\sub\\", "D:\\Music\\sub\\deeper\\"}},
+      {"a folder named like a piece is a folder",
+       {"Music/album.mid/c.mp3"},
+       u"D:\\Music",
+       {"D:\\Music\\album.mid\\c.mp3"},
+       {"D:\\Music\\", "D:\\Music\\album.mid\\"}},
+      {"\".\" and \"..\" are not followed",
+       {"outside.mp3", "Music/in.mid", "Other/other.mid"},
+       u"D:\\Music",
+       {"D:\\Music\\in.mid"},
+       {"D:\\Music\\"}},
+  };
+  Create();
+  std::vector<std::string> calls;
+  host.calls = &calls;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(root);
+    fs::create_directories(root);
+    for (const std::string& f : c.files) Touch(f);
+    calls.clear();
+    std::vector<std::u16string> list;
+    impl().FindMusicFiles(c.folder, list);
+    std::vector<std::string> pieces, listed;
+    for (const std::u16string& p : list) pieces.push_back(Utf16ToUtf8(p));
+    for (const std::string& call : calls)
+      if (call.rfind("ListFolder ", 0) == 0) listed.push_back(call.substr(11));
+    EXPECT_EQ(pieces, c.pieces);
+    EXPECT_EQ(listed, c.listed);
+  }
+}
+
+// Ends whatever plays now: a MIDI piece says so at the next poll, an MP3 piece runs out of time.
+void EndCurrentPiece(RecordingMidi& midi) { midi.EndPiece(); }
+
+TEST_F(MusicTest, ThreePiecesPlayInShuffledCycles) {
+  Touch("Music/a.mid");
+  Touch("Music/b.mp3");
+  Touch("Music/sub/c.mid");
+  mp3.seconds[u"D:\\Music\\b.mp3"] = 3;
+  Settings(u"Settei=2\r\nMusicFolda=D:\\Music\r\n");
+  StartMusic();
+  ASSERT_TRUE(impl().BgmRandom);
+  const size_t cycles = 8;
+  while (Pieces().size() < 3 * cycles) {
+    const size_t before = Pieces().size();
+    EndCurrentPiece(midi);
+    ASSERT_TRUE(RunUntil([&] { return Pieces().size() > before; }, 400)) << "no next piece after " << before;
+    ASSERT_TRUE(impl().BgmOn);
+  }
+  const std::vector<std::string> played = Pieces();
+  std::set<std::vector<std::string>> orders;
+  for (size_t k = 0; k < cycles; ++k) {
+    std::vector<std::string> cycle(played.begin() + 3 * k, played.begin() + 3 * k + 3);
+    orders.insert(cycle);
+    EXPECT_EQ(std::set<std::string>(cycle.begin(), cycle.end()),
+              (std::set<std::string>{"D:\\Music\\a.mid", "D:\\Music\\b.mp3", "D:\\Music\\sub\\c.mid"}))
+        << "cycle " << k;
+  }
+  EXPECT_GT(orders.size(), 1u) << "every cycle in the same order";
+  // Each change of piece shows the new title.
+  ExpectTitle(ShortenPath(impl().BgmFile));
+  EXPECT_TRUE(midi.open_errors.empty());
+}
+
+TEST_F(MusicTest, EndOfAPieceInRandomModeClosesItBeforeTheNextStarts) {
+  Touch("Music/a.mid");
+  Touch("Music/b.mid");
+  Settings(u"Settei=2\r\nMusicFolda=D:\\Music\r\n");
+  StartMusic();
+  const std::u16string first = impl().BgmFile;
+  const std::u16string second = first == u"D:\\Music\\a.mid" ? u"D:\\Music\\b.mid" : u"D:\\Music\\a.mid";
+  midi.log.clear();
+  midi.EndPiece();
+  RunFrames(40);
+  // The cycle of two: the other piece follows.
+  EXPECT_EQ(midi.log, (std::vector<std::string>{"midi mode", "midi stop", "midi close", "midi close",
+                                                "midi open " + Utf16ToUtf8(second), "midi play"}));
+}
+
+TEST_F(MusicTest, ASinglePieceRepeats) {
+  struct Case {
+    const char* name;
+    std::string file;
+    std::u16string bgm;
+    std::vector<std::string> midi_restart, mp3_restart;
+  };
+  const Case cases[] = {
+      {"chosen MIDI file", "song.mid", u"Settei=1\r\nMusicName=D:\\song.mid\r\n",
+       {"midi mode", "midi stop", "midi rewind", "midi play"}, {}},
+      {"folder of one MIDI piece", "Music/song.mid", u"Settei=2\r\nMusicFolda=D:\\Music\r\n",
+       {"midi mode", "midi stop", "midi rewind", "midi play"}, {}},
+      {"chosen MP3 file", "song.mp3", u"Settei=1\r\nMusicName=D:\\song.mp3\r\n", {},
+       {"vbmp3_close", "vbmp3_open D:\\song.mp3", "vbmp3_play"}},
+      {"folder of one MP3 piece", "Music/song.mp3", u"Settei=2\r\nMusicFolda=D:\\Music\r\n", {},
+       {"vbmp3_close", "vbmp3_open D:\\Music\\song.mp3", "vbmp3_play"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(root);
+    fs::create_directories(root);
+    Touch(c.file);
+    Settings(c.bgm);
+    mp3.seconds.clear();
+    mp3.seconds[u"D:\\song.mp3"] = 2;
+    mp3.seconds[u"D:\\Music\\song.mp3"] = 2;
+    trace.lines.clear();
+    StartMusic();
+    ASSERT_TRUE(impl().BgmOn);
+    ASSERT_FALSE(impl().BgmRandom);
+    midi.log.clear();
+    mp3.log.clear();
+    midi.EndPiece();
+    ASSERT_TRUE(RunUntil([&] { return Pieces().size() == 2; }, 200));
+    EXPECT_EQ(midi.log, c.midi_restart);
+    EXPECT_EQ(mp3.log, c.mp3_restart);
+    EXPECT_EQ(Pieces()[1], Pieces()[0]);
+  }
+}
+
+TEST_F(MusicTest, Mp3EndIsComputedFromTheClockWithOneSecondOfGrace) {
+  struct Case {
+    const char* name;
+    int32_t seconds;
+    uint64_t clock_start;
+    std::optional<uint64_t> next_after_ms;  // nothing: no restart within 10 s
+  };
+  const Case cases[] = {
+      {"180 s", 180, kClockStart, 181000},
+      {"no playing time (silent piece)", 0, kClockStart, 1000},
+      {"a playing time below 0 counts as 0", -5, kClockStart, 1000},
+      {"across the 32-bit wrap of the millisecond counter", 180, 0xFFFF0000ULL, 181000},
+      {"the longest playing time does not overflow", INT32_MAX, kClockStart, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Touch("song.mp3");
+    Settings(u"Settei=1\r\nMusicName=D:\\song.mp3\r\n");
+    mp3.seconds[u"D:\\song.mp3"] = c.seconds;
+    host.now_ms = c.clock_start;
+    trace.lines.clear();
+    StartMusic();
+    ASSERT_EQ(PieceTimes().size(), 1u);
+    const uint64_t limit = (c.next_after_ms ? *c.next_after_ms : 10000) + 2000;
+    RunUntil([&] { return PieceTimes().size() > 1 || host.now_ms - c.clock_start > limit; }, 1000000);
+    if (!c.next_after_ms) {
+      EXPECT_EQ(PieceTimes().size(), 1u);
+      continue;
+    }
+    ASSERT_EQ(PieceTimes().size(), 2u);
+    const uint64_t waited = PieceTimes()[1] - PieceTimes()[0];
+    // The first frame more than the playing time + 1 s after the start.
+    EXPECT_GT(waited, *c.next_after_ms);
+    EXPECT_LE(waited, *c.next_after_ms + kFrameIntervalMs);
+  }
+}
+
+TEST_F(MusicTest, MidiIsAskedEveryFortiethFrameAndItsEndNoticedWithinFortyFrames) {
+  Touch("song.mid");
+  Settings(u"Settei=1\r\nMusicName=D:\\song.mid\r\n");
+  StartMusic();
+  const uint64_t asked = midi.mode_calls;
+  RunFrames(400);
+  EXPECT_EQ(midi.mode_calls - asked, 10u);
+  for (int offset : {0, 1, 20, 39}) {
+    SCOPED_TRACE(offset);
+    RunFrames(static_cast<uint64_t>(offset));
+    const size_t before = Pieces().size();
+    midi.EndPiece();
+    int frames = 0;
+    while (Pieces().size() == before && frames < 100) {
+      RunFrames(1);
+      ++frames;
+    }
+    EXPECT_LE(frames, 40);
+    EXPECT_EQ(midi.mode, MediaMode::kPlaying);
+  }
+}
+
+TEST_F(MusicTest, KeyDuringMusicStartClosesTheShowWithoutMusic) {
+  struct Case {
+    const char* name;
+    uint64_t key_after_ms;  // after the show's start
+    bool scanned;
+  };
+  const Case cases[] = {
+      {"key before the scan", 100, false},
+      {"key during a long scan", 1000, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Touch("Music/a.mid");
+    Touch("Music/sub/b.mp3");
+    Settings(u"Settei=2\r\nMusicFolda=D:\\Music\r\n");
+    midi.log.clear();
+    mp3.log.clear();
+    std::vector<std::string> calls;
+    host.calls = &calls;
+    host.list_folder_ms = 2000;
+    Create();
+    const uint64_t start = host.now_ms;
+    host.At(start + c.key_after_ms, [&] { show->FormKeyDown('A', false); });
+    bool done = false;
+    for (int n = 0; n < 100000 && !impl().DeferredDone; ++n) {
+      done = true;
+      show->ApplicationEvents1Idle(done);
+      if (done) break;
+      host.Advance(1);
+    }
+    EXPECT_TRUE(impl().Closing);
+    EXPECT_TRUE(done) << "the loop should wait for the closing messages";
+    EXPECT_FALSE(impl().DeferredDone);
+    EXPECT_TRUE(midi.log.empty());
+    EXPECT_TRUE(mp3.log.empty());
+    EXPECT_EQ(std::count_if(calls.begin(), calls.end(), [](const std::string& s) { return s.rfind("ListFolder", 0) == 0; }) > 0,
+              c.scanned);
+    host.calls = nullptr;
+  }
+}
+
+TEST_F(MusicTest, MidiThatMciCannotOpen) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> files;
+    std::u16string bgm;
+    std::vector<std::u16string> bad;
+    bool on;
+    std::vector<std::string> played;  // pieces that started, in any order
+  };
+  const Case cases[] = {
+      {"chosen file: music off", {"bad.mid"}, u"Settei=1\r\nMusicName=D:\\bad.mid\r\n", {u"D:\\bad.mid"}, false, {}},
+      {"folder of one: music off", {"Music/bad.mid"}, u"Settei=2\r\nMusicFolda=D:\\Music\r\n",
+       {u"D:\\Music\\bad.mid"}, false, {}},
+      {"folder: the next piece", {"Music/bad.mid", "Music/good.mid"}, u"Settei=2\r\nMusicFolda=D:\\Music\r\n",
+       {u"D:\\Music\\bad.mid"}, true, {"D:\\Music\\good.mid"}},
+      {"folder where every piece fails: music off", {"Music/a.mid", "Music/b.mid", "Music/c.mid"},
+       u"Settei=2\r\nMusicFolda=D:\\Music\r\n", {u"D:\\Music\\a.mid", u"D:\\Music\\b.mid", u"D:\\Music\\c.mid"}, false, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(root);
+    fs::create_directories(root);
+    for (const std::string& f : c.files) Touch(f);
+    Settings(c.bgm);
+    midi.open_errors.clear();
+    for (const std::u16string& b : c.bad) midi.open_errors[b] = "MCI error 296: not a MIDI file";
+    midi.log.clear();
+    trace.lines.clear();
+    graphics.log_lines.clear();
+    StartMusic();
+    RunFrames(100);
+    EXPECT_EQ(impl().BgmOn, c.on);
+    EXPECT_EQ(Drawn("bgm").size(), c.on ? 1u : 0u);
+    // One attempt at each bad piece, one log line and one trace line for it.
+    std::set<std::string> errors;
+    for (const std::string& p : Pieces("music-error")) EXPECT_TRUE(errors.insert(p).second) << p << " tried twice";
+    EXPECT_EQ(errors.size(), graphics.log_lines.size());
+    const size_t opens = static_cast<size_t>(std::count_if(midi.log.begin(), midi.log.end(), [](const std::string& s) {
+      return s.rfind("midi open", 0) == 0;
+    }));
+    EXPECT_EQ(opens, errors.size() + c.played.size());
+    if (!c.on) {
+      EXPECT_EQ(errors.size(), c.bad.size());
+    }
+    for (const std::string& line : graphics.log_lines) {
+      EXPECT_NE(line.find("を開けません"), std::string::npos) << line;
+      EXPECT_NE(line.find("MCI error 296"), std::string::npos) << line;
+    }
+    EXPECT_EQ(Pieces(), c.played);
+    // Nothing more is tried afterwards.
+    const size_t calls = midi.log.size();
+    RunFrames(200);
+    if (!c.on) {
+      EXPECT_EQ(midi.log.size(), calls);
+    }
+  }
+}
+
+TEST_F(MusicTest, TitleIsTheShortenedFullPath) {
+  struct Case {
+    std::string file;  // below D:\ (3 units)
+    std::u16string title;
+  };
+  const Case cases[] = {
+      {"abcdefghijklmnopqr.mid", u"D:\\abcdefghijklmnopqr.mid"},         // 25 units: whole
+      {"abcdefghijklmnopqrs.mid", u"D:\\ab...ghijklmnopqrs.mid"},        // 26 units
+      {"曲/ゆうやけこやけのうたのおけいこです.mp3", u"D:\\曲\\...こやけのうたのおけいこです.mp3"},  // 26 units, not all ASCII
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    fs::remove_all(root);
+    fs::create_directories(root);
+    Touch(c.file);
+    const std::u16string path = u"D:\\" + Utf8ToUtf16(c.file);
+    std::u16string windows_path = path;
+    std::replace(windows_path.begin(), windows_path.end(), u'/', u'\\');
+    Settings(u"Settei=1\r\nMusicName=" + windows_path + u"\r\n");
+    StartMusic();
+    ASSERT_TRUE(impl().BgmOn);
+    ExpectTitle(c.title);
+  }
+}
+
+TEST_F(MusicTest, FormDestroyFreesTheMp3LibraryWithoutClosingFirst) {
+  Touch("song.mp3");
+  Settings(u"Settei=1\r\nMusicName=D:\\song.mp3\r\n");
+  StartMusic();
+  mp3.log.clear();
+  show->FormDestroy();
+  EXPECT_EQ(mp3.log, (std::vector<std::string>{"vbmp3_free"}));
+}
+
+}  // namespace
+}  // namespace kumoyomi::testing

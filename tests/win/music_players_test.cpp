@@ -1,0 +1,181 @@
+// The music players on the real system: MCI opens a MIDI file and reports its mode, and
+// refuses what is not MIDI with its own error; the VBMP3 loader stays silent without a
+// usable library beside the program.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "platform/host.h"
+#include "platform/mci_midi_player_win.h"
+#include "platform/vbmp3_player_win.h"
+#include "platform/win_host_win.h"
+
+namespace kumoyomi {
+namespace {
+
+// A MIDI file of one note: header, one track (note on, note off, end of track).
+const std::vector<uint8_t> kTinyMidi = {
+    'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96,
+    'M', 'T', 'r', 'k', 0, 0, 0, 12, 0, 0x90, 60, 64, 96, 0x80, 60, 64, 0, 0xFF, 0x2F, 0,
+};
+
+class MusicPlayersTest : public ::testing::Test {
+ protected:
+  MusicPlayersTest() {
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    folder_ = std::wstring(temp) + L"kumoyomi_music_" + std::to_wstring(GetCurrentProcessId()) + L"\\";
+    CreateDirectoryW(folder_.c_str(), nullptr);
+  }
+  ~MusicPlayersTest() override {
+    for (const std::wstring& f : written_) DeleteFileW(f.c_str());
+    RemoveDirectoryW(folder_.c_str());
+  }
+
+  std::u16string Write(const std::wstring& name, const std::vector<uint8_t>& bytes) {
+    const std::wstring path = folder_ + name;
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    EXPECT_NE(file, INVALID_HANDLE_VALUE);
+    DWORD written = 0;
+    WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    CloseHandle(file);
+    written_.push_back(path);
+    return std::u16string(path.begin(), path.end());
+  }
+  std::u16string Path(const std::wstring& name) {
+    const std::wstring path = folder_ + name;
+    return std::u16string(path.begin(), path.end());
+  }
+
+  std::wstring folder_;
+  std::vector<std::wstring> written_;
+};
+
+TEST_F(MusicPlayersTest, MciOpensMidiAndRefusesWhatItCannotOpen) {
+  struct Case {
+    const wchar_t* name;
+    std::vector<uint8_t> bytes;  // empty: no file
+    bool opens;
+    const char* error;  // start of the error text
+  };
+  const Case cases[] = {
+      {L"tune.mid", kTinyMidi, true, ""},
+      {L"text.mid", {'n', 'o', 't', ' ', 'M', 'I', 'D', 'I', '\r', '\n'}, false, "MCI error 296"},
+      {L"missing.mid", {}, false, "MCI error 275"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.error));
+    const std::u16string path = c.bytes.empty() ? Path(c.name) : Write(c.name, c.bytes);
+    MciMidiPlayer player(GetDesktopWindow());
+    std::string error;
+    EXPECT_EQ(player.Open(path, error), c.opens) << error;
+    EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
+    if (!c.opens) {
+      // Nothing open: the other calls do nothing.
+      player.Play();
+      EXPECT_EQ(player.Mode(), MediaMode::kNotReady);
+      continue;
+    }
+    EXPECT_NE(player.Mode(), MediaMode::kPlaying);
+    player.Play();
+    EXPECT_EQ(player.last_error(), 0u);
+    EXPECT_EQ(player.Mode(), MediaMode::kPlaying);
+    player.Stop();
+    EXPECT_EQ(player.last_error(), 0u);
+    player.Rewind();
+    EXPECT_EQ(player.last_error(), 0u);
+    player.Play();
+    EXPECT_EQ(player.Mode(), MediaMode::kPlaying);
+    player.Close();
+    EXPECT_EQ(player.last_error(), 0u);
+    EXPECT_EQ(player.Mode(), MediaMode::kNotReady);
+    // Closing again is harmless.
+    player.Close();
+  }
+}
+
+TEST_F(MusicPlayersTest, Vbmp3WithoutAUsableLibraryIsSilent) {
+  wchar_t system[MAX_PATH];
+  GetSystemDirectoryW(system, MAX_PATH);
+  const std::wstring system_dll = std::wstring(system) + L"\\version.dll";
+  WinHost host;
+  const std::vector<uint8_t> other_dll =
+      host.ReadFile(std::u16string(system_dll.begin(), system_dll.end())).value_or(std::vector<uint8_t>{});
+  ASSERT_FALSE(other_dll.empty());
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> bytes;  // empty: no file
+  };
+  const Case cases[] = {
+      {"no library", {}},
+      {"not a DLL", {'M', 'Z', 'n', 'o', 't', ' ', 'a', ' ', 'D', 'L', 'L'}},
+      {"a DLL without the five calls", other_dll},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::u16string path = c.bytes.empty() ? Path(L"VBMP3.dll") : Write(L"VBMP3.dll", c.bytes);
+    Vbmp3Player player(path);
+    player.Init();
+    EXPECT_FALSE(player.loaded());
+    Mp3Info info{};
+    SetMp3Seconds(info, 0);
+    player.Close();
+    player.Open(Write(L"tone.mp3", {0xFF, 0xFB, 0x90, 0x00}), info);
+    player.Play();
+    EXPECT_EQ(Mp3Seconds(info), 0);
+    player.Free();
+    DeleteFileW((folder_ + L"VBMP3.dll").c_str());
+  }
+}
+
+TEST_F(MusicPlayersTest, Vbmp3BesideTheProgramPlaysThroughTheLoader) {
+  // The library built beside the tests, loaded as the show loads it, and the test MP3s.
+  const std::u16string folder = WinHost().ExeDir();
+  Vbmp3Player player(folder + u"VBMP3.dll");
+  player.Init();
+  ASSERT_TRUE(player.loaded());
+  struct Case {
+    const char16_t* name;
+    int32_t seconds;
+  };
+  const Case cases[] = {{u"cbr_3s.mp3", 3}, {u"id3_7s.mp3", 7}, {u"text.mp3", 0}, {u"missing.mp3", 0}};
+  for (const Case& c : cases) {
+    Mp3Info info{};
+    SetMp3Seconds(info, -1);
+    player.Close();
+    player.Open(folder + u"vbmp3-media\\" + c.name, info);
+    player.Play();
+    EXPECT_EQ(Mp3Seconds(info), c.seconds);
+  }
+  player.Free();
+}
+
+TEST_F(MusicPlayersTest, FolderListingGivesEveryEntryWithItsKind) {
+  WinHost host;
+  CreateDirectoryW((folder_ + L"sub").c_str(), nullptr);
+  Write(L"Song.Mp3", {1});
+  Write(L"sub\\a.mid", {1});
+  std::vector<std::u16string> names;
+  bool sub_is_folder = false;
+  for (const Host::FolderEntry& e : host.ListFolder(Path(L""))) {
+    names.push_back(e.name);
+    if (e.name == u"sub") sub_is_folder = e.is_folder;
+    if (e.name == u"Song.Mp3") EXPECT_FALSE(e.is_folder);
+  }
+  EXPECT_TRUE(sub_is_folder);
+  EXPECT_NE(std::find(names.begin(), names.end(), u"Song.Mp3"), names.end()) << "case kept";
+  EXPECT_NE(std::find(names.begin(), names.end(), u".."), names.end());
+  EXPECT_TRUE(host.FolderExists(Path(L"sub")));
+  EXPECT_FALSE(host.FolderExists(Path(L"Song.Mp3")));
+  EXPECT_FALSE(host.FolderExists(Path(L"nothing")));
+  EXPECT_TRUE(host.ListFolder(Path(L"nothing\\")).empty());
+  DeleteFileW((folder_ + L"sub\\a.mid").c_str());
+  RemoveDirectoryW((folder_ + L"sub").c_str());
+}
+
+}  // namespace
+}  // namespace kumoyomi
