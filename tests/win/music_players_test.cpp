@@ -164,7 +164,9 @@ TEST_F(MusicPlayersTest, FolderListingGivesEveryEntryWithItsKind) {
   for (const Host::FolderEntry& e : host.ListFolder(Path(L""))) {
     names.push_back(e.name);
     if (e.name == u"sub") sub_is_folder = e.is_folder;
-    if (e.name == u"Song.Mp3") EXPECT_FALSE(e.is_folder);
+    if (e.name == u"Song.Mp3") {
+      EXPECT_FALSE(e.is_folder);
+    }
   }
   EXPECT_TRUE(sub_is_folder);
   EXPECT_NE(std::find(names.begin(), names.end(), u"Song.Mp3"), names.end()) << "case kept";
