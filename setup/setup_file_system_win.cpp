@@ -33,11 +33,11 @@ bool WinSetupFileSystem::FileExists(const std::u16string& path) {
   return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-bool WinSetupFileSystem::CopyFile(const std::u16string& from, const std::u16string& to, bool fail_if_exists) {
+bool WinSetupFileSystem::Copy(const std::u16string& from, const std::u16string& to, bool fail_if_exists) {
   return CopyFileW(W(from), W(to), fail_if_exists ? TRUE : FALSE) != 0;
 }
 
-bool WinSetupFileSystem::DeleteFile(const std::u16string& path) { return DeleteFileW(W(path)) != 0; }
+bool WinSetupFileSystem::Delete(const std::u16string& path) { return DeleteFileW(W(path)) != 0; }
 
 std::vector<uint8_t> WinSetupFileSystem::ReadHead(const std::u16string& path, size_t max_bytes) {
   HANDLE f = CreateFileW(W(path), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,

@@ -11,8 +11,8 @@ class WinSetupFileSystem : public SetupFileSystem {
   bool FileExists(const std::u16string& path) override;
   // CopyFileW: it writes the destination only once the source is open and readable, so a
   // refused or failed copy leaves an existing destination as it was.
-  bool CopyFile(const std::u16string& from, const std::u16string& to, bool fail_if_exists) override;
-  bool DeleteFile(const std::u16string& path) override;
+  bool Copy(const std::u16string& from, const std::u16string& to, bool fail_if_exists) override;
+  bool Delete(const std::u16string& path) override;
   std::vector<uint8_t> ReadHead(const std::u16string& path, size_t max_bytes) override;
 };
 

@@ -55,7 +55,7 @@ void SetupForm::MoveEarlierFile(const std::u16string& data_dir, const std::u16st
                                 std::u16string_view name) {
   const std::u16string old_file = Join(data_dir, name);
   if (!files_.FileExists(old_file)) return;
-  if (files_.CopyFile(old_file, Join(settings_dir, name), false)) files_.DeleteFile(old_file);
+  if (files_.Copy(old_file, Join(settings_dir, name), false)) files_.Delete(old_file);
 }
 
 void SetupForm::ButtonInstClick() {
@@ -76,7 +76,7 @@ void SetupForm::ButtonInstClick() {
     bool keep = c.existing == Existing::kKept;
     if (c.existing == Existing::kKeptIf64Bit)
       keep = files_.FileExists(c.to) && IsX64WindowsImage(files_.ReadHead(c.to, kPeHeadBytes));
-    saver_copied = files_.CopyFile(c.from, c.to, keep);  // the last one, the saver, decides
+    saver_copied = files_.Copy(c.from, c.to, keep);  // the last one, the saver, decides
   }
 
   if (saver_copied) {

@@ -19,8 +19,8 @@ class SetupFileSystem {
   virtual bool FileExists(const std::u16string& path) = 0;
   // Copies a file; with fail_if_exists an existing destination makes it fail. A copy that
   // fails, at any point, leaves an existing destination as it was.
-  virtual bool CopyFile(const std::u16string& from, const std::u16string& to, bool fail_if_exists) = 0;
-  virtual bool DeleteFile(const std::u16string& path) = 0;
+  virtual bool Copy(const std::u16string& from, const std::u16string& to, bool fail_if_exists) = 0;
+  virtual bool Delete(const std::u16string& path) = 0;
   // The first bytes of a file (fewer if it is shorter); empty when it cannot be read.
   virtual std::vector<uint8_t> ReadHead(const std::u16string& path, size_t max_bytes) = 0;
 };

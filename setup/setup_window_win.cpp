@@ -1,6 +1,7 @@
 #include "setup/setup_window_win.h"
 
 #include <commctrl.h>
+#include <objbase.h>
 #include <shellapi.h>
 #include <uxtheme.h>
 #include <vssym32.h>
@@ -84,7 +85,8 @@ class SetupWindow {
 
   bool Create(HINSTANCE instance) {
     blue_brush_ = CreateSolidBrush(kBlue);
-    WNDCLASSEXW wc{sizeof wc};
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
     wc.lpfnWndProc = Proc;
     wc.hInstance = instance;
     wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);

@@ -80,7 +80,7 @@ class TreeFileSystem : public SetupFileSystem {
     return !ec;
   }
   bool FileExists(const std::u16string& path) override { return fs::is_regular_file(Local(path)); }
-  bool CopyFile(const std::u16string& from, const std::u16string& to, bool fail_if_exists) override {
+  bool Copy(const std::u16string& from, const std::u16string& to, bool fail_if_exists) override {
     copies.push_back({from, to, fail_if_exists});
     if (refused.count(to) || !fs::is_regular_file(Local(from))) return false;
     if (fail_if_exists && fs::exists(Local(to))) return false;
@@ -88,18 +88,18 @@ class TreeFileSystem : public SetupFileSystem {
     fs::copy_file(Local(from), Local(to), fs::copy_options::overwrite_existing, ec);
     return !ec;
   }
-  bool DeleteFile(const std::u16string& path) override { return fs::remove(Local(path)); }
+  bool Delete(const std::u16string& path) override { return fs::remove(Local(path)); }
   std::vector<uint8_t> ReadHead(const std::u16string& path, size_t max_bytes) override {
     const auto bytes = Read(path).value_or("");
     return std::vector<uint8_t>(bytes.begin(), bytes.begin() + std::min(bytes.size(), max_bytes));
   }
 
-  struct Copy {
+  struct CopyCall {
     std::u16string from, to;
     bool fail_if_exists;
-    bool operator==(const Copy&) const = default;
+    bool operator==(const CopyCall&) const = default;
   };
-  std::vector<Copy> copies;
+  std::vector<CopyCall> copies;
   std::set<std::u16string> refused;
 
  private:
@@ -276,7 +276,7 @@ TEST(SetupForm, CopiesInTheTableOrderWithEachRowsRule) {
   SetupForm form(tree, system);
   form.FormCreate(kDist);
   form.ButtonInstClick();
-  using C = TreeFileSystem::Copy;
+  using C = TreeFileSystem::CopyCall;
   const std::vector<C> expected = {
       {Dist(u"KumoyomiSaverData\\hit.wav"), In(kData, u"hit.wav"), false},
       {Dist(u"KumoyomiSaverData\\seikai.wav"), In(kData, u"seikai.wav"), false},

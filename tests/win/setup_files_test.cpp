@@ -77,7 +77,7 @@ TEST_F(SetupFilesTest, AFailedCopyLeavesTheInstalledFileIntact) {
     const std::string installed(100 * 1024, 'o');
     Write(to, installed);
     HANDLE held = c.lock(to);
-    EXPECT_FALSE(files_.CopyFile(U(from), U(to), c.fail_if_exists));
+    EXPECT_FALSE(files_.Copy(U(from), U(to), c.fail_if_exists));
     if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
     SetFileAttributesW(to.c_str(), FILE_ATTRIBUTE_NORMAL);
     EXPECT_EQ(Read(to), installed);
@@ -95,7 +95,7 @@ TEST_F(SetupFilesTest, FoldersFilesAndImages) {
   EXPECT_TRUE(files_.FileExists(U(deep / L"f.txt")));
   EXPECT_FALSE(files_.DirectoryExists(U(deep / L"f.txt")));
   EXPECT_FALSE(files_.CreateDirectories(U(deep / L"f.txt" / L"sub")));  // a file in the way
-  EXPECT_TRUE(files_.DeleteFile(U(deep / L"f.txt")));
+  EXPECT_TRUE(files_.Delete(U(deep / L"f.txt")));
   EXPECT_FALSE(files_.FileExists(U(deep / L"f.txt")));
 
   // This test program is an x86-64 image; a text file is none.
