@@ -8,6 +8,7 @@ Wine honours the requireAdministrator manifest silently: the installer just runs
 """
 import shutil
 import subprocess
+import tempfile
 import time
 import zipfile
 import pytest
@@ -35,11 +36,16 @@ def env(extra=None):
 
 
 def wine(*args, timeout=120, check=True):
-    out = subprocess.run(["wine", *map(str, args)], env=harness.wine_env(env()), capture_output=True, text=True,
-                         timeout=timeout, stdin=subprocess.DEVNULL)
+    """Runs a Windows program in the prefix to its end. Output goes through a file: Wine's
+    services, which the first program starts, keep a pipe open long after it ended."""
+    with tempfile.TemporaryFile() as out:
+        code = subprocess.run(["wine", *map(str, args)], env=harness.wine_env(env()), stdout=out,
+                              stderr=subprocess.DEVNULL, timeout=timeout, stdin=subprocess.DEVNULL).returncode
+        out.seek(0)
+        stdout = out.read().decode("utf-8", errors="replace")
     if check:
-        assert out.returncode == 0, (args, out.stdout, out.stderr)
-    return out
+        assert code == 0, (args, stdout)
+    return subprocess.CompletedProcess(args, code, stdout)
 
 
 def c(path):
