@@ -53,17 +53,20 @@ add_custom_command(
   COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:kumoyomi_scr> ${dist}/くもよみセーバー.scr
   DEPENDS kumoyomi_scr)
 
+# The MP3 library beside the saver, which loads it from its own folder.
+add_custom_command(
+  OUTPUT ${dist}/VBMP3.dll
+  COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:vbmp3> ${dist}/VBMP3.dll
+  DEPENDS vbmp3)
+
 add_custom_command(
   OUTPUT ${dist}/KumoyomiSaverSetUp.exe
   COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:kumoyomi_setup> ${dist}/KumoyomiSaverSetUp.exe
   DEPENDS kumoyomi_setup)
 
 # The distribution layout beside the installer, and the installer. Names relative to dist.
-set(dist_names くもよみセーバー.scr ReadMe.txt KumoyomiSaverSetUp.exe KumoyomiSaverData/data.qda
+set(dist_names くもよみセーバー.scr VBMP3.dll ReadMe.txt KumoyomiSaverSetUp.exe KumoyomiSaverData/data.qda
     KumoyomiSaverData/hit.wav KumoyomiSaverData/seikai.wav KumoyomiSaverData/追加問題.txt)
-if(EXISTS ${CMAKE_SOURCE_DIR}/vbmp3)
-  list(APPEND dist_names VBMP3.dll)
-endif()
 list(TRANSFORM dist_names PREPEND ${dist}/ OUTPUT_VARIABLE dist_files)
 add_custom_command(
   OUTPUT ${CMAKE_BINARY_DIR}/KumoyomiSaver.zip

@@ -25,9 +25,8 @@ INSTALLED = ("くもよみセーバーをインストールしました。\\n「
 FAILED = "くもよみセーバーのインストールに失敗しました。"
 LABEL = "くもよみセーバーのインストールを開始します。\\n「インストール」ボタンを押してください。"
 DATA_FILES = ["hit.wav", "seikai.wav", "data.qda"]
-# VBMP3.dll ships once the library is built beside the saver; until then its row finds no
-# source and fails silently, and C:\windows gets no library.
-SHIPS_DLL = (harness.DIST / "VBMP3.dll").exists()
+# A library that an earlier installation may have left: a 32-bit image the saver cannot load.
+DLL32 = b"MZ" + bytes(0x3A) + b"\x80\0\0\0" + bytes(0x40) + b"PE\0\0\x4c\x01" + bytes(0x100)
 
 
 def env(extra=None):
@@ -157,10 +156,9 @@ def shipped(name):
     return (harness.DIST / name).read_bytes()
 
 
-def check_installed():
+def check_installed(dll=None):
     assert (WINDOWS / harness.SCR_NAME).read_bytes() == shipped(harness.SCR_NAME)
-    if SHIPS_DLL:
-        assert (WINDOWS / "VBMP3.dll").read_bytes() == shipped("VBMP3.dll")
+    assert (WINDOWS / "VBMP3.dll").read_bytes() == (dll or shipped("VBMP3.dll"))
     for name in DATA_FILES:
         assert (DATA / name).read_bytes() == shipped(f"KumoyomiSaverData/{name}"), name
     assert (DATA / "ReadMe.txt").read_bytes() == shipped("ReadMe.txt")
@@ -170,6 +168,7 @@ def earlier_layout():
     DATA.mkdir(parents=True)
     (DATA / "追加問題.txt").write_bytes("前のインストールの問題\r\n".encode("cp932"))
     (DATA / "settei.ini").write_bytes(b"[Clock]\r\nVisible=1\r\n")
+    (WINDOWS / "VBMP3.dll").write_bytes(DLL32)  # replaced: the 64-bit saver could not load it
 
 
 def second_run_setup(distribution, shots):
@@ -178,8 +177,7 @@ def second_run_setup(distribution, shots):
     (SETTINGS / "settei.ini").write_bytes(b"[Imi]\r\nHyoji=1\r\n")
     (WINDOWS / harness.SCR_NAME).write_bytes(b"an older saver")
     (DATA / "data.qda").write_bytes(b"older pictures")
-    if SHIPS_DLL:
-        (WINDOWS / "VBMP3.dll").write_bytes(shipped("VBMP3.dll") + b"kept")
+    (WINDOWS / "VBMP3.dll").write_bytes(shipped("VBMP3.dll") + b"kept")
 
 
 # name, what lies in the prefix before, the user idiom file and settei.ini expected afterwards
@@ -207,11 +205,8 @@ def test_installs_and_the_installed_saver_runs(prefix, distribution, shots, tmp_
     assert harness.wait_for(lambda: len(opened()) > log_before, 30), "the help text was not opened"
     assert opened()[log_before:] == [harness.windows_path(distribution / "ReadMe.txt")]
 
-    check_installed()
-    if not SHIPS_DLL:
-        assert not (WINDOWS / "VBMP3.dll").exists(), "no library ships yet, so none is installed"
-    elif name == "second-run":
-        assert (WINDOWS / "VBMP3.dll").read_bytes().endswith(b"kept"), "a 64-bit library is kept"
+    # A 64-bit library already there is kept; a 32-bit one is replaced.
+    check_installed(dll=shipped("VBMP3.dll") + b"kept" if name == "second-run" else None)
     assert (SETTINGS / "追加問題.txt").read_bytes() == (idioms or shipped("KumoyomiSaverData/追加問題.txt"))
     assert ((SETTINGS / "settei.ini").read_bytes() if (SETTINGS / "settei.ini").exists() else None) == settei
     assert not (DATA / "追加問題.txt").exists() and not (DATA / "settei.ini").exists()
@@ -268,10 +263,9 @@ def test_the_installer_asks_for_administrator_rights():
 
 
 def test_the_zip_holds_the_distribution_layout_and_the_installer():
-    layout = {"くもよみセーバー.scr", "ReadMe.txt", SETUP, "KumoyomiSaverData/", "KumoyomiSaverData/hit.wav",
-              "KumoyomiSaverData/seikai.wav", "KumoyomiSaverData/data.qda", "KumoyomiSaverData/追加問題.txt"}
-    if SHIPS_DLL:
-        layout.add("VBMP3.dll")
+    layout = {"くもよみセーバー.scr", "VBMP3.dll", "ReadMe.txt", SETUP, "KumoyomiSaverData/",
+              "KumoyomiSaverData/hit.wav", "KumoyomiSaverData/seikai.wav", "KumoyomiSaverData/data.qda",
+              "KumoyomiSaverData/追加問題.txt"}
     with zipfile.ZipFile(ZIP) as z:
         names = {i.filename for i in z.infolist()}
         assert names == layout
