@@ -117,7 +117,7 @@ def clear_installation():
             p.unlink()
 
 
-def run_installer(distribution, shots, name, button="インストール"):
+def run_installer(distribution, shots, name, button="インストール", client=(337, 122)):
     """Starts the installer from the distribution folder, checks its window and clicks button;
     returns (exit code, message text or None)."""
     proc = subprocess.Popen(["wine", str(distribution / SETUP)], cwd=distribution, env=harness.wine_env(env()),
@@ -125,8 +125,8 @@ def run_installer(distribution, shots, name, button="インストール"):
     try:
         form = harness.wait_for(lambda: texts(FORM), 60)
         assert form, "the installer's window did not open"
-        pid, client, children = form
-        assert client == (337, 122)  # 96 DPI here
+        pid, _, children = form
+        assert form[1] == client
         assert children == [LABEL, "インストール", "キャンセル"]
         top = [f for f in windows_of(pid) if f[9] == FORM][0]
         assert top[10] == "くもよみセーバーのインストール"
@@ -252,6 +252,24 @@ def test_cancel_copies_nothing(prefix, distribution, shots):
     assert code == 0
     assert not DATA.exists() and not SETTINGS.exists() and not (WINDOWS / harness.SCR_NAME).exists()
     assert opened() == []
+
+
+def set_dpi(dpi):
+    subprocess.run(["wineserver", "-k"], env=harness.wine_env(env()), check=False)
+    wine("reg", "add", r"HKCU\Control Panel\Desktop", "/v", "LogPixels", "/t", "REG_DWORD", "/d", str(dpi), "/f")
+    subprocess.run(["wineserver", "-k"], env=harness.wine_env(env()), check=False)
+    subprocess.run(["wineserver", "-p"], env=harness.wine_env(env()), check=False)
+
+
+def test_the_window_scales_with_the_display(prefix, distribution, shots):
+    """At 144 DPI the window keeps its 96-DPI layout one and a half times as large."""
+    clear_installation()
+    set_dpi(144)
+    try:
+        code, _ = run_installer(distribution, shots, "dpi144", button="キャンセル", client=(506, 183))
+        assert code == 0
+    finally:
+        set_dpi(96)
 
 
 def test_the_installer_asks_for_administrator_rights():
