@@ -61,6 +61,12 @@ void SetupForm::MoveEarlierFile(const std::u16string& data_dir, const std::u16st
 void SetupForm::ButtonInstClick() {
   // No step is skipped because an earlier one failed: each copy stands on its own.
   const std::u16string windows_dir = system_.WindowsDirectory();
+  if (windows_dir.empty()) {
+    // Without it every destination would be relative to wherever the installer runs.
+    system_.ShowMessage(std::u16string(kFailedMessage));
+    system_.CloseWindow();
+    return;
+  }
   const std::u16string data_dir = Join(windows_dir, kDataFolder);
   if (!files_.DirectoryExists(data_dir)) files_.CreateDirectories(data_dir);
 

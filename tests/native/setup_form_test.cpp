@@ -344,6 +344,23 @@ TEST(SetupForm, SettingsFolderBesideTheWindowsDirectory) {
   }
 }
 
+TEST(SetupForm, NoWindowsDirectoryIsAFailureThatCopiesNothing) {
+  TreeFileSystem tree;
+  struct System : RecordingSystem {
+    std::u16string WindowsDirectory() override { return u""; }
+  } system;
+  LayOutDistribution(tree);
+  const auto before = tree.AllFiles();
+  SetupForm form(tree, system);
+  form.FormCreate(kDist);
+  form.ButtonInstClick();
+  EXPECT_EQ(tree.AllFiles(), before);
+  EXPECT_TRUE(tree.copies.empty());
+  EXPECT_EQ(system.messages, std::vector<std::u16string>{std::u16string(kFailedMessage)});
+  EXPECT_TRUE(system.opened.empty());
+  EXPECT_EQ(system.closed, 1);
+}
+
 TEST(SetupForm, RecognisesX64WindowsImages) {
   auto bytes = [](const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); };
   std::string far_header(0x2000, '\0');
