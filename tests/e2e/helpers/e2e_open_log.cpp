@@ -1,10 +1,16 @@
 // Stands in for the program the shell opens text files with: appends the file it was asked
 // to open (its first argument) as a UTF-8 line to the file named by KUMOYOMI_OPEN_LOG.
+// A GUI program, as an editor is: a console program started by the shell gets a console
+// window, which would take the focus from whatever the test does next.
 #include <windows.h>
+#include <shellapi.h>
 
 #include <string>
 
-int wmain(int argc, wchar_t** argv) {
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+  int argc = 0;
+  wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+  if (!argv) return 2;
   wchar_t log[1024];
   if (!GetEnvironmentVariableW(L"KUMOYOMI_OPEN_LOG", log, 1024)) return 2;
   std::wstring line = argc > 1 ? argv[1] : L"";
