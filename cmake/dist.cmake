@@ -1,6 +1,6 @@
 # The distribution folder build/win64/dist, laid out as the installer expects it, and its
-# zip. Pictures and sounds are drawn by the native asset generator and the pictures packed
-# into data.qda by the native tool (KUMOYOMI_NATIVE_TOOLS, built first by scripts/build).
+# zip (KumoyomiSaver.zip, the same files). Pictures and sounds are drawn by the native asset
+# generator and the pictures packed into data.qda by the native tool (KUMOYOMI_NATIVE_TOOLS, built first by scripts/build).
 set(KUMOYOMI_NATIVE_TOOLS "" CACHE PATH "build folder of the native tree (kumoyomi, kumoyomi_assetgen)")
 set(dist ${CMAKE_BINARY_DIR}/dist)
 set(dist_data ${dist}/KumoyomiSaverData)
@@ -59,11 +59,17 @@ add_custom_command(
   COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:vbmp3> ${dist}/VBMP3.dll
   DEPENDS vbmp3)
 
-set(dist_files ${dist}/くもよみセーバー.scr ${dist}/VBMP3.dll ${dist}/ReadMe.txt ${dist_data}/data.qda ${dist_data}/hit.wav
-    ${dist_data}/seikai.wav ${dist_data}/追加問題.txt)
+add_custom_command(
+  OUTPUT ${dist}/KumoyomiSaverSetUp.exe
+  COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:kumoyomi_setup> ${dist}/KumoyomiSaverSetUp.exe
+  DEPENDS kumoyomi_setup)
+
+# The distribution layout beside the installer, and the installer. Names relative to dist.
+set(dist_names くもよみセーバー.scr VBMP3.dll ReadMe.txt KumoyomiSaverSetUp.exe KumoyomiSaverData/data.qda
+    KumoyomiSaverData/hit.wav KumoyomiSaverData/seikai.wav KumoyomiSaverData/追加問題.txt)
+list(TRANSFORM dist_names PREPEND ${dist}/ OUTPUT_VARIABLE dist_files)
 add_custom_command(
   OUTPUT ${CMAKE_BINARY_DIR}/KumoyomiSaver.zip
-  COMMAND ${CMAKE_COMMAND} -E rm -f ${CMAKE_BINARY_DIR}/KumoyomiSaver.zip
-  COMMAND sh -c "cd \"$0\" && zip -qr -X \"$1\" ." ${dist} ${CMAKE_BINARY_DIR}/KumoyomiSaver.zip
-  DEPENDS ${dist_files} VERBATIM)
+  COMMAND python3 ${CMAKE_SOURCE_DIR}/cmake/zip_folder.py ${CMAKE_BINARY_DIR}/KumoyomiSaver.zip ${dist} ${dist_names}
+  DEPENDS ${dist_files} ${CMAKE_SOURCE_DIR}/cmake/zip_folder.py VERBATIM)
 add_custom_target(dist DEPENDS ${dist_files} ${CMAKE_BINARY_DIR}/KumoyomiSaver.zip)

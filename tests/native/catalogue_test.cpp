@@ -97,6 +97,18 @@ TEST_F(CatalogueBuiltIn, TellingRowsAreExact) {
   EXPECT_EQ(catalogue_.Meaning(51).size(), 38u);
 }
 
+// The show cuts a meaning into lines of 13 units, at most three; a line that begins with a
+// closing mark reads as a mistake to a Japanese reader.
+TEST_F(CatalogueBuiltIn, NoDisplayLineOfAMeaningStartsWithAClosingMark) {
+  const std::u16string closing = u"、。）」，．』】";
+  for (int n = 0; n < 170; ++n) {
+    const std::u16string& meaning = catalogue_.Meaning(n);
+    for (size_t at = 13; at < meaning.size(); at += 13)
+      EXPECT_EQ(closing.find(meaning[at]), std::u16string::npos)
+          << n << " " << U8(catalogue_.Idiom(n)) << ": line " << at / 13 + 1 << " of " << U8(meaning);
+  }
+}
+
 TEST_F(CatalogueBuiltIn, LookupsOutsideTheCatalogueAreEmpty) {
   for (int n : {-1, 170, 1000}) {
     EXPECT_EQ(catalogue_.Idiom(n), u"") << n;

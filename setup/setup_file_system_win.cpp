@@ -1,0 +1,63 @@
+#include "setup/setup_file_system_win.h"
+
+#include <windows.h>
+
+namespace kumoyomi::setup {
+namespace {
+
+const wchar_t* W(const std::u16string& s) { return reinterpret_cast<const wchar_t*>(s.c_str()); }
+
+DWORD Attributes(const std::u16string& path) { return GetFileAttributesW(W(path)); }
+
+}  // namespace
+
+bool WinSetupFileSystem::DirectoryExists(const std::u16string& path) {
+  const DWORD a = Attributes(path);
+  return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool WinSetupFileSystem::CreateDirectories(const std::u16string& path) {
+  if (path.empty()) return false;
+  if (DirectoryExists(path)) return true;
+  // Parents first; a drive root ("C:\") or a share exists or it does not, it is never made.
+  const size_t slash = path.find_last_of(u'\\', path.size() - 1);
+  if (slash != std::u16string::npos && slash > 2) {
+    const std::u16string parent = path.substr(0, slash);
+    if (!DirectoryExists(parent) && !CreateDirectories(parent)) return false;
+  }
+  return CreateDirectoryW(W(path), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS;
+}
+
+bool WinSetupFileSystem::FileExists(const std::u16string& path) {
+  const DWORD a = Attributes(path);
+  return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool WinSetupFileSystem::Copy(const std::u16string& from, const std::u16string& to, bool fail_if_exists) {
+  return CopyFileW(W(from), W(to), fail_if_exists ? TRUE : FALSE) != 0;
+}
+
+bool WinSetupFileSystem::Delete(const std::u16string& path) { return DeleteFileW(W(path)) != 0; }
+
+std::vector<uint8_t> WinSetupFileSystem::ReadHead(const std::u16string& path, size_t max_bytes) {
+  HANDLE f = CreateFileW(W(path), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (f == INVALID_HANDLE_VALUE) return {};
+  std::vector<uint8_t> bytes(max_bytes);
+  size_t got = 0;
+  while (got < max_bytes) {
+    DWORD n = 0;
+    const DWORD want = static_cast<DWORD>(std::min<size_t>(max_bytes - got, 1 << 20));
+    if (!ReadFile(f, bytes.data() + got, want, &n, nullptr)) {
+      got = 0;  // a read error: nothing trustworthy
+      break;
+    }
+    if (n == 0) break;
+    got += n;
+  }
+  CloseHandle(f);
+  bytes.resize(got);
+  return bytes;
+}
+
+}  // namespace kumoyomi::setup

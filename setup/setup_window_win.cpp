@@ -1,0 +1,301 @@
+#include "setup/setup_window_win.h"
+
+#include <commctrl.h>
+#include <objbase.h>
+#include <shellapi.h>
+#include <uxtheme.h>
+#include <vssym32.h>
+
+#include <memory>
+#include <string>
+
+#include "base/system_dirs.h"
+#include "setup/setup_file_system_win.h"
+#include "setup/setup_form.h"
+
+namespace kumoyomi::setup {
+namespace {
+
+constexpr wchar_t kClassName[] = L"TForm1";
+constexpr wchar_t kMessageTitle[] = L"KumoyomiSaverSetUp";
+constexpr wchar_t kFontFace[] = L"ＭＳ Ｐゴシック";
+constexpr int kButtonInstId = 101;
+constexpr int kButtonCancelId = IDCANCEL;  // Esc cancels too
+constexpr COLORREF kBlue = RGB(0, 0, 255);
+constexpr COLORREF kWhite = RGB(255, 255, 255);
+constexpr COLORREF kGreen = RGB(0, 128, 0);
+// The layout at 96 DPI.
+constexpr int kClientWidth = 337, kClientHeight = 122;
+constexpr int kLabelLeft = 8, kLabelTop = 16, kLabelFont = 16;
+constexpr int kButtonTop = 72, kButtonWidth = 81, kButtonHeight = 33, kButtonFont = 13;
+constexpr int kButtonInstLeft = 48, kButtonCancelLeft = 160;
+
+std::wstring Wide(std::u16string_view s) { return std::wstring(s.begin(), s.end()); }
+
+// The form's texts break lines at a lone CR; Windows controls want CR LF.
+std::wstring Lines(std::u16string_view s) {
+  std::wstring out;
+  for (char16_t c : s) {
+    out += wchar_t(c);
+    if (c == u'\r') out += L'\n';
+  }
+  return out;
+}
+
+UINT DpiOf(HWND hwnd) {
+  using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
+  static const auto get_dpi = reinterpret_cast<GetDpiForWindowFn>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
+  if (get_dpi) {
+    if (UINT dpi = get_dpi(hwnd)) return dpi;
+  }
+  HDC dc = GetDC(nullptr);
+  const int dpi = dc ? GetDeviceCaps(dc, LOGPIXELSY) : 96;
+  if (dc) ReleaseDC(nullptr, dc);
+  return dpi > 0 ? UINT(dpi) : 96;
+}
+
+BOOL AdjustForDpi(RECT* r, DWORD style, DWORD ex_style, UINT dpi) {
+  using AdjustFn = BOOL(WINAPI*)(RECT*, DWORD, BOOL, DWORD, UINT);
+  static const auto adjust = reinterpret_cast<AdjustFn>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "AdjustWindowRectExForDpi")));
+  return adjust ? adjust(r, style, FALSE, ex_style, dpi) : AdjustWindowRectEx(r, style, FALSE, ex_style);
+}
+
+class Win32System : public SetupSystem {
+ public:
+  explicit Win32System(HWND& hwnd) : hwnd_(hwnd) {}
+  std::u16string WindowsDirectory() override { return kumoyomi::WindowsDirectory(); }
+  void ShowMessage(const std::u16string& text) override {
+    MessageBoxW(hwnd_, Lines(text).c_str(), kMessageTitle, MB_OK);
+  }
+  void OpenDocument(const std::u16string& path) override {
+    ShellExecuteW(nullptr, nullptr, Wide(path).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+  }
+  void CloseWindow() override { DestroyWindow(hwnd_); }
+
+ private:
+  HWND& hwnd_;
+};
+
+class SetupWindow {
+ public:
+  SetupWindow() : system_(hwnd_), form_(files_, system_) {}
+  ~SetupWindow() { DeleteFonts(); if (blue_brush_) DeleteObject(blue_brush_); }
+
+  bool Create(HINSTANCE instance) {
+    blue_brush_ = CreateSolidBrush(kBlue);
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = Proc;
+    wc.hInstance = instance;
+    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    wc.hbrBackground = blue_brush_;
+    wc.lpszClassName = kClassName;
+    if (!blue_brush_ || !RegisterClassExW(&wc)) return false;
+    hwnd_ = CreateWindowExW(kExStyle, kClassName, Wide(kSetupCaption).c_str(), kStyle, CW_USEDEFAULT, CW_USEDEFAULT,
+                            kClientWidth, kClientHeight, nullptr, nullptr, instance, this);
+    if (!hwnd_) return false;
+    form_.FormCreate(ProgramFolder());
+    label_ = CreateWindowExW(0, L"STATIC", Lines(form_.Label1Caption()).c_str(), WS_CHILD | WS_VISIBLE | SS_LEFT,
+                             0, 0, 0, 0, hwnd_, nullptr, instance, nullptr);
+    inst_ = CreateWindowExW(0, L"BUTTON", Wide(kInstallButton).c_str(),
+                            WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 0, 0, 0, hwnd_,
+                            reinterpret_cast<HMENU>(INT_PTR(kButtonInstId)), instance, nullptr);
+    cancel_ = CreateWindowExW(0, L"BUTTON", Wide(kCancelButton).c_str(),
+                              WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 0, 0, 0, hwnd_,
+                              reinterpret_cast<HMENU>(INT_PTR(kButtonCancelId)), instance, nullptr);
+    if (!label_ || !inst_ || !cancel_) return false;
+    Layout(DpiOf(hwnd_), true);
+    ShowWindow(hwnd_, SW_SHOWNORMAL);
+    UpdateWindow(hwnd_);
+    SetFocus(inst_);
+    return true;
+  }
+
+  HWND hwnd() const { return hwnd_; }
+
+ private:
+  static constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+  static constexpr DWORD kExStyle = WS_EX_DLGMODALFRAME;
+
+  int Scale(int v) const { return MulDiv(v, int(dpi_), 96); }
+
+  HFONT MakeFont(int pixels, bool bold) const {
+    LOGFONTW lf{};
+    lf.lfHeight = -Scale(pixels);
+    lf.lfWeight = bold ? FW_BOLD : FW_NORMAL;
+    lf.lfCharSet = SHIFTJIS_CHARSET;
+    lf.lfQuality = DEFAULT_QUALITY;
+    lstrcpynW(lf.lfFaceName, kFontFace, LF_FACESIZE);
+    return CreateFontIndirectW(&lf);
+  }
+
+  void DeleteFonts() {
+    if (label_font_) DeleteObject(label_font_);
+    if (button_font_) DeleteObject(button_font_);
+    label_font_ = button_font_ = nullptr;
+  }
+
+  // Places everything for a DPI: at creation centred on the desktop, after a DPI change in
+  // the rectangle the system suggests.
+  void Layout(UINT dpi, bool centre, const RECT* suggested = nullptr) {
+    dpi_ = dpi;
+    DeleteFonts();
+    label_font_ = MakeFont(kLabelFont, false);
+    button_font_ = MakeFont(kButtonFont, true);
+    SendMessageW(label_, WM_SETFONT, WPARAM(label_font_), FALSE);
+    SendMessageW(inst_, WM_SETFONT, WPARAM(button_font_), FALSE);
+    SendMessageW(cancel_, WM_SETFONT, WPARAM(button_font_), FALSE);
+
+    // The label is as large as its text.
+    RECT text{0, 0, Scale(kClientWidth), 0};
+    const std::wstring caption = Lines(form_.Label1Caption());
+    if (HDC dc = GetDC(label_)) {
+      HGDIOBJ old = SelectObject(dc, label_font_);
+      DrawTextW(dc, caption.c_str(), -1, &text, DT_CALCRECT | DT_NOPREFIX);
+      SelectObject(dc, old);
+      ReleaseDC(label_, dc);
+    }
+    MoveWindow(label_, Scale(kLabelLeft), Scale(kLabelTop), text.right + 1, text.bottom, TRUE);
+    MoveWindow(inst_, Scale(kButtonInstLeft), Scale(kButtonTop), Scale(kButtonWidth), Scale(kButtonHeight), TRUE);
+    MoveWindow(cancel_, Scale(kButtonCancelLeft), Scale(kButtonTop), Scale(kButtonWidth), Scale(kButtonHeight),
+               TRUE);
+
+    if (suggested) {
+      SetWindowPos(hwnd_, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
+                   suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+      return;
+    }
+    RECT r{0, 0, Scale(kClientWidth), Scale(kClientHeight)};
+    AdjustForDpi(&r, kStyle, kExStyle, dpi);
+    const int w = r.right - r.left, h = r.bottom - r.top;
+    int x = 0, y = 0;
+    if (centre) {
+      x = (GetSystemMetrics(SM_CXSCREEN) - w) / 2;
+      y = (GetSystemMetrics(SM_CYSCREEN) - h) / 2;
+    }
+    SetWindowPos(hwnd_, nullptr, x, y, w, h, SWP_NOZORDER | SWP_NOACTIVATE | (centre ? 0 : SWP_NOMOVE));
+  }
+
+  // Green bold captions on the buttons, over the button the theme (or the classic look) draws.
+  LRESULT DrawButton(NMCUSTOMDRAW* cd) {
+    if (cd->dwDrawStage != CDDS_PREPAINT) return CDRF_DODEFAULT;
+    const bool pressed = cd->uItemState & CDIS_SELECTED, hot = cd->uItemState & CDIS_HOT,
+               focused = cd->uItemState & CDIS_FOCUS, disabled = cd->uItemState & CDIS_DISABLED;
+    RECT r = cd->rc;
+    RECT content = r;
+    if (HTHEME theme = OpenThemeData(cd->hdr.hwndFrom, L"BUTTON")) {
+      const int state = disabled ? PBS_DISABLED : pressed ? PBS_PRESSED : hot ? PBS_HOT : focused ? PBS_DEFAULTED
+                                                                                                  : PBS_NORMAL;
+      DrawThemeParentBackground(cd->hdr.hwndFrom, cd->hdc, &r);
+      DrawThemeBackground(theme, cd->hdc, BP_PUSHBUTTON, state, &r, nullptr);
+      GetThemeBackgroundContentRect(theme, cd->hdc, BP_PUSHBUTTON, state, &r, &content);
+      CloseThemeData(theme);
+    } else {
+      DrawFrameControl(cd->hdc, &r, DFC_BUTTON, DFCS_BUTTONPUSH | (pressed ? DFCS_PUSHED : 0));
+      InflateRect(&content, -GetSystemMetrics(SM_CXEDGE), -GetSystemMetrics(SM_CYEDGE));
+    }
+    wchar_t text[64] = L"";
+    GetWindowTextW(cd->hdr.hwndFrom, text, 64);
+    HGDIOBJ old = SelectObject(cd->hdc, button_font_);
+    SetBkMode(cd->hdc, TRANSPARENT);
+    SetTextColor(cd->hdc, disabled ? GetSysColor(COLOR_GRAYTEXT) : kGreen);
+    RECT t = content;
+    if (pressed) OffsetRect(&t, 1, 1);
+    DrawTextW(cd->hdc, text, -1, &t, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    SelectObject(cd->hdc, old);
+    if (focused && !(SendMessageW(cd->hdr.hwndFrom, WM_QUERYUISTATE, 0, 0) & UISF_HIDEFOCUS)) {
+      InflateRect(&content, -1, -1);
+      DrawFocusRect(cd->hdc, &content);
+    }
+    return CDRF_SKIPDEFAULT;
+  }
+
+  LRESULT Handle(UINT msg, WPARAM wp, LPARAM lp) {
+    switch (msg) {
+      case WM_COMMAND:
+        if (HIWORD(wp) == BN_CLICKED && LOWORD(wp) == kButtonInstId) {
+          if (!busy_) {
+            busy_ = true;  // a second click while the message shows does nothing
+            form_.ButtonInstClick();
+          }
+          return 0;
+        }
+        if (HIWORD(wp) == BN_CLICKED && LOWORD(wp) == kButtonCancelId) {
+          if (!busy_) form_.ButtonCancelClick();
+          return 0;
+        }
+        break;
+      case WM_NOTIFY: {
+        auto* hdr = reinterpret_cast<NMHDR*>(lp);
+        if (hdr->code == NM_CUSTOMDRAW && (hdr->hwndFrom == inst_ || hdr->hwndFrom == cancel_))
+          return DrawButton(reinterpret_cast<NMCUSTOMDRAW*>(lp));
+        break;
+      }
+      case WM_CTLCOLORSTATIC:
+        SetTextColor(HDC(wp), kWhite);
+        SetBkColor(HDC(wp), kBlue);
+        return LRESULT(blue_brush_);
+      case WM_CTLCOLORBTN:
+        return LRESULT(blue_brush_);
+      case WM_DPICHANGED:
+        Layout(HIWORD(wp), false, reinterpret_cast<RECT*>(lp));
+        return 0;
+      case WM_DESTROY:
+        PostQuitMessage(0);
+        return 0;
+    }
+    return DefWindowProcW(hwnd_, msg, wp, lp);
+  }
+
+  static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_NCCREATE) {
+      auto* self = static_cast<SetupWindow*>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams);
+      self->hwnd_ = hwnd;
+      SetWindowLongPtrW(hwnd, GWLP_USERDATA, LONG_PTR(self));
+    }
+    auto* self = reinterpret_cast<SetupWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    return self ? self->Handle(msg, wp, lp) : DefWindowProcW(hwnd, msg, wp, lp);
+  }
+
+  HWND hwnd_ = nullptr;
+  HWND label_ = nullptr, inst_ = nullptr, cancel_ = nullptr;
+  HFONT label_font_ = nullptr, button_font_ = nullptr;
+  HBRUSH blue_brush_ = nullptr;
+  UINT dpi_ = 96;
+  bool busy_ = false;
+  WinSetupFileSystem files_;
+  Win32System system_;
+  SetupForm form_;
+};
+
+}  // namespace
+
+int RunSetupWindow(HINSTANCE instance) {
+  INITCOMMONCONTROLSEX icc{sizeof icc, ICC_STANDARD_CLASSES};
+  InitCommonControlsEx(&icc);
+  // The shell's open of the help text may use COM.
+  const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+  int code = 1;
+  {
+    auto window = std::make_unique<SetupWindow>();
+    if (window->Create(instance)) {
+      MSG msg;
+      BOOL got;
+      while ((got = GetMessageW(&msg, nullptr, 0, 0)) != 0 && got != -1) {
+        if (!window->hwnd() || !IsDialogMessageW(window->hwnd(), &msg)) {
+          TranslateMessage(&msg);
+          DispatchMessageW(&msg);
+        }
+      }
+      code = got == -1 ? 1 : int(msg.wParam);
+    } else {
+      MessageBoxW(nullptr, L"インストーラーの画面を作れませんでした。", kMessageTitle, MB_OK | MB_ICONERROR);
+    }
+  }
+  if (SUCCEEDED(com)) CoUninitialize();
+  return code;
+}
+
+}  // namespace kumoyomi::setup

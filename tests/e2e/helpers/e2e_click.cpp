@@ -1,0 +1,90 @@
+// Drives a window's buttons for the end-to-end tests, as a user's click would.
+//   e2e_click click WINDOW BUTTON   WINDOW: title or class of a visible top-level window;
+//                                   BUTTON: a child's text, or #ID for a control id.
+//                                   Sends the parent the click's WM_COMMAND (posted: a modal
+//                                   box that the click opens cannot stall us).
+//   e2e_click texts WINDOW          the texts of its children, one a line, UTF-8, with line
+//                                   breaks written as "\n"; first line: "pid<TAB>client w h".
+// Exit code 0 when the window (and button) was found, 1 otherwise.
+#include <windows.h>
+
+#include <string>
+
+namespace {
+
+struct Search {
+  const wchar_t* name;
+  HWND found = nullptr;
+};
+
+BOOL CALLBACK FindTop(HWND hwnd, LPARAM lp) {
+  auto* s = reinterpret_cast<Search*>(lp);
+  wchar_t cls[256] = L"", title[512] = L"";
+  GetClassNameW(hwnd, cls, 256);
+  InternalGetWindowText(hwnd, title, 512);
+  if (IsWindowVisible(hwnd) && (!lstrcmpW(cls, s->name) || !lstrcmpW(title, s->name))) {
+    s->found = hwnd;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+BOOL CALLBACK FindChild(HWND hwnd, LPARAM lp) {
+  auto* s = reinterpret_cast<Search*>(lp);
+  wchar_t text[512] = L"";
+  InternalGetWindowText(hwnd, text, 512);
+  const bool by_id = s->name[0] == L'#' && GetDlgCtrlID(hwnd) == _wtoi(s->name + 1);
+  if (by_id || !lstrcmpW(text, s->name)) {
+    s->found = hwnd;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+void Out(const std::wstring& w) {
+  int n = WideCharToMultiByte(CP_UTF8, 0, w.c_str(), int(w.size()), nullptr, 0, nullptr, nullptr);
+  std::string s(n, '\0');
+  WideCharToMultiByte(CP_UTF8, 0, w.c_str(), int(w.size()), s.data(), n, nullptr, nullptr);
+  DWORD written = 0;
+  WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), s.data(), DWORD(s.size()), &written, nullptr);
+}
+
+BOOL CALLBACK PrintChild(HWND hwnd, LPARAM) {
+  wchar_t text[2048] = L"";
+  InternalGetWindowText(hwnd, text, 2048);
+  std::wstring line;
+  for (const wchar_t* p = text; *p; ++p) {
+    if (*p == L'\r' && p[1] == L'\n') continue;
+    if (*p == L'\r' || *p == L'\n') line += L"\\n";
+    else line += *p;
+  }
+  Out(line + L"\n");
+  return TRUE;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  if (argc < 3) return 2;
+  Search top{argv[2]};
+  EnumWindows(FindTop, reinterpret_cast<LPARAM>(&top));
+  if (!top.found) return 1;
+  if (!lstrcmpW(argv[1], L"texts")) {
+    DWORD pid = 0;
+    GetWindowThreadProcessId(top.found, &pid);
+    RECT r{};
+    GetClientRect(top.found, &r);
+    Out(std::to_wstring(pid) + L"\tclient " + std::to_wstring(r.right) + L" " + std::to_wstring(r.bottom) + L"\n");
+    EnumChildWindows(top.found, PrintChild, 0);
+    return 0;
+  }
+  if (!lstrcmpW(argv[1], L"click") && argc == 4) {
+    Search button{argv[3]};
+    EnumChildWindows(top.found, FindChild, reinterpret_cast<LPARAM>(&button));
+    if (!button.found) return 1;
+    PostMessageW(GetParent(button.found), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(button.found), BN_CLICKED),
+                 reinterpret_cast<LPARAM>(button.found));
+    return 0;
+  }
+  return 2;
+}

@@ -1,0 +1,301 @@
+"""The installer, KumoyomiSaverSetUp.exe, on a Wine prefix of its own: unzipped from
+KumoyomiSaver.zip, its buttons clicked, then the installed saver started "/s" from C:\\windows.
+
+The prefix (build/wineprefix-setup) is made fresh for each session, so that the first
+installation meets a machine that never had the saver. The shell's program for text files is
+replaced in it by e2e_open_log, which records what the installer asked the shell to open.
+Wine honours the requireAdministrator manifest silently: the installer just runs.
+"""
+import shutil
+import subprocess
+import tempfile
+import time
+import zipfile
+import pytest
+
+import harness
+
+PREFIX = harness.ROOT / "build" / "wineprefix-setup"
+ZIP = harness.WIN64 / "KumoyomiSaver.zip"
+SETUP = "KumoyomiSaverSetUp.exe"
+FORM = "TForm1"
+MESSAGE_TITLE = "KumoyomiSaverSetUp"
+INSTALLED = ("くもよみセーバーをインストールしました。\\n「コントロールパネル」－「画面」(Windows Vista では「個人設定」)－"
+             "「スクリーンセーバー」で\\n「くもよみセーバー」 を設定してください。")
+FAILED = "くもよみセーバーのインストールに失敗しました。"
+LABEL = "くもよみセーバーのインストールを開始します。\\n「インストール」ボタンを押してください。"
+DATA_FILES = ["hit.wav", "seikai.wav", "data.qda"]
+# A library that an earlier installation may have left: a 32-bit image the saver cannot load.
+DLL32 = b"MZ" + bytes(0x3A) + b"\x80\0\0\0" + bytes(0x40) + b"PE\0\0\x4c\x01" + bytes(0x100)
+
+
+def env(extra=None):
+    return {"WINEPREFIX": str(PREFIX), "KUMOYOMI_OPEN_LOG": harness.windows_path(PREFIX / "open-log.txt"),
+            **(extra or {})}
+
+
+def wine(*args, timeout=120, check=True):
+    """Runs a Windows program in the prefix to its end. Output goes through a file: Wine's
+    services, which the first program starts, keep a pipe open long after it ended."""
+    with tempfile.TemporaryFile() as out:
+        code = subprocess.run(["wine", *map(str, args)], env=harness.wine_env(env()), stdout=out,
+                              stderr=subprocess.DEVNULL, timeout=timeout, stdin=subprocess.DEVNULL).returncode
+        out.seek(0)
+        stdout = out.read().decode("utf-8", errors="replace")
+    if check:
+        assert code == 0, (args, stdout)
+    return subprocess.CompletedProcess(args, code, stdout)
+
+
+def c(path):
+    return PREFIX / "drive_c" / path
+
+
+WINDOWS = c("windows")
+DATA = WINDOWS / "KumoyomiSaverData"
+SETTINGS = c("MarlinBenchWorks") / "KumoyomiSaverData"
+
+
+@pytest.fixture(scope="module")
+def prefix():
+    if PREFIX.exists():
+        subprocess.run(["wineserver", "-k"], env=harness.wine_env(env()), check=False)
+        shutil.rmtree(PREFIX)
+    subprocess.run([str(harness.ROOT / "scripts" / "wine-prefix")], env=harness.wine_env(env()),
+                   stdout=subprocess.DEVNULL, check=True)
+    subprocess.run(["wineserver", "-p"], env=harness.wine_env(env()), check=False)
+    logger = harness.windows_path(harness.WIN64 / "e2e_open_log.exe")
+    wine("reg", "add", r"HKLM\Software\Classes\.txt", "/ve", "/d", "txtfile", "/f")
+    wine("reg", "add", r"HKLM\Software\Classes\txtfile\shell\open\command", "/ve", "/d", f'"{logger}" "%1"', "/f")
+    yield PREFIX
+    subprocess.run(["wineserver", "-k"], env=harness.wine_env(env()), check=False)
+
+
+@pytest.fixture(scope="module")
+def distribution(tmp_path_factory):
+    """KumoyomiSaver.zip unzipped, as a user would, into a folder with a Japanese name."""
+    folder = tmp_path_factory.mktemp("zip") / "ダウンロード"
+    with zipfile.ZipFile(ZIP) as z:
+        for info in z.infolist():
+            if any(ord(ch) > 127 for ch in info.filename):
+                assert info.flag_bits & 0x800, f"{info.filename}: no UTF-8 flag"
+        z.extractall(folder)
+    return folder
+
+
+def windows_of(pid=None):
+    out = wine(harness.WIN64 / "e2e_windows.exe").stdout
+    found = []
+    for line in out.splitlines():
+        f = line.split("\t")
+        if len(f) >= 11 and (pid is None or int(f[1]) == pid):
+            found.append(f)
+    return found
+
+
+def texts(window):
+    """(pid, client size, child texts) of a visible top-level window, or None."""
+    out = wine(harness.WIN64 / "e2e_click.exe", "texts", window, check=False)
+    if out.returncode != 0:
+        return None
+    lines = out.stdout.splitlines()
+    pid, client = lines[0].split("\t")
+    return int(pid), tuple(map(int, client.split()[1:])), lines[1:]
+
+
+def click(window, button):
+    assert harness.wait_for(
+        lambda: wine(harness.WIN64 / "e2e_click.exe", "click", window, button, check=False).returncode == 0, 30), \
+        f"no {button} in {window}"
+
+
+def clear_installation():
+    for p in [WINDOWS / harness.SCR_NAME, WINDOWS / "VBMP3.dll", DATA, c("MarlinBenchWorks"), PREFIX / "open-log.txt"]:
+        if p.is_dir():
+            shutil.rmtree(p)
+        elif p.exists():
+            p.unlink()
+
+
+def run_installer(distribution, shots, name, button="インストール", client=(337, 122)):
+    """Starts the installer from the distribution folder, checks its window and clicks button;
+    returns (exit code, message text or None)."""
+    proc = subprocess.Popen(["wine", str(distribution / SETUP)], cwd=distribution, env=harness.wine_env(env()),
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL)
+    try:
+        form = harness.wait_for(lambda: texts(FORM), 60)
+        assert form, "the installer's window did not open"
+        pid, _, children = form
+        assert form[1] == client
+        assert children == [LABEL, "インストール", "キャンセル"]
+        top = [f for f in windows_of(pid) if f[9] == FORM][0]
+        assert top[10] == "くもよみセーバーのインストール"
+        x, y, w, h = map(int, top[5:9])
+        assert abs(x + w / 2 - 320) <= 1 and abs(y + h / 2 - 240) <= 1, "not centred"
+        harness.screenshot(shots / f"{name}-window.png")
+        click(FORM, button)
+        message = None
+        if button == "インストール":
+            box = harness.wait_for(lambda: texts(MESSAGE_TITLE), 60)
+            assert box, "no message"
+            message = [t for t in box[2] if t not in ("OK", "")][0]
+            harness.screenshot(shots / f"{name}-message.png")
+            click(MESSAGE_TITLE, "#1")  # OK
+        return proc.wait(timeout=60), message
+    finally:
+        if proc.poll() is None:
+            proc.kill()
+
+
+def opened():
+    log = PREFIX / "open-log.txt"
+    return log.read_text(encoding="utf-8").splitlines() if log.exists() else []
+
+
+def shipped(name):
+    return (harness.DIST / name).read_bytes()
+
+
+def check_installed(dll=None):
+    assert (WINDOWS / harness.SCR_NAME).read_bytes() == shipped(harness.SCR_NAME)
+    assert (WINDOWS / "VBMP3.dll").read_bytes() == (dll or shipped("VBMP3.dll"))
+    for name in DATA_FILES:
+        assert (DATA / name).read_bytes() == shipped(f"KumoyomiSaverData/{name}"), name
+    assert (DATA / "ReadMe.txt").read_bytes() == shipped("ReadMe.txt")
+
+
+def earlier_layout():
+    DATA.mkdir(parents=True)
+    (DATA / "追加問題.txt").write_bytes("前のインストールの問題\r\n".encode("cp932"))
+    (DATA / "settei.ini").write_bytes(b"[Clock]\r\nVisible=1\r\n")
+    (WINDOWS / "VBMP3.dll").write_bytes(DLL32)  # replaced: the 64-bit saver could not load it
+
+
+def second_run_setup(distribution, shots):
+    assert run_installer(distribution, shots, "first")[1] == INSTALLED
+    (SETTINGS / "追加問題.txt").write_bytes("自分の問題\r\n".encode("cp932"))
+    (SETTINGS / "settei.ini").write_bytes(b"[Imi]\r\nHyoji=1\r\n")
+    (WINDOWS / harness.SCR_NAME).write_bytes(b"an older saver")
+    (DATA / "data.qda").write_bytes(b"older pictures")
+    (WINDOWS / "VBMP3.dll").write_bytes(shipped("VBMP3.dll") + b"kept")
+
+
+# name, what lies in the prefix before, the user idiom file and settei.ini expected afterwards
+CASES = [
+    ("fresh", lambda d, s: None, None, None),
+    ("earlier-layout", lambda d, s: earlier_layout(), "前のインストールの問題\r\n".encode("cp932"),
+     b"[Clock]\r\nVisible=1\r\n"),
+    ("second-run", second_run_setup, "自分の問題\r\n".encode("cp932"), b"[Imi]\r\nHyoji=1\r\n"),
+]
+
+
+@pytest.mark.parametrize("name,arrange,idioms,settei", CASES, ids=[c[0] for c in CASES])
+def test_installs_and_the_installed_saver_runs(prefix, distribution, shots, tmp_path, name, arrange, idioms,
+                                               settei):
+    if name != "fresh":
+        clear_installation()
+    else:
+        assert not (WINDOWS / harness.SCR_NAME).exists() and not SETTINGS.exists(), "prefix not fresh"
+    arrange(distribution, shots)
+    log_before = len(opened())
+
+    code, message = run_installer(distribution, shots, name)
+    assert message == INSTALLED
+    assert code == 0
+    assert harness.wait_for(lambda: len(opened()) > log_before, 30), "the help text was not opened"
+    assert opened()[log_before:] == [harness.windows_path(distribution / "ReadMe.txt")]
+
+    # A 64-bit library already there is kept; a 32-bit one is replaced.
+    check_installed(dll=shipped("VBMP3.dll") + b"kept" if name == "second-run" else None)
+    assert (SETTINGS / "追加問題.txt").read_bytes() == (idioms or shipped("KumoyomiSaverData/追加問題.txt"))
+    assert ((SETTINGS / "settei.ini").read_bytes() if (SETTINGS / "settei.ini").exists() else None) == settei
+    assert not (DATA / "追加問題.txt").exists() and not (DATA / "settei.ini").exists()
+
+    # The installed saver, started as Windows starts it, draws the show from the installed data.
+    trace = tmp_path / "trace.txt"
+    show = subprocess.Popen(["wine", r"C:\windows\くもよみセーバー.scr", "/s"], env=harness.wine_env(
+        env({"KUMOYOMI_TRACE": harness.windows_path(trace)})), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+        stdin=subprocess.DEVNULL)
+    try:
+        frames = lambda: trace.exists() and trace.read_text(errors="replace").count(" frame") >= 40
+        assert harness.wait_for(lambda: frames() or show.poll() is not None, 90, 0.5), "no frames"
+        assert show.poll() is None, "the show ended by itself"
+        shot = harness.screenshot(shots / f"{name}-show.png")
+        colours = len(set(shot.getdata()))
+        assert colours > 200, f"the screen has {colours} colours: no show drawn"
+        harness.xdotool("key", "space")
+        assert harness.wait_for(lambda: show.poll() is not None, 30), "the show did not end on a key"
+    finally:
+        if show.poll() is None:
+            show.kill()
+
+
+def test_a_distribution_without_the_saver_reports_failure(prefix, distribution, shots, tmp_path):
+    clear_installation()
+    partial = tmp_path / "部分"
+    shutil.copytree(distribution, partial)
+    (partial / harness.SCR_NAME).unlink()
+    code, message = run_installer(partial, shots, "no-saver")
+    assert message == FAILED
+    assert code == 0
+    time.sleep(2)
+    assert opened() == [], "the help text opens only after a successful install"
+    assert not (WINDOWS / harness.SCR_NAME).exists()
+    for name in DATA_FILES:
+        assert (DATA / name).exists(), f"{name} is still copied"
+    assert (SETTINGS / "追加問題.txt").exists()
+
+
+def test_cancel_copies_nothing(prefix, distribution, shots):
+    clear_installation()
+    code, message = run_installer(distribution, shots, "cancel", button="キャンセル")
+    assert code == 0
+    assert not DATA.exists() and not SETTINGS.exists() and not (WINDOWS / harness.SCR_NAME).exists()
+    assert opened() == []
+
+
+def set_dpi(dpi):
+    subprocess.run(["wineserver", "-k"], env=harness.wine_env(env()), check=False)
+    wine("reg", "add", r"HKCU\Control Panel\Desktop", "/v", "LogPixels", "/t", "REG_DWORD", "/d", str(dpi), "/f")
+    subprocess.run(["wineserver", "-k"], env=harness.wine_env(env()), check=False)
+    subprocess.run(["wineserver", "-p"], env=harness.wine_env(env()), check=False)
+
+
+def test_the_window_scales_with_the_display(prefix, distribution, shots):
+    """At 144 DPI the window keeps its 96-DPI layout one and a half times as large."""
+    clear_installation()
+    set_dpi(144)
+    try:
+        code, _ = run_installer(distribution, shots, "dpi144", button="キャンセル", client=(506, 183))
+        assert code == 0
+    finally:
+        set_dpi(96)
+
+
+def test_the_installer_asks_for_administrator_rights():
+    """Its manifest asks for elevation (which Wine grants silently), visual styles and
+    per-monitor DPI awareness."""
+    exe = (harness.DIST / SETUP).read_bytes()
+    for needed in [b'level="requireAdministrator"', b"Microsoft.Windows.Common-Controls", b"PerMonitorV2"]:
+        assert needed in exe, needed
+
+
+def test_the_zip_holds_the_distribution_layout_and_the_installer():
+    layout = {"くもよみセーバー.scr", "VBMP3.dll", "ReadMe.txt", SETUP, "KumoyomiSaverData/",
+              "KumoyomiSaverData/hit.wav", "KumoyomiSaverData/seikai.wav", "KumoyomiSaverData/data.qda",
+              "KumoyomiSaverData/追加問題.txt"}
+    with zipfile.ZipFile(ZIP) as z:
+        names = {i.filename for i in z.infolist()}
+        assert names == layout
+        for info in z.infolist():
+            if not info.is_dir():
+                assert z.read(info) == (harness.DIST / info.filename).read_bytes(), info.filename
+    on_disk = {str(p.relative_to(harness.DIST)).replace("\\", "/") + ("/" if p.is_dir() else "")
+               for p in harness.DIST.rglob("*")}
+    assert on_disk == layout
+    # The texts a user opens: code page 932 with CR LF line ends.
+    for name in ["ReadMe.txt", "KumoyomiSaverData/追加問題.txt"]:
+        data = (harness.DIST / name).read_bytes()
+        text = data.decode("cp932")
+        assert "\n" not in text.replace("\r\n", ""), f"{name}: a line end other than CR LF"
+    assert "再開時にログオン画面に戻る" in (harness.DIST / "ReadMe.txt").read_bytes().decode("cp932")

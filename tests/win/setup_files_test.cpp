@@ -1,0 +1,145 @@
+// The installer's file calls on the real Windows file system: a refused copy leaves the
+// installed file as it was, and a whole installation into a temporary Windows directory.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <random>
+
+#include "setup/setup_file_system_win.h"
+#include "setup/setup_form.h"
+
+namespace kumoyomi::setup {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::u16string U(const fs::path& p) { return p.u16string(); }
+
+void Write(const fs::path& p, const std::string& bytes) {
+  fs::create_directories(p.parent_path());
+  std::ofstream(p, std::ios::binary) << bytes;
+}
+
+std::optional<std::string> Read(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  if (!in) return std::nullopt;
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class SetupFilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = fs::temp_directory_path() / L"セットアップ" / std::to_wstring(std::random_device()());
+    fs::create_directories(root_);
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(root_, ec);
+  }
+  fs::path root_;
+  WinSetupFileSystem files_;
+};
+
+TEST_F(SetupFilesTest, AFailedCopyLeavesTheInstalledFileIntact) {
+  struct Case {
+    const char* name;
+    bool source_exists;
+    bool fail_if_exists;
+    // Makes the destination impossible to replace; returns a handle to close afterwards.
+    // (A read-only destination is no case here: Wine's CopyFileW replaces it, Windows' does not.)
+    HANDLE (*lock)(const fs::path& dest);
+  };
+  const Case cases[] = {
+      {"destination open without sharing, like a running program", true, false,
+       [](const fs::path& d) {
+         return CreateFileW(d.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+       }},
+      {"kept destination", true, true, [](const fs::path&) { return INVALID_HANDLE_VALUE; }},
+      {"missing source", false, false, [](const fs::path&) { return INVALID_HANDLE_VALUE; }},
+  };
+  int i = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path from = root_ / std::to_wstring(i) / L"配布" / L"くもよみセーバー.scr";
+    const fs::path to = root_ / std::to_wstring(i++) / L"WINDOWS" / L"くもよみセーバー.scr";
+    if (c.source_exists) Write(from, std::string(256 * 1024, 'n'));
+    const std::string installed(100 * 1024, 'o');
+    Write(to, installed);
+    HANDLE held = c.lock(to);
+    EXPECT_FALSE(files_.Copy(U(from), U(to), c.fail_if_exists));
+    if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
+    EXPECT_TRUE(Read(to) == installed) << "the installed file changed";
+  }
+}
+
+TEST_F(SetupFilesTest, FoldersFilesAndImages) {
+  const fs::path deep = root_ / L"ａ" / L"b" / L"追加";
+  EXPECT_FALSE(files_.DirectoryExists(U(deep)));
+  EXPECT_TRUE(files_.CreateDirectories(U(deep)));
+  EXPECT_TRUE(files_.DirectoryExists(U(deep)));
+  EXPECT_TRUE(files_.CreateDirectories(U(deep)));  // already there
+  EXPECT_FALSE(files_.FileExists(U(deep)));
+  Write(deep / L"f.txt", "x");
+  EXPECT_TRUE(files_.FileExists(U(deep / L"f.txt")));
+  EXPECT_FALSE(files_.DirectoryExists(U(deep / L"f.txt")));
+  EXPECT_FALSE(files_.CreateDirectories(U(deep / L"f.txt" / L"sub")));  // a file in the way
+  EXPECT_TRUE(files_.Delete(U(deep / L"f.txt")));
+  EXPECT_FALSE(files_.FileExists(U(deep / L"f.txt")));
+
+  // This test program is an x86-64 image; a text file is none.
+  wchar_t self[MAX_PATH];
+  ASSERT_GT(GetModuleFileNameW(nullptr, self, MAX_PATH), 0u);
+  EXPECT_TRUE(IsX64WindowsImage(files_.ReadHead(reinterpret_cast<const char16_t*>(self), 64 * 1024)));
+  Write(deep / L"t.dll", "MZ not really");
+  EXPECT_EQ(files_.ReadHead(U(deep / L"t.dll"), 4), (std::vector<uint8_t>{'M', 'Z', ' ', 'n'}));
+  EXPECT_FALSE(IsX64WindowsImage(files_.ReadHead(U(deep / L"t.dll"), 64 * 1024)));
+  EXPECT_TRUE(files_.ReadHead(U(deep / L"none.dll"), 64).empty());
+}
+
+class TempSystem : public SetupSystem {
+ public:
+  explicit TempSystem(std::u16string windows) : windows_(std::move(windows)) {}
+  std::u16string WindowsDirectory() override { return windows_; }
+  void ShowMessage(const std::u16string& text) override { messages.push_back(text); }
+  void OpenDocument(const std::u16string& path) override { opened.push_back(path); }
+  void CloseWindow() override {}
+  std::vector<std::u16string> messages, opened;
+
+ private:
+  std::u16string windows_;
+};
+
+TEST_F(SetupFilesTest, InstallsOverAnEarlierLayoutWithTheRealCalls) {
+  const fs::path dist = root_ / L"配布";
+  for (auto name : {L"KumoyomiSaverData\\hit.wav", L"KumoyomiSaverData\\seikai.wav", L"KumoyomiSaverData\\data.qda",
+                    L"KumoyomiSaverData\\追加問題.txt", L"ReadMe.txt", L"くもよみセーバー.scr"})
+    Write(dist / name, "new");
+  const fs::path windows = root_ / L"OS" / L"WINDOWS";
+  const fs::path data = windows / L"KumoyomiSaverData";
+  Write(data / L"追加問題.txt", "earlier idioms");
+  Write(data / L"settei.ini", "earlier settings");
+  Write(windows / L"VBMP3.dll", "32-bit");  // no image: replaced, though nothing ships here
+  TempSystem system(U(windows));
+  SetupForm form(files_, system);
+  form.FormCreate(U(dist) + u"\\");
+  form.ButtonInstClick();
+
+  const fs::path settings = root_ / L"OS" / L"MarlinBenchWorks" / L"KumoyomiSaverData";
+  EXPECT_EQ(Read(settings / L"追加問題.txt"), "earlier idioms");
+  EXPECT_EQ(Read(settings / L"settei.ini"), "earlier settings");
+  EXPECT_FALSE(fs::exists(data / L"追加問題.txt"));
+  EXPECT_FALSE(fs::exists(data / L"settei.ini"));
+  for (auto name : {L"hit.wav", L"seikai.wav", L"data.qda", L"ReadMe.txt"}) EXPECT_EQ(Read(data / name), "new");
+  EXPECT_EQ(Read(windows / L"くもよみセーバー.scr"), "new");
+  EXPECT_EQ(Read(windows / L"VBMP3.dll"), "32-bit");  // the missing source changed nothing
+  EXPECT_EQ(system.messages, std::vector<std::u16string>{std::u16string(kInstalledMessage)});
+  EXPECT_EQ(system.opened, std::vector<std::u16string>{U(dist) + u"\\ReadMe.txt"});
+}
+
+}  // namespace
+}  // namespace kumoyomi::setup
