@@ -53,6 +53,7 @@ class Output {
     return wo_ != nullptr;
   }
 
+  // Results ignored: on the way out there is nothing left to do about a failure.
   void close() {
     if (!wo_) return;
     waveOutReset(wo_);  // returns every queued buffer at once
