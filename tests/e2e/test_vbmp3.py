@@ -20,9 +20,9 @@ def make_mp3(folder, name, freq, seconds, lame_args):
     return mp3
 
 
-def play(mp3, milliseconds, env):
+def play(mp3, milliseconds, env, *extra):
     """Runs the helper to its end; (exit code, output lines)."""
-    code, out = harness.run(HELPER, harness.windows_path(mp3), str(milliseconds), env=env, timeout=120)
+    code, out = harness.run(HELPER, harness.windows_path(mp3), str(milliseconds), *extra, env=env, timeout=120)
     return code, out.splitlines()
 
 
@@ -84,6 +84,18 @@ def test_free_stops_the_sound(tmp_path):
     rate, _, samples = read_wave(out)
     _, heard_seconds = frequency(rate, samples)
     assert heard_seconds < 10, heard_seconds  # stopped long before its end
+
+
+def test_a_caller_that_unloads_without_free_does_not_pull_the_code_away(tmp_path):
+    # The player keeps the DLL loaded until the piece ends, so the sound plays on and the
+    # program ends cleanly.
+    mp3 = make_mp3(tmp_path, "unload", 440, 3, ["-b", "128"])
+    env, out = sound_device(tmp_path)
+    code, lines = play(mp3, 5000, env, "unload")
+    assert code == 0 and lines == ["open 1 3", "play 1", "unloaded"], (code, lines)
+    rate, _, samples = read_wave(out)
+    heard_freq, heard_seconds = frequency(rate, samples)
+    assert abs(heard_freq - 440) < 5 and 2.9 < heard_seconds < 3.1, (heard_freq, heard_seconds)
 
 
 def test_an_unreadable_file_is_silent(tmp_path):
