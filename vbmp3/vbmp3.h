@@ -1,6 +1,7 @@
 /* VBMP3.dll: plays one MP3 file at a time through waveOut, in the background.
    Load it with LoadLibraryW and GetProcAddress by these undecorated names. Paths are UTF-16.
-   Every call is safe in any order and from any thread; all of them return at once. */
+   Every call is safe in any order and from any thread. play, close and free return at once;
+   open reads at most 32 MiB of the file (a longer one is measured by extrapolation). */
 #ifndef VBMP3_H
 #define VBMP3_H
 

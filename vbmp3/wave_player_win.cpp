@@ -53,6 +53,7 @@ class Output {
     return wo_ != nullptr;
   }
 
+  // Results ignored: on the way out there is nothing left to do about a failure.
   void close() {
     if (!wo_) return;
     waveOutReset(wo_);  // returns every queued buffer at once
@@ -170,20 +171,19 @@ void play(WavePlayer::Playback& pb) {
   }
 }
 
-DWORD WINAPI thread_main(void* param) {
-  auto* pb = static_cast<std::shared_ptr<WavePlayer::Playback>*>(param);
-  play(**pb);
-  delete pb;
-  return 0;
-}
+struct ThreadArgs {
+  std::shared_ptr<WavePlayer::Playback> playback;
+  HMODULE self;  // a reference on the DLL, taken before the thread starts
+};
 
-// Keeps the DLL loaded while its thread runs, so that FreeLibrary cannot pull its code away.
+// The thread owns a reference on the DLL, so a caller's FreeLibrary cannot pull its code away
+// while it plays; it lets go of it as its very last step.
 DWORD WINAPI thread_entry(void* param) {
-  HMODULE self = nullptr;
-  GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCWSTR>(&thread_entry), &self);
-  thread_main(param);
-  if (self) FreeLibraryAndExitThread(self, 0);
-  return 0;
+  auto* args = static_cast<ThreadArgs*>(param);
+  HMODULE self = args->self;
+  play(*args->playback);
+  delete args;
+  FreeLibraryAndExitThread(self, 0);
 }
 
 }  // namespace
@@ -194,10 +194,14 @@ bool WavePlayer::start(const std::wstring& path) {
   pb->path = path;
   pb->stop = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   if (!pb->stop) return false;
-  auto* arg = new std::shared_ptr<Playback>(pb);
-  HANDLE t = CreateThread(nullptr, 0, thread_entry, arg, 0, nullptr);
+  HMODULE self = nullptr;
+  if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCWSTR>(&thread_entry), &self))
+    return false;
+  auto* args = new ThreadArgs{pb, self};
+  HANDLE t = CreateThread(nullptr, 0, thread_entry, args, 0, nullptr);
   if (!t) {
-    delete arg;
+    delete args;
+    FreeLibrary(self);
     return false;
   }
   playback_ = std::move(pb);
@@ -210,7 +214,8 @@ void WavePlayer::stop() {
   if (thread_) {
     // The thread only waits on this event and on the device; a thread stuck in a slow read is
     // left to end on its own, holding its own share of the playback state.
-    WaitForSingleObject(thread_, kStopWaitMs);
+    // That thread itself runs this when it unloads the DLL after a caller skipped vbmp3_free.
+    if (GetThreadId(thread_) != GetCurrentThreadId()) WaitForSingleObject(thread_, kStopWaitMs);
     CloseHandle(thread_);
     thread_ = nullptr;
   }

@@ -107,10 +107,22 @@ def start(exe, *args, env=None, cwd=None):
 
 
 def run(exe, *args, timeout=60, env=None):
-    """Runs a Windows program to its end; returns (exit code, stdout)."""
-    out = subprocess.run(["wine", str(exe), *args], env=wine_env(env), capture_output=True,
-                         text=True, timeout=timeout, stdin=subprocess.DEVNULL)
-    return out.returncode, out.stdout
+    """Runs a Windows program to its end; returns (exit code, stdout). Its output goes through a
+    file, not a pipe: a Wine service that the program happens to start (explorer.exe /desktop
+    after the last window closed, services.exe) keeps a pipe open long after the program ended."""
+    import tempfile
+
+    with tempfile.TemporaryFile() as out:
+        proc = subprocess.Popen(["wine", str(exe), *args], env=wine_env(env), stdout=out,
+                                stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL)
+        try:
+            code = proc.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            proc.kill()
+            proc.wait()
+            raise
+        out.seek(0)
+        return code, out.read().decode("utf-8", errors="replace")
 
 
 @dataclass

@@ -20,16 +20,10 @@ def make_mp3(folder, name, freq, seconds, lame_args):
     return mp3
 
 
-def play(tmp_path, mp3, milliseconds, env):
-    """Runs the helper to its end; (exit code, output lines). Its output goes to a file: the
-    Wine services that a first program starts keep a pipe open long after it ends."""
-    out = tmp_path / "helper.txt"
-    with open(out, "w") as f:
-        proc = subprocess.Popen(["wine", str(HELPER), harness.windows_path(mp3), str(milliseconds)],
-                                env=harness.wine_env(env), stdout=f, stderr=subprocess.DEVNULL,
-                                stdin=subprocess.DEVNULL)
-        code = proc.wait(timeout=120)
-    return code, out.read_text().splitlines()
+def play(mp3, milliseconds, env, *extra):
+    """Runs the helper to its end; (exit code, output lines)."""
+    code, out = harness.run(HELPER, harness.windows_path(mp3), str(milliseconds), *extra, env=env, timeout=120)
+    return code, out.splitlines()
 
 
 def sound_device(tmp_path):
@@ -73,7 +67,7 @@ def test_the_tone_is_heard_once(tmp_path, name, freq, lame_args, seconds):
     mp3 = make_mp3(tmp_path, name, freq, seconds, lame_args)
     env, out = sound_device(tmp_path)
     # Waits well past the end: a looping player would be heard longer than the piece.
-    code, lines = play(tmp_path, mp3, seconds * 1000 + 2500, env)
+    code, lines = play(mp3, seconds * 1000 + 2500, env)
     assert code == 0, lines
     assert lines == [f"open 1 {seconds}", "play 1", "free 1"], lines
     rate, _, samples = read_wave(out)
@@ -85,17 +79,29 @@ def test_the_tone_is_heard_once(tmp_path, name, freq, lame_args, seconds):
 def test_free_stops_the_sound(tmp_path):
     mp3 = make_mp3(tmp_path, "long", 440, 20, ["-b", "64"])
     env, out = sound_device(tmp_path)
-    code, lines = play(tmp_path, mp3, 1000, env)
+    code, lines = play(mp3, 1000, env)
     assert code == 0 and lines == ["open 1 20", "play 1", "free 1"], lines
     rate, _, samples = read_wave(out)
     _, heard_seconds = frequency(rate, samples)
     assert heard_seconds < 10, heard_seconds  # stopped long before its end
 
 
+def test_a_caller_that_unloads_without_free_does_not_pull_the_code_away(tmp_path):
+    # The player keeps the DLL loaded until the piece ends, so the sound plays on and the
+    # program ends cleanly.
+    mp3 = make_mp3(tmp_path, "unload", 440, 3, ["-b", "128"])
+    env, out = sound_device(tmp_path)
+    code, lines = play(mp3, 5000, env, "unload")
+    assert code == 0 and lines == ["open 1 3", "play 1", "unloaded"], (code, lines)
+    rate, _, samples = read_wave(out)
+    heard_freq, heard_seconds = frequency(rate, samples)
+    assert abs(heard_freq - 440) < 5 and 2.9 < heard_seconds < 3.1, (heard_freq, heard_seconds)
+
+
 def test_an_unreadable_file_is_silent(tmp_path):
     bad = tmp_path / "壊れた曲.mp3"
     bad.write_bytes(b"ID3\x04\x00\x00\x7f\x7f\x7f\x7f" + bytes(range(256)) * 40)
     env, out = sound_device(tmp_path)
-    code, lines = play(tmp_path, bad, 500, env)
+    code, lines = play(bad, 500, env)
     assert code == 0 and lines == ["open 0 0", "play 0", "free 1"], lines
     assert not out.exists() or not out.read_bytes()[44:].strip(b"\0")

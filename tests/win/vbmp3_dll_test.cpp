@@ -143,6 +143,36 @@ TEST_F(Vbmp3Dll, BadArgumentsAreRefusedQuietly) {
   EXPECT_EQ(dev.seconds(), 0);
 }
 
+// Beyond 4 GiB the library's 32-bit file offsets cannot reach the end: the stream at the start
+// still counts, and the zeros after it end the scan.
+TEST_F(Vbmp3Dll, AFileLargerThan4GiBOpens) {
+  wchar_t dir[MAX_PATH];
+  ASSERT_GT(GetTempPathW(MAX_PATH, dir), 0u);
+  std::wstring path = std::wstring(dir) + L"vbmp3_huge.mp3";
+  HANDLE src = CreateFileW(Media(L"cbr_3s.mp3").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
+                           nullptr);
+  ASSERT_NE(src, INVALID_HANDLE_VALUE);
+  std::vector<char> bytes(1 << 20);
+  DWORD got = 0;
+  ASSERT_TRUE(ReadFile(src, bytes.data(), DWORD(bytes.size()), &got, nullptr));
+  CloseHandle(src);
+  HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  DWORD written = 0;
+  EXPECT_TRUE(WriteFile(h, bytes.data(), got, &written, nullptr));
+  LARGE_INTEGER end;
+  end.QuadPart = (LONGLONG(4) << 30) + 12345;
+  EXPECT_TRUE(SetFilePointerEx(h, end, nullptr, FILE_BEGIN));
+  EXPECT_TRUE(SetEndOfFile(h));  // sparse where the file system allows
+  CloseHandle(h);
+  Record rec;
+  EXPECT_TRUE(open(path.c_str(), rec.bytes));
+  EXPECT_EQ(rec.seconds(), 3);
+  EXPECT_EQ(rec.info().file_bytes, end.QuadPart);
+  EXPECT_TRUE(close());
+  EXPECT_TRUE(DeleteFileW(path.c_str()));
+}
+
 TEST_F(Vbmp3Dll, EveryOrderOfCallsIsSafe) {
   const std::wstring a = Media(L"cbr_3s.mp3"), b = Media(L"id3_7s.mp3");
   Record rec;

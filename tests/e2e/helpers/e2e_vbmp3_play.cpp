@@ -1,7 +1,8 @@
 // Plays an MP3 through VBMP3.dll as the saver does (LoadLibraryW from its own folder,
-// GetProcAddress by name): open, play, wait, then free without a close.
-//   e2e_vbmp3_play MP3 MILLISECONDS
-// Output lines: "open <result> <seconds>", "play <result>", "free <result>".
+// GetProcAddress by name): open, play, wait, then free without a close. With "unload", it
+// unloads the DLL at once instead, without free, while the piece plays.
+//   e2e_vbmp3_play MP3 MILLISECONDS [unload]
+// Output lines: "open <result> <seconds>", "play <result>", then "free <result>" or "unloaded".
 #include <windows.h>
 
 #include <cstdio>
@@ -34,6 +35,12 @@ int wmain(int argc, wchar_t** argv) {
   std::printf("open %d %d\n", opened, seconds);
   std::printf("play %d\n", play());
   std::fflush(stdout);
+  if (argc > 3 && !lstrcmpW(argv[3], L"unload")) {
+    FreeLibrary(dll);
+    Sleep(static_cast<DWORD>(_wtoi(argv[2])));
+    std::printf("unloaded\n");
+    return 0;
+  }
   Sleep(static_cast<DWORD>(_wtoi(argv[2])));
   std::printf("free %d\n", free());
   FreeLibrary(dll);
