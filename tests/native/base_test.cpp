@@ -41,6 +41,44 @@ TEST(Text, ShiftJisIsCodePage932) {
   EXPECT_EQ(SjisToUtf16(Utf16ToSjis(u"ＭＳ Ｐゴシック")), u"ＭＳ Ｐゴシック");
 }
 
+TEST(Text, FileEncodingFromMarkOrUtf8Validity) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    TextEncoding want;
+  };
+  const Case cases[] = {
+      {"empty", "", TextEncoding::kCp932},
+      {"ASCII only", "[Clock]\r\nVisible=1\r\n", TextEncoding::kCp932},
+      {"Shift_JIS", Utf16ToSjis(u"温厚篤実\r\nおんこうとくじつ"), TextEncoding::kCp932},
+      {"Shift_JIS half-width katakana", "\xB1\xB2\xB3", TextEncoding::kCp932},
+      {"UTF-8 without a mark", "\xE6\xB8\xA9\xE5\x8E\x9A", TextEncoding::kUtf8},
+      {"UTF-8 with a mark", "\xEF\xBB\xBF" "abc", TextEncoding::kUtf8Bom},
+      {"UTF-8 mark, then bytes that are not UTF-8", "\xEF\xBB\xBF\x83\x41", TextEncoding::kUtf8Bom},
+      {"UTF-16LE", std::string("\xFF\xFE" "a\0", 4), TextEncoding::kUtf16Le},
+      {"UTF-16BE", std::string("\xFE\xFF\0a", 4), TextEncoding::kUtf16Be},
+      {"overlong UTF-8 form", "\xC0\xAF", TextEncoding::kCp932},
+      {"UTF-8 surrogate", "\xED\xA0\x80", TextEncoding::kCp932},
+      {"above U+10FFFF", "\xF4\x90\x80\x80", TextEncoding::kCp932},
+      {"UTF-8 cut short at the end", "\xE6\xB8\xA9\xE5\x8E", TextEncoding::kCp932},
+      {"valid UTF-8 then one Shift_JIS character", "\xE6\xB8\xA9\x83\x41", TextEncoding::kCp932},
+  };
+  for (const Case& c : cases) EXPECT_EQ(DetectTextEncoding(c.bytes), c.want) << c.name;
+}
+
+TEST(Text, DecodesAndEncodesEachFileEncoding) {
+  const std::u16string text = u"[Font]\r\nName=ＭＳ Ｐゴシック\r\n";
+  for (TextEncoding e : {TextEncoding::kCp932, TextEncoding::kUtf8, TextEncoding::kUtf8Bom,
+                         TextEncoding::kUtf16Le, TextEncoding::kUtf16Be}) {
+    const std::string bytes = EncodeText(text, e);
+    EXPECT_EQ(DecodeText(bytes, e), text) << int(e);
+  }
+  EXPECT_EQ(DecodeTextFile("\xEF\xBB\xBF\xE6\xB8\xA9"), u"温");
+  EXPECT_EQ(DecodeTextFile(std::string("\xFF\xFE\x29\x6E\x41", 5)), u"温");  // odd byte dropped
+  EXPECT_EQ(DecodeTextFile(std::string("\xFE\xFF\x6E\x29", 4)), u"温");
+  EXPECT_EQ(DecodeTextFile("\x89\xB7"), u"温");
+}
+
 TEST(Random, SameSeedSameSequenceAndEveryValueInRange) {
   Random a(42), b(42), c(43);
   std::vector<int> sa, sb, sc;
