@@ -15,9 +15,11 @@ std::u16string Utf8ToUtf16(std::string_view s) {
     else if ((c >> 4) == 0xE) { cp = c & 0x0F; len = 3; }
     else if ((c >> 3) == 0x1E) { cp = c & 0x07; len = 4; }
     else { out.push_back(u'\uFFFD'); ++i; continue; }
-    if (i + len > s.size()) { out.push_back(u'\uFFFD'); break; }
     bool ok = true;
     for (size_t k = 1; k < len; ++k) {
+      // A sequence cut short (by the end or by any other byte) is one bad byte: what follows
+      // it is read again, so a line end after it is kept.
+      if (i + k >= s.size()) { ok = false; break; }
       unsigned char cc = static_cast<unsigned char>(s[i + k]);
       if ((cc >> 6) != 0x2) { ok = false; break; }
       cp = (cp << 6) | (cc & 0x3F);

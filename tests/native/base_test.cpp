@@ -31,6 +31,20 @@ TEST(Text, Utf8RoundTripsThroughUtf16) {
   EXPECT_EQ(Utf8ToUtf16("\xF0\x9F\x90\x9F").size(), 2u);  // a surrogate pair
 }
 
+TEST(Text, BadUtf8BytesBecomeOneReplacementEachAndNothingAfterIsLost) {
+  struct Case {
+    const char* bytes;
+    std::u16string want;
+  };
+  const Case cases[] = {
+      {"a\xE3\n", u"a\uFFFD\n"},          // cut short by a line end
+      {"a\xE3\x81", u"a\uFFFD\uFFFD"},     // cut short by the end
+      {"\xE3\x81x\xE3\x81\x82", u"\uFFFD\uFFFDxあ"},
+      {"\x80\xFF=", u"\uFFFD\uFFFD="},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Utf8ToUtf16(c.bytes), c.want) << c.bytes;
+}
+
 TEST(Text, ShiftJisIsCodePage932) {
   // ア is 83 41: its trail byte is an ASCII capital. ～ is FF5E in code page 932.
   EXPECT_EQ(SjisToUtf16("\x83\x41"), u"ア");
