@@ -14,12 +14,22 @@ def our_windows(pid):
     return [w for w in harness.windows() if w.pid == pid and w.cls in OURS | {"TApplication"}]
 
 
-def watch(saver, *args):
-    """Runs the saver while watching for its windows; (classes seen, exit line)."""
-    code, out = harness.run(harness.WIN64 / "e2e_windows.exe", "watch", "20", harness.windows_path(saver),
-                            *args, timeout=60)
-    lines = out.splitlines()
-    return {l.split(" ", 1)[1] for l in lines if l.startswith("window ")}, lines[-1] if lines else None
+# Windows the system makes for any thread that makes a window of its own.
+SYSTEM_CLASSES = {"IME", "MSCTFIME UI"}
+
+
+def watch(programs, saver, *args):
+    """Runs the saver while watching for its windows; (classes seen, last line)."""
+    # Read line by line: the first program of a session starts Wine's services, which keep
+    # its output open after it ends.
+    w = programs(harness.WIN64 / "e2e_windows.exe", "watch", "30", harness.windows_path(saver), *args)
+    lines = []
+    while (line := w.readline(120)) is not None:
+        lines.append(line)
+        if line.startswith("exit ") or line == "still-running" or line.startswith("start-failed"):
+            break
+    seen = {l.split(" ", 1)[1] for l in lines if l.startswith("window ")}
+    return seen - SYSTEM_CLASSES, lines[-1] if lines else None
 
 
 @pytest.mark.parametrize("args,windows", [
@@ -32,8 +42,8 @@ def watch(saver, *args):
     # the application's window and nothing more.
     (["/p", "-5"], {"TApplication"}),
 ])
-def test_other_parameters_end_at_once_without_a_window(saver, args, windows):
-    seen, end = watch(saver, *args)
+def test_other_parameters_end_at_once_without_a_window(saver, programs, args, windows):
+    seen, end = watch(programs, saver, *args)
     assert end == "exit 0"
     assert seen == windows
 

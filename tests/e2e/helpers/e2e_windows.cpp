@@ -74,7 +74,7 @@ BOOL CALLBACK WatchOne(HWND hwnd, LPARAM param) {
   GetWindowThreadProcessId(hwnd, &pid);
   if (pid != watch->pid) return TRUE;
   wchar_t cls[256] = L"";
-  GetClassNameW(hwnd, cls, 256);
+  if (!GetClassNameW(hwnd, cls, 256)) return TRUE;  // gone since it was listed
   if (watch->seen.insert(cls).second) {
     const std::string line = "window " + Utf8(cls) + "\n";
     DWORD written = 0;
@@ -90,7 +90,7 @@ BOOL CALLBACK WatchTop(HWND hwnd, LPARAM param) {
 }
 
 // A window that lives for a moment is still seen: the program starts suspended, so the
-// watch is running before its first instruction, and the watch does not sleep.
+// watch is running before its first instruction, and it looks again every millisecond.
 int WatchProgram(int seconds, int argc, wchar_t** argv) {
   std::wstring cmd;
   for (int i = 0; i < argc; ++i) cmd += (i ? L" \"" : L"\"") + std::wstring(argv[i]) + L"\"";
@@ -109,6 +109,7 @@ int WatchProgram(int seconds, int argc, wchar_t** argv) {
   while (!ended && GetTickCount() < end) {
     ended = WaitForSingleObject(pi.hProcess, 0) == WAIT_OBJECT_0;
     EnumWindows(WatchTop, reinterpret_cast<LPARAM>(&watch));
+    Sleep(1);  // leave the program and the window server room to run
   }
   DWORD code = 0;
   if (ended && GetExitCodeProcess(pi.hProcess, &code)) {
