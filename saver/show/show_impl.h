@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "base/random.h"
-#include "platform/image.h"
+#include "codec/image.h"
 #include "saver/settings/show_settings.h"
 #include "saver/show/catalogue.h"
 #include "saver/show/show.h"

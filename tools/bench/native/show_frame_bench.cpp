@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "platform/recording_assets.h"
+#include "tools/standin/stand_in_assets.h"
 #include "platform/recording_graphics.h"
 #include "platform/recording_host.h"
 #include "platform/recording_sound.h"
