@@ -53,7 +53,13 @@ add_custom_command(
   COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:kumoyomi_scr> ${dist}/くもよみセーバー.scr
   DEPENDS kumoyomi_scr)
 
-set(dist_files ${dist}/くもよみセーバー.scr ${dist}/ReadMe.txt ${dist_data}/data.qda ${dist_data}/hit.wav
+# The MP3 library beside the saver, which loads it from its own folder.
+add_custom_command(
+  OUTPUT ${dist}/VBMP3.dll
+  COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:vbmp3> ${dist}/VBMP3.dll
+  DEPENDS vbmp3)
+
+set(dist_files ${dist}/くもよみセーバー.scr ${dist}/VBMP3.dll ${dist}/ReadMe.txt ${dist_data}/data.qda ${dist_data}/hit.wav
     ${dist_data}/seikai.wav ${dist_data}/追加問題.txt)
 add_custom_command(
   OUTPUT ${CMAKE_BINARY_DIR}/KumoyomiSaver.zip

@@ -1,0 +1,101 @@
+"""VBMP3.dll under Wine with a real sound device: ALSA's file plugin gives Wine a device whose
+output lands in a WAVE file, so what waveOut plays can be measured. MP3s are made at test time
+by sox and lame; the helper e2e_vbmp3_play loads the DLL as the saver does."""
+import array
+import subprocess
+
+import pytest
+
+import harness
+
+HELPER = harness.WIN64 / "e2e_vbmp3_play.exe"
+
+
+def make_mp3(folder, name, freq, seconds, lame_args):
+    wav = folder / (name + ".wav")
+    mp3 = folder / (name + ".mp3")
+    subprocess.run(["sox", "-n", "-r", "44100", "-c", "2", str(wav), "synth", str(seconds), "sine", str(freq),
+                    "vol", "0.5"], check=True)
+    subprocess.run(["lame", "--quiet", *lame_args, str(wav), str(mp3)], check=True)
+    return mp3
+
+
+def play(tmp_path, mp3, milliseconds, env):
+    """Runs the helper to its end; (exit code, output lines). Its output goes to a file: the
+    Wine services that a first program starts keep a pipe open long after it ends."""
+    out = tmp_path / "helper.txt"
+    with open(out, "w") as f:
+        proc = subprocess.Popen(["wine", str(HELPER), harness.windows_path(mp3), str(milliseconds)],
+                                env=harness.wine_env(env), stdout=f, stderr=subprocess.DEVNULL,
+                                stdin=subprocess.DEVNULL)
+        code = proc.wait(timeout=120)
+    return code, out.read_text().splitlines()
+
+
+def sound_device(tmp_path):
+    """A HOME whose ALSA default device writes to a WAVE file; (env, file)."""
+    home = tmp_path / "home"
+    home.mkdir()
+    out = tmp_path / "heard.wav"
+    (home / ".asoundrc").write_text(
+        'pcm.!default {\n type file\n slave.pcm "null"\n file "%s"\n format "wav"\n}\n' % out)
+    return {"HOME": str(home)}, out
+
+
+def read_wave(path):
+    """(rate, channels, first channel's samples) of a 16-bit PCM WAVE file."""
+    data = path.read_bytes()
+    fmt = data.index(b"fmt ") + 8
+    tag, channels, rate = int.from_bytes(data[fmt:fmt + 2], "little"), data[fmt + 2], \
+        int.from_bytes(data[fmt + 4:fmt + 8], "little")
+    bits = int.from_bytes(data[fmt + 14:fmt + 16], "little")
+    assert (tag, bits) == (1, 16), (tag, bits)
+    pcm = data[data.index(b"data") + 8:]
+    samples = array.array("h", pcm[:len(pcm) // 2 * 2])
+    return rate, channels, samples[::channels]
+
+
+def frequency(rate, samples):
+    """Upward zero crossings per second over the part that is not silence."""
+    loud = [i for i, s in enumerate(samples) if abs(s) > 1000]
+    assert loud, "only silence was heard"
+    part = samples[loud[0]:loud[-1] + 1]
+    ups = sum(1 for a, b in zip(part, part[1:]) if a < 0 <= b)
+    return ups * rate / len(part), len(part) / rate
+
+
+@pytest.mark.parametrize("name,freq,lame_args,seconds", [
+    ("constant", 440, ["-b", "128"], 3),
+    ("variable", 660, ["-V", "4"], 3),
+    ("tagged", 440, ["-b", "96", "--add-id3v2", "--tt", "雲の曲", "--pad-id3v2-size", "20000"], 4),
+])
+def test_the_tone_is_heard_once(tmp_path, name, freq, lame_args, seconds):
+    mp3 = make_mp3(tmp_path, name, freq, seconds, lame_args)
+    env, out = sound_device(tmp_path)
+    # Waits well past the end: a looping player would be heard longer than the piece.
+    code, lines = play(tmp_path, mp3, seconds * 1000 + 2500, env)
+    assert code == 0, lines
+    assert lines == [f"open 1 {seconds}", "play 1", "free 1"], lines
+    rate, _, samples = read_wave(out)
+    heard_freq, heard_seconds = frequency(rate, samples)
+    assert abs(heard_freq - freq) < 5, heard_freq
+    assert seconds - 0.1 < heard_seconds < seconds + 0.1, heard_seconds
+
+
+def test_free_stops_the_sound(tmp_path):
+    mp3 = make_mp3(tmp_path, "long", 440, 20, ["-b", "64"])
+    env, out = sound_device(tmp_path)
+    code, lines = play(tmp_path, mp3, 1000, env)
+    assert code == 0 and lines == ["open 1 20", "play 1", "free 1"], lines
+    rate, _, samples = read_wave(out)
+    _, heard_seconds = frequency(rate, samples)
+    assert heard_seconds < 10, heard_seconds  # stopped long before its end
+
+
+def test_an_unreadable_file_is_silent(tmp_path):
+    bad = tmp_path / "壊れた曲.mp3"
+    bad.write_bytes(b"ID3\x04\x00\x00\x7f\x7f\x7f\x7f" + bytes(range(256)) * 40)
+    env, out = sound_device(tmp_path)
+    code, lines = play(tmp_path, bad, 500, env)
+    assert code == 0 and lines == ["open 0 0", "play 0", "free 1"], lines
+    assert not out.exists() or not out.read_bytes()[44:].strip(b"\0")

@@ -1,0 +1,209 @@
+// The real VBMP3.dll, loaded as the saver loads it: by LoadLibraryW and GetProcAddress.
+// The MP3s are made by lame and sox at build time into vbmp3-media beside the tests. Under
+// Wine here there is no wave device, so play is the silent path; the sound itself is heard in
+// the end-to-end tests.
+#include <windows.h>
+#include <tlhelp32.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "vbmp3/vbmp3.h"
+
+namespace {
+
+std::wstring ExeDir() {
+  wchar_t buf[MAX_PATH];
+  DWORD n = GetModuleFileNameW(nullptr, buf, MAX_PATH);
+  std::wstring dir(buf, n);
+  return dir.substr(0, dir.find_last_of(L'\\') + 1);
+}
+
+std::wstring Media(const std::wstring& name) { return ExeDir() + L"vbmp3-media\\" + name; }
+
+int ThreadCount() {
+  HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+  if (snap == INVALID_HANDLE_VALUE) return -1;
+  THREADENTRY32 te{};
+  te.dwSize = sizeof te;
+  int n = 0;
+  for (BOOL ok = Thread32First(snap, &te); ok; ok = Thread32Next(snap, &te))
+    if (te.th32OwnerProcessID == GetCurrentProcessId()) ++n;
+  CloseHandle(snap);
+  return n;
+}
+
+class Vbmp3Dll : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    dll_ = LoadLibraryW((ExeDir() + L"VBMP3.dll").c_str());
+    ASSERT_NE(dll_, nullptr) << GetLastError();
+    init = reinterpret_cast<vbmp3_init_fn>(GetProcAddress(dll_, "vbmp3_init"));
+    open = reinterpret_cast<vbmp3_open_fn>(GetProcAddress(dll_, "vbmp3_open"));
+    play = reinterpret_cast<vbmp3_play_fn>(GetProcAddress(dll_, "vbmp3_play"));
+    close = reinterpret_cast<vbmp3_close_fn>(GetProcAddress(dll_, "vbmp3_close"));
+    free = reinterpret_cast<vbmp3_free_fn>(GetProcAddress(dll_, "vbmp3_free"));
+  }
+  static void TearDownTestSuite() {
+    if (free) free();
+    if (dll_) FreeLibrary(dll_);
+  }
+  void SetUp() override {
+    ASSERT_TRUE(init && open && play && close && free) << "an export is missing";
+    ASSERT_TRUE(init());
+  }
+  void TearDown() override { free(); }
+
+  static inline HMODULE dll_ = nullptr;
+  static inline vbmp3_init_fn init = nullptr;
+  static inline vbmp3_open_fn open = nullptr;
+  static inline vbmp3_play_fn play = nullptr;
+  static inline vbmp3_close_fn close = nullptr;
+  static inline vbmp3_free_fn free = nullptr;
+};
+
+struct Record {
+  unsigned char bytes[VBMP3_INFO_SIZE];
+  Record() { std::memset(bytes, 0xCC, sizeof bytes); }  // so that a field left unwritten shows
+  int32_t seconds() const {
+    int32_t s;
+    std::memcpy(&s, bytes + 268, 4);
+    return s;
+  }
+  Vbmp3Info info() const {
+    Vbmp3Info i;
+    std::memcpy(&i, bytes, sizeof i);
+    return i;
+  }
+  bool all_zero() const {
+    for (unsigned char b : bytes)
+      if (b) return false;
+    return true;
+  }
+};
+
+TEST_F(Vbmp3Dll, RecordHoldsThePlayingTimeAtOffset268) {
+  struct Case {
+    const wchar_t* file;
+    BOOL opened;
+    int32_t seconds;
+  } cases[] = {
+      {L"cbr_3s.mp3", TRUE, 3},
+      {L"cbr_noheader_3s.mp3", TRUE, 3},
+      {L"vbr_xing_5s.mp3", TRUE, 5},
+      {L"vbr_noheader_5s.mp3", TRUE, 5},
+      {L"abr_5s.mp3", TRUE, 5},
+      {L"id3_7s.mp3", TRUE, 7},
+      {L"mpeg2_mono_10s.mp3", TRUE, 10},
+      {L"mpeg2_tagged_7s.mp3", TRUE, 7},
+      {L"tiny_0s.mp3", TRUE, 0},
+      {L"truncated_1s.mp3", TRUE, 1},
+      {L"日本語の名前 ♪.mp3", TRUE, 3},
+      {L"empty.mp3", FALSE, 0},
+      {L"wave_named.mp3", FALSE, 0},
+      {L"text.mp3", FALSE, 0},
+      {L"missing.mp3", FALSE, 0},
+      {L"", FALSE, 0},  // the media folder itself
+  };
+  for (const Case& c : cases) {
+    Record rec;
+    std::wstring path = Media(c.file);
+    EXPECT_EQ(open(path.c_str(), rec.bytes), c.opened) << c.file;
+    EXPECT_EQ(rec.seconds(), c.seconds) << c.file;
+    Vbmp3Info info = rec.info();
+    if (c.opened) {
+      EXPECT_EQ(info.flags & VBMP3_FLAG_OPENED, VBMP3_FLAG_OPENED);
+      EXPECT_GT(info.sample_rate, 0);
+      EXPECT_EQ(info.milliseconds / 1000, c.seconds);
+      for (unsigned char b : info.reserved) EXPECT_EQ(b, 0) << c.file;
+    } else {
+      EXPECT_TRUE(rec.all_zero()) << c.file;
+    }
+    EXPECT_EQ(play(), c.opened) << c.file;
+    EXPECT_TRUE(close());
+  }
+}
+
+TEST_F(Vbmp3Dll, BadArgumentsAreRefusedQuietly) {
+  Record rec;
+  EXPECT_FALSE(open(nullptr, rec.bytes));
+  EXPECT_TRUE(rec.all_zero());
+  EXPECT_FALSE(play());
+  // A caller that does not want the record still opens and plays.
+  EXPECT_TRUE(open(Media(L"cbr_3s.mp3").c_str(), nullptr));
+  EXPECT_TRUE(play());
+  // Devices and pipes are not files: reading them could block or never end.
+  Record dev;
+  EXPECT_FALSE(open(L"\\\\.\\NUL", dev.bytes));
+  EXPECT_FALSE(open(L"CON", dev.bytes));
+  EXPECT_EQ(dev.seconds(), 0);
+}
+
+TEST_F(Vbmp3Dll, EveryOrderOfCallsIsSafe) {
+  const std::wstring a = Media(L"cbr_3s.mp3"), b = Media(L"id3_7s.mp3");
+  Record rec;
+  EXPECT_TRUE(close());              // nothing open
+  EXPECT_FALSE(play());              // nothing to play
+  EXPECT_TRUE(open(a.c_str(), rec.bytes));
+  EXPECT_TRUE(play());
+  EXPECT_TRUE(play());               // from the start again
+  EXPECT_TRUE(open(b.c_str(), rec.bytes));  // while playing: the first stops
+  EXPECT_EQ(rec.seconds(), 7);
+  EXPECT_TRUE(play());
+  EXPECT_TRUE(close());
+  EXPECT_FALSE(play());              // closed
+  EXPECT_TRUE(close());
+  EXPECT_TRUE(open(a.c_str(), rec.bytes));
+  EXPECT_TRUE(play());
+  EXPECT_TRUE(free());               // stops, without a close before it (as the saver does)
+  EXPECT_FALSE(play());
+  EXPECT_TRUE(free());
+  EXPECT_TRUE(init());
+  EXPECT_TRUE(open(a.c_str(), rec.bytes));
+  EXPECT_EQ(rec.seconds(), 3);
+  EXPECT_TRUE(play());
+}
+
+TEST_F(Vbmp3Dll, NoThreadOrHandleOutlivesClose) {
+  const std::wstring a = Media(L"cbr_3s.mp3");
+  Record rec;
+  auto cycle = [&] {
+    open(a.c_str(), rec.bytes);
+    play();
+    play();
+    close();
+  };
+  cycle();  // the system's own lazily made objects
+  DWORD handles_before = 0, handles_after = 0;
+  ASSERT_TRUE(GetProcessHandleCount(GetCurrentProcess(), &handles_before));
+  int threads_before = ThreadCount();
+  for (int i = 0; i < 25; ++i) cycle();
+  ASSERT_TRUE(GetProcessHandleCount(GetCurrentProcess(), &handles_after));
+  EXPECT_EQ(ThreadCount(), threads_before);
+  EXPECT_LE(handles_after, handles_before + 2);  // 25 cycles leaking one handle each would show
+}
+
+TEST_F(Vbmp3Dll, CallsFromTwoThreadsAtOnceNeitherCrashNorDeadlock) {
+  const std::wstring a = Media(L"cbr_3s.mp3"), b = Media(L"vbr_xing_5s.mp3");
+  auto worker = [&](const std::wstring& path) {
+    for (int i = 0; i < 30; ++i) {
+      Record rec;
+      open(path.c_str(), rec.bytes);
+      play();
+      if (i % 3 == 0) close();
+      if (i % 10 == 9) free();
+    }
+  };
+  std::thread t1(worker, a), t2(worker, b);
+  t1.join();
+  t2.join();
+  Record rec;
+  EXPECT_TRUE(open(b.c_str(), rec.bytes));
+  EXPECT_EQ(rec.seconds(), 5);
+}
+
+}  // namespace

@@ -1,0 +1,32 @@
+// Plays an MP3 file once through waveOut on a thread of its own.
+#pragma once
+
+#include <windows.h>
+
+#include <memory>
+#include <string>
+
+namespace vbmp3 {
+
+class WavePlayer {
+ public:
+  WavePlayer() = default;
+  ~WavePlayer() { stop(); }
+  WavePlayer(const WavePlayer&) = delete;
+  WavePlayer& operator=(const WavePlayer&) = delete;
+
+  // Stops what plays and starts path from its beginning; returns at once. False only when
+  // the thread cannot be started. A file that cannot be decoded, or a machine without a wave
+  // device, is silent.
+  bool start(const std::wstring& path);
+  // Stops the sound and waits (briefly) for the thread to end.
+  void stop();
+
+  struct Playback;
+
+ private:
+  std::shared_ptr<Playback> playback_;
+  HANDLE thread_ = nullptr;
+};
+
+}  // namespace vbmp3
