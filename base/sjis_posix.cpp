@@ -20,6 +20,7 @@ class Converter {
 
   // Converts as much as possible; an unconvertible unit is replaced and skipped.
   std::string Run(const char* in, size_t in_len, size_t in_unit, const std::string& replacement) {
+    iconv(cd_, nullptr, nullptr, nullptr, nullptr);  // a fresh start, whatever came before
     std::string out;
     char buf[4096];
     char* src = const_cast<char*>(in);
@@ -46,10 +47,20 @@ class Converter {
   iconv_t cd_;
 };
 
+// Opening a converter costs far more than a short conversion: one per thread, reset by Run.
+Converter& SjisDecoder() {
+  thread_local Converter c("UTF-16LE", "CP932");
+  return c;
+}
+Converter& SjisEncoder() {
+  thread_local Converter c("CP932", "UTF-16LE");
+  return c;
+}
+
 }  // namespace
 
 std::u16string SjisToUtf16(std::string_view sjis) {
-  Converter c("UTF-16LE", "CP932");
+  Converter& c = SjisDecoder();
   std::string bytes = c.Run(sjis.data(), sjis.size(), 1, std::string("\xFB\x30", 2));
   std::u16string out(bytes.size() / 2, u'\0');
   for (size_t i = 0; i < out.size(); ++i)
@@ -64,8 +75,7 @@ std::string Utf16ToSjis(std::u16string_view utf16) {
     le[2 * i] = static_cast<char>(utf16[i] & 0xFF);
     le[2 * i + 1] = static_cast<char>(utf16[i] >> 8);
   }
-  Converter c("CP932", "UTF-16LE");
-  return c.Run(le.data(), le.size(), 2, "?");
+  return SjisEncoder().Run(le.data(), le.size(), 2, "?");
 }
 
 }  // namespace kumoyomi

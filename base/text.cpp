@@ -15,9 +15,11 @@ std::u16string Utf8ToUtf16(std::string_view s) {
     else if ((c >> 4) == 0xE) { cp = c & 0x0F; len = 3; }
     else if ((c >> 3) == 0x1E) { cp = c & 0x07; len = 4; }
     else { out.push_back(u'\uFFFD'); ++i; continue; }
-    if (i + len > s.size()) { out.push_back(u'\uFFFD'); break; }
     bool ok = true;
     for (size_t k = 1; k < len; ++k) {
+      // A sequence cut short (by the end or by any other byte) is one bad byte: what follows
+      // it is read again, so a line end after it is kept.
+      if (i + k >= s.size()) { ok = false; break; }
       unsigned char cc = static_cast<unsigned char>(s[i + k]);
       if ((cc >> 6) != 0x2) { ok = false; break; }
       cp = (cp << 6) | (cc & 0x3F);
@@ -63,6 +65,99 @@ std::string Utf16ToUtf8(std::u16string_view s) {
     }
   }
   return out;
+}
+
+bool IsMultiByteUtf8(std::string_view s) {
+  bool multi = false;
+  size_t i = 0;
+  while (i < s.size()) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    size_t len;
+    char32_t cp;
+    if (c >= 0xC2 && c <= 0xDF) { len = 2; cp = c & 0x1F; }
+    else if (c >= 0xE0 && c <= 0xEF) { len = 3; cp = c & 0x0F; }
+    else if (c >= 0xF0 && c <= 0xF4) { len = 4; cp = c & 0x07; }
+    else return false;
+    if (i + len > s.size()) return false;
+    for (size_t k = 1; k < len; ++k) {
+      const unsigned char cc = static_cast<unsigned char>(s[i + k]);
+      if ((cc & 0xC0) != 0x80) return false;
+      cp = (cp << 6) | (cc & 0x3F);
+    }
+    if ((len == 3 && (cp < 0x800 || (cp >= 0xD800 && cp < 0xE000))) ||
+        (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)))
+      return false;
+    multi = true;
+    i += len;
+  }
+  return multi;
+}
+
+TextEncoding DetectTextEncoding(std::string_view b) {
+  if (b.size() >= 3 && b.substr(0, 3) == "\xEF\xBB\xBF") return TextEncoding::kUtf8Bom;
+  if (b.size() >= 2 && b.substr(0, 2) == "\xFF\xFE") return TextEncoding::kUtf16Le;
+  if (b.size() >= 2 && b.substr(0, 2) == "\xFE\xFF") return TextEncoding::kUtf16Be;
+  return IsMultiByteUtf8(b) ? TextEncoding::kUtf8 : TextEncoding::kCp932;
+}
+
+size_t ByteOrderMarkSize(TextEncoding encoding) {
+  switch (encoding) {
+    case TextEncoding::kUtf8Bom: return 3;
+    case TextEncoding::kUtf16Le:
+    case TextEncoding::kUtf16Be: return 2;
+    default: return 0;
+  }
+}
+
+std::u16string DecodeText(std::string_view b, TextEncoding encoding) {
+  switch (encoding) {
+    case TextEncoding::kCp932: return SjisToUtf16(b);
+    case TextEncoding::kUtf8:
+    case TextEncoding::kUtf8Bom: return Utf8ToUtf16(b);
+    case TextEncoding::kUtf16Le:
+    case TextEncoding::kUtf16Be: {
+      // An odd last byte is half a unit: dropped.
+      const bool le = encoding == TextEncoding::kUtf16Le;
+      std::u16string out(b.size() / 2, u'\0');
+      for (size_t i = 0; i < out.size(); ++i) {
+        const auto lo = static_cast<unsigned char>(b[2 * i + (le ? 0 : 1)]);
+        const auto hi = static_cast<unsigned char>(b[2 * i + (le ? 1 : 0)]);
+        out[i] = static_cast<char16_t>(hi << 8 | lo);
+      }
+      return out;
+    }
+  }
+  return {};
+}
+
+std::string EncodeText(std::u16string_view text, TextEncoding encoding) {
+  switch (encoding) {
+    case TextEncoding::kCp932: return Utf16ToSjis(text);
+    case TextEncoding::kUtf8:
+    case TextEncoding::kUtf8Bom: return Utf16ToUtf8(text);
+    case TextEncoding::kUtf16Le:
+    case TextEncoding::kUtf16Be: {
+      const bool le = encoding == TextEncoding::kUtf16Le;
+      std::string out;
+      out.reserve(text.size() * 2);
+      for (char16_t c : text) {
+        const char lo = static_cast<char>(c & 0xFF), hi = static_cast<char>(c >> 8);
+        out.push_back(le ? lo : hi);
+        out.push_back(le ? hi : lo);
+      }
+      return out;
+    }
+  }
+  return {};
+}
+
+std::u16string DecodeTextFile(std::string_view bytes) {
+  const TextEncoding encoding = DetectTextEncoding(bytes);
+  return DecodeText(bytes.substr(ByteOrderMarkSize(encoding)), encoding);
 }
 
 }  // namespace kumoyomi

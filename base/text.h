@@ -15,6 +15,23 @@ std::string Utf16ToUtf8(std::u16string_view utf16);
 std::u16string SjisToUtf16(std::string_view sjis);
 std::string Utf16ToSjis(std::u16string_view utf16);
 
+// How a text file that users edit is encoded. A byte-order mark decides; without one, text
+// that is valid UTF-8 and holds at least one multi-byte sequence is UTF-8 (Shift_JIS text
+// practically never is); anything else is code page 932.
+enum class TextEncoding { kCp932, kUtf8, kUtf8Bom, kUtf16Le, kUtf16Be };
+TextEncoding DetectTextEncoding(std::string_view bytes);
+// Length of the byte-order mark that the encoding starts a file with (0 for none).
+size_t ByteOrderMarkSize(TextEncoding encoding);
+// True when bytes are well-formed UTF-8 (no overlong forms, surrogates or values above
+// U+10FFFF) with at least one multi-byte sequence.
+bool IsMultiByteUtf8(std::string_view bytes);
+
+// Text without its byte-order mark, in the given encoding, and back. Encode never adds a mark.
+std::u16string DecodeText(std::string_view bytes, TextEncoding encoding);
+std::string EncodeText(std::u16string_view text, TextEncoding encoding);
+// A whole file: its encoding detected, its mark dropped.
+std::u16string DecodeTextFile(std::string_view bytes);
+
 // True when b is a lead byte of a double-byte character in code page 932.
 constexpr bool IsSjisLeadByte(unsigned char b) {
   return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);

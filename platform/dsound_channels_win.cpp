@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "saver/archive/wave.h"
+#include "codec/wave.h"
 
 namespace kumoyomi {
 

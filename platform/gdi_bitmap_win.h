@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/bitmap.h"
-#include "platform/image.h"
+#include "codec/image.h"
 
 namespace kumoyomi {
 

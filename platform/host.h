@@ -41,7 +41,9 @@ class Host {
   virtual std::vector<std::u16string> ScreenFontNames() = 0;
 
   virtual bool FileExists(const std::u16string& path) = 0;
-  // The whole file, or nothing when it is missing or cannot be read.
+  // The whole file; nothing when it is missing; empty when it exists but cannot be read (held
+  // exclusively by another program, no right to read it), so that readers take the defaults
+  // of an existing file rather than of a missing one.
   virtual std::optional<std::vector<uint8_t>> ReadFile(const std::u16string& path) = 0;
 
   // Folders, for the music folder scan.

@@ -122,7 +122,7 @@ std::optional<std::vector<uint8_t>> FakeHost::ReadFile(const std::u16string& pat
   auto host = HostPath(path);
   if (!host || !std::filesystem::is_regular_file(*host)) return std::nullopt;
   std::ifstream in(*host, std::ios::binary);
-  if (!in) return std::nullopt;
+  if (!in) return std::vector<uint8_t>{};  // exists but cannot be read, as on Windows
   return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 

@@ -4,7 +4,7 @@
 // the pixels; the graphics layer uploads them only when version() has changed.
 #include <cstdint>
 
-#include "platform/image.h"
+#include "codec/image.h"
 
 namespace kumoyomi {
 

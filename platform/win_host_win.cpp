@@ -60,10 +60,16 @@ bool WinHost::FileExists(const std::u16string& path) {
 }
 
 std::optional<std::vector<uint8_t>> WinHost::ReadFile(const std::u16string& path) {
-  HANDLE file = CreateFileW(W(path), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return std::nullopt;
-  std::optional<std::vector<uint8_t>> result;
+  // Other programs may hold the file for writing, and the settings dialog replaces settei.ini
+  // by renaming a new file over it: share everything, so neither side fails for the other.
+  HANDLE file = CreateFileW(W(path), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    // Held exclusively, or no right to read it: the file exists, its contents are unknown.
+    if (FileExists(path)) return std::vector<uint8_t>{};
+    return std::nullopt;
+  }
+  std::optional<std::vector<uint8_t>> result = std::vector<uint8_t>{};
   LARGE_INTEGER size{};
   if (GetFileSizeEx(file, &size) && size.QuadPart < (int64_t{1} << 31)) {
     std::vector<uint8_t> bytes(static_cast<size_t>(size.QuadPart));

@@ -1,5 +1,6 @@
 #include "saver/settings/password.h"
 
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -82,10 +83,21 @@ TPassWordEntry LoadPassWord(const ProfileText& ini) {
     return entry;
   }
 
-  // Legacy form. Stops at the first bad key, so a huge ChrCount costs nothing.
+  // Legacy form. The section is read once; every position needs a key of its own, so a
+  // ChrCount above the section's number of keys is damage, whatever its size.
+  const std::vector<std::pair<std::u16string, std::u16string>> keys = ini.Entries(kPassWordUse.section);
+  if (static_cast<size_t>(entry.ChrCount) > keys.size()) return entry;
+  std::vector<const std::u16string*> values(static_cast<size_t>(entry.ChrCount), nullptr);
+  for (const auto& [name, value] : keys) {
+    if (!IsLegacyKeyName(name) || name.size() > 10) continue;
+    const std::optional<int32_t> index = ParseInteger(name);
+    if (!index || *index >= entry.ChrCount) continue;
+    const std::u16string*& slot = values[static_cast<size_t>(*index)];
+    if (!slot) slot = &value;  // the first key of a name counts
+  }
   std::string chars;
-  for (int32_t i = 0; i < entry.ChrCount; ++i) {
-    const std::optional<std::u16string> text = ini.Value(kPassWordUse.section, LegacyKeyName(i));
+  chars.reserve(values.size());
+  for (const std::u16string* text : values) {
     const std::optional<int32_t> value = text ? ParseInteger(*text) : std::nullopt;
     if (!value) return entry;
     const uint8_t code =

@@ -62,7 +62,24 @@ std::optional<int32_t> ParseInteger(std::u16string_view text) {
 }
 
 ProfileText::ProfileText(std::string_view bytes) {
+  encoding_ = DetectTextEncoding(bytes);
+  bom_ = std::string(bytes.substr(0, ByteOrderMarkSize(encoding_)));
+  bytes.remove_prefix(bom_.size());
   // A line ends with LF, CR LF, or a CR alone as old editors wrote them.
+  if (encoding_ == TextEncoding::kUtf16Le || encoding_ == TextEncoding::kUtf16Be) {
+    const std::u16string text = DecodeText(bytes, encoding_);
+    size_t start = 0;
+    while (start < text.size()) {
+      size_t end = text.find_first_of(u"\r\n", start);
+      if (end == npos) end = text.size();
+      else if (text[end] == u'\r' && end + 1 < text.size() && text[end + 1] == u'\n') end += 2;
+      else end += 1;
+      lines_.push_back(ParseLine(std::string(bytes.substr(2 * start, 2 * (end - start)))));
+      start = end;
+    }
+    if (bytes.size() % 2 != 0) tail_ = std::string(bytes.substr(bytes.size() - 1));
+    return;
+  }
   size_t start = 0;
   while (start < bytes.size()) {
     size_t end = bytes.find_first_of("\r\n", start);
@@ -74,11 +91,14 @@ ProfileText::ProfileText(std::string_view bytes) {
   }
 }
 
-ProfileText::Line ProfileText::ParseLine(std::string raw) {
+std::u16string ProfileText::Decode(std::string_view raw) const { return DecodeText(raw, encoding_); }
+std::string ProfileText::Encode(std::u16string_view text) const { return EncodeText(text, encoding_); }
+
+ProfileText::Line ProfileText::ParseLine(std::string raw) const {
   Line line;
   line.raw = std::move(raw);
   // Parse the decoded text: "[", "]" and "=" can be trail bytes of double-byte characters.
-  const std::u16string text = SjisToUtf16(line.raw);
+  const std::u16string text = Decode(line.raw);
   const std::u16string_view s = Trim(text);
   if (s.empty() || s.front() == u';') return line;
   if (s.front() == u'[') {
@@ -124,16 +144,31 @@ size_t ProfileText::FindKey(std::u16string_view section, std::u16string_view key
   return s == npos ? npos : FindKey(s, key);
 }
 
-std::optional<std::u16string> ProfileText::Value(std::u16string_view section,
-                                                 std::u16string_view key) const {
-  const size_t i = FindKey(section, key);
-  if (i == npos) return std::nullopt;
-  std::u16string_view v = lines_[i].value;
+std::u16string ProfileText::ValueAt(size_t line) const {
+  std::u16string_view v = lines_[line].value;
   if (v.size() >= 2 && (v.front() == u'"' || v.front() == u'\'') && v.back() == v.front())
     v = v.substr(1, v.size() - 2);
   const std::string sjis = Utf16ToSjis(v);
   if (sjis.size() <= kMaxValueBytes) return std::u16string(v);
   return SjisToUtf16(CutSjis(sjis, kMaxValueBytes));
+}
+
+std::optional<std::u16string> ProfileText::Value(std::u16string_view section,
+                                                 std::u16string_view key) const {
+  const size_t i = FindKey(section, key);
+  if (i == npos) return std::nullopt;
+  return ValueAt(i);
+}
+
+std::vector<std::pair<std::u16string, std::u16string>> ProfileText::Entries(
+    std::u16string_view section) const {
+  std::vector<std::pair<std::u16string, std::u16string>> entries;
+  const size_t s = FindSection(section);
+  if (s == npos) return entries;
+  const size_t end = SectionEnd(s);
+  for (size_t i = s + 1; i < end; ++i)
+    if (lines_[i].kind == Kind::kKey) entries.emplace_back(lines_[i].name, ValueAt(i));
+  return entries;
 }
 
 bool ProfileText::KeyExists(std::u16string_view section, std::u16string_view key) const {
@@ -168,9 +203,11 @@ bool ProfileText::ReadBool(std::u16string_view section, std::u16string_view key,
 }
 
 void ProfileText::EnsureLastLineEnds() {
-  if (!lines_.empty() && !lines_.back().raw.empty() && lines_.back().raw.back() != '\n' &&
-      lines_.back().raw.back() != '\r')
-    lines_.back().raw += "\r\n";
+  if (lines_.empty()) return;
+  Line& last = lines_.back();
+  const std::u16string text = Decode(last.raw);
+  if (text.empty() || text.back() == u'\n' || text.back() == u'\r') return;
+  last.raw += Encode(u"\r\n");
 }
 
 void ProfileText::WriteString(std::u16string_view section, std::u16string_view key,
@@ -184,26 +221,26 @@ void ProfileText::WriteString(std::u16string_view section, std::u16string_view k
   const size_t s = FindSection(section);
   if (s == npos) {
     EnsureLastLineEnds();
-    lines_.push_back(ParseLine(Utf16ToSjis(u"[" + std::u16string(section) + u"]") + "\r\n"));
-    lines_.push_back(ParseLine(
-        Utf16ToSjis(std::u16string(key) + u"=" + std::u16string(value)) + "\r\n"));
+    lines_.push_back(ParseLine(Encode(u"[" + std::u16string(section) + u"]\r\n")));
+    lines_.push_back(ParseLine(Encode(std::u16string(key) + u"=" + std::u16string(value) + u"\r\n")));
     return;
   }
   const size_t k = FindKey(s, key);
   if (k != npos) {
     // Keep the key's spelling and the line's own line end.
-    const std::string& old = lines_[k].raw;
-    const std::string line_end = old.substr(old.find_last_not_of("\r\n") + 1);
-    lines_[k] = ParseLine(Utf16ToSjis(lines_[k].name + u"=" + std::u16string(value)) + line_end);
+    const std::u16string old = Decode(lines_[k].raw);
+    const size_t text_end = old.find_last_not_of(u"\r\n");
+    const std::u16string line_end = old.substr(text_end == npos ? 0 : text_end + 1);
+    lines_[k] = ParseLine(Encode(lines_[k].name + u"=" + std::u16string(value) + line_end));
     return;
   }
   // A new key goes after the section's last non-blank line, before blank lines that
   // separate it from the next section.
   size_t at = SectionEnd(s);
-  while (at > s + 1 && Trim(SjisToUtf16(lines_[at - 1].raw)).empty()) --at;
+  while (at > s + 1 && Trim(Decode(lines_[at - 1].raw)).empty()) --at;
   if (at == lines_.size()) EnsureLastLineEnds();  // only the last line can lack a line end
   lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(at),
-                ParseLine(Utf16ToSjis(std::u16string(key) + u"=" + std::u16string(value)) + "\r\n"));
+                ParseLine(Encode(std::u16string(key) + u"=" + std::u16string(value) + u"\r\n")));
 }
 
 void ProfileText::WriteInteger(std::u16string_view section, std::u16string_view key,
@@ -221,8 +258,9 @@ void ProfileText::DeleteKey(std::u16string_view section, std::u16string_view key
 }
 
 std::string ProfileText::Bytes() const {
-  std::string out;
+  std::string out = bom_;
   for (const Line& line : lines_) out += line.raw;
+  out += tail_;
   return out;
 }
 

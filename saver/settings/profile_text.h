@@ -1,6 +1,8 @@
 #pragma once
 // The contents of a private-profile (INI) file, read and edited the way the Windows profile
-// services do it, on the file's own Shift_JIS (code page 932) bytes:
+// services do it, on the file's own bytes: Shift_JIS (code page 932), or UTF-8 or UTF-16 when
+// the file is in one of those (see DetectTextEncoding); edits are written in the file's own
+// encoding, so a file never mixes two;
 // - section and key names are trimmed and matched without regard to ASCII case (other
 //   characters must match exactly);
 // - only the first section of a name counts, and in it the first key of a name;
@@ -12,7 +14,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
+
+#include "base/text.h"
 
 namespace kumoyomi {
 
@@ -34,6 +39,10 @@ class ProfileText {
   bool KeyExists(std::u16string_view section, std::u16string_view key) const;
   // Names of the keys of a section, in file order.
   std::vector<std::u16string> Keys(std::u16string_view section) const;
+  // Names and values (as Value gives them) of the key lines of a section, in file order,
+  // repeated names included: one pass for a reader that needs many keys.
+  std::vector<std::pair<std::u16string, std::u16string>> Entries(std::u16string_view section) const;
+  TextEncoding encoding() const { return encoding_; }
 
   std::u16string ReadString(std::u16string_view section, std::u16string_view key,
                             std::u16string_view def) const;
@@ -51,7 +60,7 @@ class ProfileText {
   // Removes the key's line; nothing happens when there is none.
   void DeleteKey(std::u16string_view section, std::u16string_view key);
 
-  std::string Bytes() const;  // code page 932
+  std::string Bytes() const;  // in the file's encoding, with its byte-order mark
 
  private:
   enum class Kind { kOther, kSection, kKey };
@@ -61,7 +70,10 @@ class ProfileText {
     std::u16string name;   // section or key name, trimmed
     std::u16string value;  // key lines: the text after "=", trimmed
   };
-  static Line ParseLine(std::string raw);
+  Line ParseLine(std::string raw) const;
+  std::u16string Decode(std::string_view raw) const;
+  std::string Encode(std::u16string_view text) const;
+  std::u16string ValueAt(size_t line) const;
   // Index of the first section line with this name, or npos.
   size_t FindSection(std::u16string_view section) const;
   // Index of the key line within the section that starts at section_line, or npos.
@@ -70,6 +82,9 @@ class ProfileText {
   size_t SectionEnd(size_t section_line) const;  // index of the next section line or size()
   void EnsureLastLineEnds();
 
+  TextEncoding encoding_ = TextEncoding::kCp932;  // a new file is code page 932
+  std::string bom_;
+  std::string tail_;  // half a UTF-16 unit at the end of the file: kept as it was, never read
   std::vector<Line> lines_;
 };
 

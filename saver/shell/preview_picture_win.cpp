@@ -20,6 +20,30 @@ void OnError(j_common_ptr cinfo) {
 }
 void Silent(j_common_ptr, int) {}
 
+// libjpeg reports errors by longjmp. Each step that calls it lives in a function of its own
+// whose frame holds plain data only, and nothing set after setjmp is read after the jump: no
+// C++ object is skipped over or left in an unknown state.
+bool StartDecode(jpeg_decompress_struct* cinfo, ErrorManager* err, const uint8_t* data, size_t size) {
+  if (setjmp(err->jump)) return false;
+  jpeg_mem_src(cinfo, data, static_cast<unsigned long>(size));
+  jpeg_read_header(cinfo, TRUE);
+  cinfo->out_color_space = JCS_RGB;
+  jpeg_start_decompress(cinfo);
+  return true;
+}
+
+// Rows of width * 3 bytes into rgb, which holds the whole picture.
+bool ReadRows(jpeg_decompress_struct* cinfo, ErrorManager* err, uint8_t* rgb) {
+  if (setjmp(err->jump)) return false;
+  const size_t stride = size_t{cinfo->output_width} * 3;
+  while (cinfo->output_scanline < cinfo->output_height) {
+    JSAMPROW row = rgb + cinfo->output_scanline * stride;
+    if (jpeg_read_scanlines(cinfo, &row, 1) != 1) return false;
+  }
+  jpeg_finish_decompress(cinfo);
+  return true;
+}
+
 }  // namespace
 
 bool DecodeJpeg(std::span<const uint8_t> jpeg, Image& out) {
@@ -30,33 +54,25 @@ bool DecodeJpeg(std::span<const uint8_t> jpeg, Image& out) {
   cinfo.err = jpeg_std_error(&err.pub);
   err.pub.error_exit = OnError;
   err.pub.emit_message = Silent;
-  // Locals that live across the longjmp are set before it can happen.
-  Image result;
-  if (setjmp(err.jump)) {
-    jpeg_destroy_decompress(&cinfo);
-    return false;
+  jpeg_create_decompress(&cinfo);  // cannot fail once err is set
+  bool ok = StartDecode(&cinfo, &err, jpeg.data(), jpeg.size()) && cinfo.output_components == 3 &&
+            cinfo.output_width > 0 && cinfo.output_height > 0 && cinfo.output_width <= 8192 &&
+            cinfo.output_height <= 8192;
+  std::vector<uint8_t> rgb;
+  if (ok) {
+    rgb.resize(size_t{cinfo.output_width} * cinfo.output_height * 3);
+    ok = ReadRows(&cinfo, &err, rgb.data());
   }
-  jpeg_create_decompress(&cinfo);
-  jpeg_mem_src(&cinfo, jpeg.data(), static_cast<unsigned long>(jpeg.size()));
-  jpeg_read_header(&cinfo, TRUE);
-  cinfo.out_color_space = JCS_RGB;
-  jpeg_start_decompress(&cinfo);
-  if (cinfo.output_components != 3 || cinfo.output_width > 8192 || cinfo.output_height > 8192) {
-    jpeg_destroy_decompress(&cinfo);
-    return false;
-  }
-  result = Image(static_cast<int>(cinfo.output_width), static_cast<int>(cinfo.output_height));
-  std::vector<uint8_t> row(size_t(cinfo.output_width) * 3);
-  while (cinfo.output_scanline < cinfo.output_height) {
-    JSAMPROW rows[1] = {row.data()};
-    int y = static_cast<int>(cinfo.output_scanline);
-    jpeg_read_scanlines(&cinfo, rows, 1);
-    for (int x = 0; x < result.width; ++x)
-      result.at(x, y) = 0xFF000000u | (uint32_t(row[3 * x]) << 16) | (uint32_t(row[3 * x + 1]) << 8) |
-                        uint32_t(row[3 * x + 2]);
-  }
-  jpeg_finish_decompress(&cinfo);
+  const int width = static_cast<int>(cinfo.output_width), height = static_cast<int>(cinfo.output_height);
   jpeg_destroy_decompress(&cinfo);
+  if (!ok) return false;
+
+  Image result(width, height);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const uint8_t* p = &rgb[(size_t(y) * width + x) * 3];
+      result.at(x, y) = 0xFF000000u | (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | uint32_t(p[2]);
+    }
   out = std::move(result);
   return true;
 }

@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <span>
 
-#include "platform/image.h"
+#include "codec/image.h"
 
 namespace kumoyomi {
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "platform/image.h"
+#include "codec/image.h"
 
 namespace kumoyomi {
 

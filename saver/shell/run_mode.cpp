@@ -3,16 +3,31 @@
 namespace kumoyomi {
 namespace {
 
+// Decimal text, as a signed 32-bit integer (a leading "-" or "+" allowed). Window handles
+// carry 32 significant bits, and Windows writes them either signed or unsigned, so the
+// unsigned 32-bit range is taken too. The result is the handle as a 64-bit Windows sees it:
+// the 32-bit value sign-extended.
 std::optional<uint64_t> ParseHandle(const std::u16string& s) {
-  if (s.empty() || s.size() > 20) return std::nullopt;
-  uint64_t v = 0;
-  for (char16_t c : s) {
-    if (c < u'0' || c > u'9') return std::nullopt;
-    uint64_t next = v * 10 + uint64_t(c - u'0');
-    if (next / 10 != v) return std::nullopt;  // overflow
-    v = next;
+  size_t i = 0;
+  bool negative = false;
+  if (!s.empty() && (s[0] == u'-' || s[0] == u'+')) {
+    negative = s[0] == u'-';
+    i = 1;
   }
-  return v;
+  if (i == s.size()) return std::nullopt;
+  int64_t v = 0;
+  for (; i < s.size(); ++i) {
+    const char16_t c = s[i];
+    if (c < u'0' || c > u'9') return std::nullopt;
+    v = v * 10 + (c - u'0');
+    if (v > int64_t{0xFFFFFFFF}) return std::nullopt;
+  }
+  if (negative) {
+    if (v > int64_t{0x80000000}) return std::nullopt;
+    v = -v;
+  }
+  const int32_t handle = static_cast<int32_t>(static_cast<uint32_t>(v));
+  return static_cast<uint64_t>(static_cast<int64_t>(handle));
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #pragma once
 // Which window a command line asks for. Only the first parameter decides; in preview mode
-// the second is the preview pane's window handle in decimal.
+// the second is the preview pane's window handle in decimal (signed or unsigned 32-bit).
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -18,8 +18,8 @@ enum class RunMode {
 
 struct RunRequest {
   RunMode mode = RunMode::kNone;
-  // The preview pane's handle; empty when the second parameter is missing or not a
-  // decimal number, in which case the preview ends without a window.
+  // The preview pane's handle, its 32 bits sign-extended; empty when the second parameter
+  // is missing or not a 32-bit decimal number, in which case the preview ends without a window.
   std::optional<uint64_t> preview_parent;
 };
 

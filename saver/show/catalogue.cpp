@@ -13,13 +13,14 @@ constexpr size_t kHeaderLines = 15;
 constexpr size_t kMinimumLines = kHeaderLines + 3;
 
 // Splits at CR LF, LF or CR. A line end at the very end adds no empty line. Splitting the
-// bytes before decoding is safe: CR and LF are never trail bytes in code page 932.
-std::vector<std::string_view> SplitLines(std::string_view text) {
-  std::vector<std::string_view> lines;
+// bytes before decoding is safe: CR and LF are never trail bytes in code page 932 or UTF-8.
+template <typename View>
+std::vector<View> SplitLines(View text) {
+  std::vector<View> lines;
   size_t start = 0;
   size_t i = 0;
   while (i < text.size()) {
-    const char c = text[i];
+    const auto c = text[i];
     if (c == '\r' || c == '\n') {
       lines.push_back(text.substr(start, i - start));
       i += (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ? 2 : 1;
@@ -70,14 +71,25 @@ void IdiomCatalogue::ReadUserFile(const std::optional<std::vector<uint8_t>>& byt
   if (!bytes) return;
 
   std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
-  text = text.substr(0, text.find('\0'));  // a NUL byte ends the text
-  std::vector<std::string_view> lines = SplitLines(text);
-  if (lines.size() < kMinimumLines) return;
-  lines.resize(lines.size() - (lines.size() - kHeaderLines) % 3);  // drop an incomplete group
-
+  // Today's Notepad saves UTF-8; other editors UTF-16; older files are code page 932.
+  const TextEncoding encoding = DetectTextEncoding(text);
+  text.remove_prefix(ByteOrderMarkSize(encoding));
   std::vector<std::u16string> w;
-  w.reserve(lines.size() - kHeaderLines);
-  for (size_t i = kHeaderLines; i < lines.size(); ++i) w.push_back(SjisToUtf16(lines[i]));
+  if (encoding == TextEncoding::kUtf16Le || encoding == TextEncoding::kUtf16Be) {
+    std::u16string decoded = DecodeText(text, encoding);
+    decoded.resize(std::min(decoded.size(), decoded.find(u'\0')));  // a NUL ends the text
+    std::vector<std::u16string_view> lines = SplitLines(std::u16string_view(decoded));
+    if (lines.size() < kMinimumLines) return;
+    lines.resize(lines.size() - (lines.size() - kHeaderLines) % 3);  // drop an incomplete group
+    w.assign(lines.begin() + kHeaderLines, lines.end());
+  } else {
+    text = text.substr(0, text.find('\0'));  // a NUL byte ends the text
+    std::vector<std::string_view> lines = SplitLines(text);
+    if (lines.size() < kMinimumLines) return;
+    lines.resize(lines.size() - (lines.size() - kHeaderLines) % 3);  // drop an incomplete group
+    w.reserve(lines.size() - kHeaderLines);
+    for (size_t i = kHeaderLines; i < lines.size(); ++i) w.push_back(DecodeText(lines[i], encoding));
+  }
 
   // Groups stay aligned to lines 16, 19, 22, ... whether or not the one before was valid.
   for (size_t i = 0; i + 2 < w.size(); i += 3) {

@@ -17,7 +17,8 @@ inline constexpr int32_t kBuiltInIdiomCount = 170;
 class IdiomCatalogue {
  public:
   void FillBuiltIn();
-  // The bytes of 追加問題.txt (code page 932), or nothing when the file is missing.
+  // The bytes of 追加問題.txt (code page 932, or UTF-8 / UTF-16 as DetectTextEncoding tells),
+  // or nothing when the file is missing.
   void ReadUserFile(const std::optional<std::vector<uint8_t>>& bytes);
 
   int32_t UserIdiomCount() const { return static_cast<int32_t>(UserIdioms.size()); }

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "base/random.h"
-#include "platform/image.h"
+#include "codec/image.h"
 #include "platform/music_players.h"
 #include "saver/settings/show_settings.h"
 #include "saver/show/catalogue.h"

@@ -2,7 +2,7 @@
 #include <exception>
 
 #include "base/text.h"
-#include "saver/archive/bmp.h"
+#include "codec/bmp.h"
 #include "saver/archive/qda.h"
 #include "saver/show/show_impl.h"
 

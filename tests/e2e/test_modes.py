@@ -14,11 +14,38 @@ def our_windows(pid):
     return [w for w in harness.windows() if w.pid == pid and w.cls in OURS | {"TApplication"}]
 
 
-@pytest.mark.parametrize("args", [["/Sx"], ["s"], ["-s"], ["/a"], ["/px", "5"]])
-def test_other_parameters_end_at_once_without_a_window(saver, programs, args):
-    p = programs(saver, *args)
-    assert p.wait(15) == 0
-    assert not [w for w in harness.windows() if w.cls in OURS]
+# Windows the system makes for any thread that makes a window of its own.
+SYSTEM_CLASSES = {"IME", "MSCTFIME UI"}
+
+
+def watch(programs, saver, *args):
+    """Runs the saver while watching for its windows; (classes seen, last line)."""
+    # Read line by line: the first program of a session starts Wine's services, which keep
+    # its output open after it ends.
+    w = programs(harness.WIN64 / "e2e_windows.exe", "watch", "30", harness.windows_path(saver), *args)
+    lines = []
+    while (line := w.readline(120)) is not None:
+        lines.append(line)
+        if line.startswith("exit ") or line == "still-running" or line.startswith("start-failed"):
+            break
+    seen = {l.split(" ", 1)[1] for l in lines if l.startswith("window ")}
+    return seen - SYSTEM_CLASSES, lines[-1] if lines else None
+
+
+@pytest.mark.parametrize("args,windows", [
+    (["/Sx"], set()),
+    (["s"], set()),
+    (["-s"], set()),
+    (["/a"], set()),
+    (["/px", "5"], set()),
+    # The watch sees a window that lives for a moment: a handle that names no window gives
+    # the application's window and nothing more.
+    (["/p", "-5"], {"TApplication"}),
+])
+def test_other_parameters_end_at_once_without_a_window(saver, programs, args, windows):
+    seen, end = watch(programs, saver, *args)
+    assert end == "exit 0"
+    assert seen == windows
 
 
 @pytest.mark.parametrize("args", [["/s"], ["/S"], ["/s", "123"]])
@@ -71,6 +98,10 @@ def test_preview_is_a_child_filling_the_pane_and_ends_with_it(saver, programs, s
     child = [l for l in lines if l.startswith("child ")]
     assert child, lines
     _, cls, x, y, w, h, pid = child[0].split()
+    # The pane has a border and a caption, so its client area is smaller than its window:
+    # the preview takes the window's size, as the saver reads it with GetWindowRect.
+    _, client_w, client_h = [l for l in lines if l.startswith("client ")][0].split()
+    assert (int(client_w), int(client_h)) != (width, height)
     assert (cls, int(x), int(y), int(w), int(h)) == ("TPrvForm", 0, 0, width, height)
     # The application's own window carries the title and stays hidden.
     assert [l for l in lines if l.startswith("app ")] == ["app 0 くもよみセーバー"]

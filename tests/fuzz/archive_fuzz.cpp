@@ -5,9 +5,9 @@
 #include <span>
 #include <string_view>
 
-#include "saver/archive/bmp.h"
+#include "codec/bmp.h"
+#include "codec/wave.h"
 #include "saver/archive/qda.h"
-#include "saver/archive/wave.h"
 
 namespace {
 

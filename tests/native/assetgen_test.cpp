@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "saver/archive/bmp.h"
+#include "codec/bmp.h"
 
 namespace {
 

@@ -31,6 +31,20 @@ TEST(Text, Utf8RoundTripsThroughUtf16) {
   EXPECT_EQ(Utf8ToUtf16("\xF0\x9F\x90\x9F").size(), 2u);  // a surrogate pair
 }
 
+TEST(Text, BadUtf8BytesBecomeOneReplacementEachAndNothingAfterIsLost) {
+  struct Case {
+    const char* bytes;
+    std::u16string want;
+  };
+  const Case cases[] = {
+      {"a\xE3\n", u"a\uFFFD\n"},          // cut short by a line end
+      {"a\xE3\x81", u"a\uFFFD\uFFFD"},     // cut short by the end
+      {"\xE3\x81x\xE3\x81\x82", u"\uFFFD\uFFFDxあ"},
+      {"\x80\xFF=", u"\uFFFD\uFFFD="},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Utf8ToUtf16(c.bytes), c.want) << c.bytes;
+}
+
 TEST(Text, ShiftJisIsCodePage932) {
   // ア is 83 41: its trail byte is an ASCII capital. ～ is FF5E in code page 932.
   EXPECT_EQ(SjisToUtf16("\x83\x41"), u"ア");
@@ -39,6 +53,44 @@ TEST(Text, ShiftJisIsCodePage932) {
   EXPECT_EQ(Utf16ToSjis(u"追加問題.txt"), "\x92\xC7\x89\xC1\x96\xE2\x91\xE8.txt");
   EXPECT_EQ(Utf16ToSjis(u"a\u0E01b"), "a?b");  // Thai: no code page 932 form
   EXPECT_EQ(SjisToUtf16(Utf16ToSjis(u"ＭＳ Ｐゴシック")), u"ＭＳ Ｐゴシック");
+}
+
+TEST(Text, FileEncodingFromMarkOrUtf8Validity) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    TextEncoding want;
+  };
+  const Case cases[] = {
+      {"empty", "", TextEncoding::kCp932},
+      {"ASCII only", "[Clock]\r\nVisible=1\r\n", TextEncoding::kCp932},
+      {"Shift_JIS", Utf16ToSjis(u"温厚篤実\r\nおんこうとくじつ"), TextEncoding::kCp932},
+      {"Shift_JIS half-width katakana", "\xB1\xB2\xB3", TextEncoding::kCp932},
+      {"UTF-8 without a mark", "\xE6\xB8\xA9\xE5\x8E\x9A", TextEncoding::kUtf8},
+      {"UTF-8 with a mark", "\xEF\xBB\xBF" "abc", TextEncoding::kUtf8Bom},
+      {"UTF-8 mark, then bytes that are not UTF-8", "\xEF\xBB\xBF\x83\x41", TextEncoding::kUtf8Bom},
+      {"UTF-16LE", std::string("\xFF\xFE" "a\0", 4), TextEncoding::kUtf16Le},
+      {"UTF-16BE", std::string("\xFE\xFF\0a", 4), TextEncoding::kUtf16Be},
+      {"overlong UTF-8 form", "\xC0\xAF", TextEncoding::kCp932},
+      {"UTF-8 surrogate", "\xED\xA0\x80", TextEncoding::kCp932},
+      {"above U+10FFFF", "\xF4\x90\x80\x80", TextEncoding::kCp932},
+      {"UTF-8 cut short at the end", "\xE6\xB8\xA9\xE5\x8E", TextEncoding::kCp932},
+      {"valid UTF-8 then one Shift_JIS character", "\xE6\xB8\xA9\x83\x41", TextEncoding::kCp932},
+  };
+  for (const Case& c : cases) EXPECT_EQ(DetectTextEncoding(c.bytes), c.want) << c.name;
+}
+
+TEST(Text, DecodesAndEncodesEachFileEncoding) {
+  const std::u16string text = u"[Font]\r\nName=ＭＳ Ｐゴシック\r\n";
+  for (TextEncoding e : {TextEncoding::kCp932, TextEncoding::kUtf8, TextEncoding::kUtf8Bom,
+                         TextEncoding::kUtf16Le, TextEncoding::kUtf16Be}) {
+    const std::string bytes = EncodeText(text, e);
+    EXPECT_EQ(DecodeText(bytes, e), text) << int(e);
+  }
+  EXPECT_EQ(DecodeTextFile("\xEF\xBB\xBF\xE6\xB8\xA9"), u"温");
+  EXPECT_EQ(DecodeTextFile(std::string("\xFF\xFE\x29\x6E\x41", 5)), u"温");  // odd byte dropped
+  EXPECT_EQ(DecodeTextFile(std::string("\xFE\xFF\x6E\x29", 4)), u"温");
+  EXPECT_EQ(DecodeTextFile("\x89\xB7"), u"温");
 }
 
 TEST(Random, SameSeedSameSequenceAndEveryValueInRange) {

@@ -214,6 +214,31 @@ TEST(CatalogueUserFile, MixedLineEndsAndNul) {
   EXPECT_EQ(Read(Bytes(header + group + "AB" + nul + "CD\nm\nr")), first);
 }
 
+// Today's Notepad saves UTF-8 (with or without a mark); other editors UTF-16.
+TEST(CatalogueUserFile, ReadsUtf8AndUtf16Files) {
+  const std::vector<Entry> onko{{u"温厚篤実", u"穏やかで情に厚く、誠実なこと", u"おんこうとくじつ"}};
+  std::u16string text;
+  for (int i = 0; i < 15; ++i) text += u"頭書説明\r\n";
+  text += u"温厚篤実\r\n穏やかで情に厚く、誠実なこと\r\nおんこうとくじつ\r\n";
+  struct Case {
+    const char* name;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"UTF-8", EncodeText(text, TextEncoding::kUtf8)},
+      {"UTF-8 with a mark", "\xEF\xBB\xBF" + EncodeText(text, TextEncoding::kUtf8)},
+      {"UTF-16LE", "\xFF\xFE" + EncodeText(text, TextEncoding::kUtf16Le)},
+      {"UTF-16BE", "\xFE\xFF" + EncodeText(text, TextEncoding::kUtf16Be)},
+      {"UTF-16LE, LF line ends and no final one",
+       "\xFF\xFE" + EncodeText(text.substr(0, text.size() - 2), TextEncoding::kUtf16Le)},
+      {"UTF-16LE, a NUL ends the text",
+       "\xFF\xFE" + EncodeText(text + std::u16string(1, u'\0') + u"一二三四\r\n意味\r\nよみ\r\n",
+                                TextEncoding::kUtf16Le)},
+      {"code page 932", Utf16ToSjis(text)},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Read(Bytes(c.bytes)), onko) << c.name;
+}
+
 TEST(CatalogueUserFile, MissingOrEmptyGivesNoEntries) {
   EXPECT_TRUE(Read(std::nullopt).empty());
   EXPECT_TRUE(Read(std::vector<uint8_t>{}).empty());

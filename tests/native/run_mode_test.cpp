@@ -32,7 +32,20 @@ TEST(RunMode, FirstParameterDecides) {
       {{u"/p"}, RunMode::kPreview, {}},
       {{u"/p", u"abc"}, RunMode::kPreview, {}},
       {{u"/p", u"12x"}, RunMode::kPreview, {}},
-      {{u"/p", u"-5"}, RunMode::kPreview, {}},
+      // Signed 32-bit text, sign-extended as a 64-bit handle; the unsigned form of the
+      // same 32 bits names the same window.
+      {{u"/p", u"-5"}, RunMode::kPreview, 0xFFFFFFFFFFFFFFFBu},
+      {{u"/p", u"4294967291"}, RunMode::kPreview, 0xFFFFFFFFFFFFFFFBu},
+      {{u"/p", u"+7"}, RunMode::kPreview, 7u},
+      {{u"/p", u"2147483647"}, RunMode::kPreview, 0x7FFFFFFFu},
+      {{u"/p", u"-2147483648"}, RunMode::kPreview, 0xFFFFFFFF80000000u},
+      {{u"/p", u"2147483648"}, RunMode::kPreview, 0xFFFFFFFF80000000u},
+      {{u"/p", u"4294967295"}, RunMode::kPreview, 0xFFFFFFFFFFFFFFFFu},
+      {{u"/p", u"4294967296"}, RunMode::kPreview, {}},
+      {{u"/p", u"-2147483649"}, RunMode::kPreview, {}},
+      {{u"/p", u"-"}, RunMode::kPreview, {}},
+      {{u"/p", u""}, RunMode::kPreview, {}},
+      {{u"/p", u" 5"}, RunMode::kPreview, {}},
       {{u"/p", u"99999999999999999999999"}, RunMode::kPreview, {}},
       {{u"/px", u"1"}, RunMode::kNone, {}},
   };

@@ -66,6 +66,44 @@ TEST(PassWord, LegacyEntryVerifiesForExactlyItsCharacters) {
   EXPECT_TRUE(VerifyPassWord(LoadPassWord(ProfileText(wrapped)), "AB"));
 }
 
+// The section is read once, in any key order; each position takes the first key of its name.
+TEST(PassWord, LegacyKeysInAnyOrderAndAnyNumber) {
+  const auto code = [](char c) { return std::to_string(c + LegacyOffset); };
+  const std::string head = "[PassWord]\r\nUse=1\r\nChrCount=3\r\n";
+  struct Case {
+    const char* name;
+    std::string file;
+    PassWordForm form;
+    std::string password;
+  };
+  const Case cases[] = {
+      {"reversed", head + "2=" + code('c') + "\r\n1=" + code('b') + "\r\n0=" + code('a') + "\r\n",
+       PassWordForm::kLegacy, "abc"},
+      {"a repeated key: the first counts",
+       head + "0=" + code('a') + "\r\n1=" + code('b') + "\r\n1=" + code('x') + "\r\n2=" + code('c') + "\r\n",
+       PassWordForm::kLegacy, "abc"},
+      {"leading zeros name no position",
+       head + "0=" + code('a') + "\r\n01=" + code('b') + "\r\n2=" + code('c') + "\r\n", PassWordForm::kNone, ""},
+      {"keys beyond ChrCount are not read",
+       head + "0=" + code('a') + "\r\n1=" + code('b') + "\r\n2=" + code('c') + "\r\n3=abc\r\n",
+       PassWordForm::kLegacy, "abc"},
+      {"keys of another section do not count",
+       head + "[Other]\r\n0=" + code('a') + "\r\n1=" + code('b') + "\r\n2=" + code('c') + "\r\n",
+       PassWordForm::kNone, ""},
+      {"a ChrCount beyond any file's keys",
+       "[PassWord]\r\nUse=1\r\nChrCount=2147483647\r\n0=" + code('a') + "\r\n", PassWordForm::kNone, ""},
+      {"20,000 characters", LegacyFile(std::string(20000, 'q')), PassWordForm::kLegacy,
+       std::string(20000, 'q')},
+  };
+  for (const Case& c : cases) {
+    const TPassWordEntry entry = LoadPassWord(ProfileText(c.file));
+    EXPECT_EQ(entry.Form, c.form) << c.name;
+    if (c.form == PassWordForm::kLegacy) {
+      EXPECT_TRUE(VerifyPassWord(entry, c.password)) << c.name;
+    }
+  }
+}
+
 TEST(PassWord, NoPasswordUnlessUseAndAPositiveChrCount) {
   const std::string safe_keys = "Salt=000102030405060708090a0b0c0d0e0f\r\nHash=" + std::string(64, 'a') + "\r\n";
   struct Case { std::string file; };

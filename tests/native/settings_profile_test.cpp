@@ -169,6 +169,49 @@ TEST(ProfileText, EditsKeepEveryOtherByte) {
             "Name=Arial\r\n");
 }
 
+// A settei.ini saved by an editor as UTF-8 or UTF-16 is read in that encoding, and an edit
+// is written in the file's own encoding, mark kept: never a file in two encodings.
+TEST(ProfileText, ReadsAndWritesEachFileInItsOwnEncoding) {
+  const std::u16string text = u"; 設定\r\n[Font]\r\nName=ＭＳ Ｐ明朝\r\n[Clock]\r\nVisible=0";
+  struct Case {
+    const char* name;
+    std::string mark;
+    TextEncoding encoding;
+  };
+  const Case cases[] = {
+      {"code page 932", "", TextEncoding::kCp932},
+      {"UTF-8", "", TextEncoding::kUtf8},
+      {"UTF-8 with a mark", "\xEF\xBB\xBF", TextEncoding::kUtf8Bom},
+      {"UTF-16LE", "\xFF\xFE", TextEncoding::kUtf16Le},
+      {"UTF-16BE", "\xFE\xFF", TextEncoding::kUtf16Be},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProfileText ini(c.mark + EncodeText(text, c.encoding));
+    EXPECT_EQ(ini.encoding(), c.encoding);
+    EXPECT_EQ(ini.Value(u"font", u"name"), u"ＭＳ Ｐ明朝");
+    EXPECT_FALSE(ini.ReadBool(u"Clock", u"Visible", true));
+    ini.WriteString(u"Font", u"Name", u"游ゴシック");
+    ini.WriteBool(u"Clock", u"Visible", true);          // the last line, without a line end
+    ini.WriteString(u"BGM", u"MusicFolda", u"C:\\音楽");  // a new section
+    ini.WriteInteger(u"Clock", u"SecondVisible", 1);    // a new key
+    const std::string bytes = ini.Bytes();
+    ASSERT_EQ(bytes.substr(0, c.mark.size()), c.mark);
+    EXPECT_EQ(DecodeText(bytes.substr(c.mark.size()), c.encoding),
+              u"; 設定\r\n[Font]\r\nName=游ゴシック\r\n[Clock]\r\nVisible=1\r\nSecondVisible=1\r\n"
+              u"[BGM]\r\nMusicFolda=C:\\音楽\r\n");
+    EXPECT_EQ(ProfileText(bytes).Value(u"BGM", u"MusicFolda"), u"C:\\音楽");
+  }
+  // A new file is code page 932.
+  ProfileText fresh;
+  fresh.WriteString(u"Font", u"Name", u"ＭＳ Ｐゴシック");
+  EXPECT_EQ(fresh.Bytes(), Utf16ToSjis(u"[Font]\r\nName=ＭＳ Ｐゴシック\r\n"));
+  // Half a UTF-16 unit at the end survives an edit, still at the end.
+  ProfileText odd(std::string("\xFF\xFE[\0a\0]\0\x41", 9));
+  odd.WriteString(u"a", u"k", u"v");
+  EXPECT_EQ(odd.Bytes(), "\xFF\xFE" + EncodeText(u"[a]\r\nk=v\r\n", TextEncoding::kUtf16Le) + "\x41");
+}
+
 TEST(ProfileText, ACarriageReturnAloneEndsALine) {
   ProfileText ini("[A]\rk=1\r[B]\rj=2");
   EXPECT_EQ(ini.Value(u"A", u"k"), u"1");

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "saver/archive/bmp.h"
+#include "codec/bmp.h"
 #include "saver/archive/qda_writer.h"
 #include "tests/native/show_test_fixture.h"
 

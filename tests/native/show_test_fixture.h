@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "base/text.h"
-#include "platform/recording_assets.h"
+#include "tools/standin/stand_in_assets.h"
 #include "platform/recording_graphics.h"
 #include "platform/recording_host.h"
 #include "platform/recording_sound.h"

@@ -69,6 +69,37 @@ TEST_F(WinHostFiles, ReadsWholeFilesAndNothingElse) {
   EXPECT_FALSE(host_.FileExists(dir_ + u"no such file.bin"));
 }
 
+// Another program holding the file open: an editor or the settings dialog's replace by rename.
+// The show shares read, write and delete, so all of them can go on; a file held exclusively
+// exists but cannot be read, and reads as empty, never as missing.
+TEST_F(WinHostFiles, ReadsFilesThatOthersHoldOpen) {
+  struct Case {
+    const char* what;
+    DWORD access;
+    DWORD share;
+    bool readable;
+  };
+  const Case cases[] = {
+      {"open for writing, sharing read and write", GENERIC_READ | GENERIC_WRITE,
+       FILE_SHARE_READ | FILE_SHARE_WRITE, true},
+      {"open for deletion or renaming", GENERIC_READ | DELETE,
+       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, true},
+      {"open for reading, sharing everything", GENERIC_READ,
+       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, true},
+      {"held exclusively", GENERIC_READ, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HANDLE other = CreateFileW(reinterpret_cast<const wchar_t*>(path_.c_str()), c.access, c.share,
+                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(other, INVALID_HANDLE_VALUE);
+    const auto bytes = host_.ReadFile(path_);
+    CloseHandle(other);
+    ASSERT_TRUE(bytes) << "read as missing";
+    EXPECT_EQ(bytes->size(), c.readable ? 100000u : 0u);
+  }
+}
+
 TEST(WinHostSystem, WindowsDirAndFonts) {
   WinHost host;
   const std::u16string windows = host.WindowsDir();

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/image.h"
+#include "codec/image.h"
 
 namespace assetgen {
 

@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <string>
 
-#include "saver/archive/bmp.h"
-#include "saver/archive/wave.h"
+#include "codec/bmp.h"
+#include "codec/wave.h"
 #include "tools/assetgen/files.h"
 #include "tools/assetgen/pictures.h"
 #include "tools/assetgen/preview.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/image.h"
+#include "codec/image.h"
 #include "tools/assetgen/raster.h"
 
 namespace assetgen {

@@ -3,7 +3,7 @@
 // frame of the show composed from the pictures the way the show composes them.
 #include <vector>
 
-#include "platform/image.h"
+#include "codec/image.h"
 #include "tools/assetgen/pictures.h"
 
 namespace assetgen {

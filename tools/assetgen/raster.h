@@ -5,7 +5,7 @@
 #include <functional>
 #include <vector>
 
-#include "platform/image.h"
+#include "codec/image.h"
 
 namespace assetgen {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <system_error>
 
-#include "platform/recording_assets.h"
+#include "tools/standin/stand_in_assets.h"
 #include "platform/recording_graphics.h"
 #include "platform/recording_host.h"
 #include "platform/recording_sound.h"

@@ -1,8 +1,10 @@
-// Plays the display control panel for the preview: opens a borderless magenta window of
-// W x H at (X, Y), starts "SAVER /p <its handle>", reports the preview child it gets, keeps
-// it for SECONDS, then destroys the pane and reports how the saver ended.
+// Plays the display control panel for the preview: opens a magenta window of W x H at (X, Y)
+// with a border and a caption (so that its window and client rectangles differ), starts
+// "SAVER /p <its handle>", reports the preview child it gets, keeps it for SECONDS, then
+// destroys the pane and reports how the saver ended.
 //   e2e_preview_host X Y W H SECONDS SAVER
-// Output lines: "parent <hwnd>", "child <class> <x> <y> <w> <h> <pid>" (relative to the pane),
+// Output lines: "parent <hwnd>", "client <w> <h>" (the pane's client area),
+// "child <class> <x> <y> <w> <h> <pid>" (relative to the pane's client area),
 // "app <visible> <title>" for each top-level window of the saver, "ready", "exit <code>" or
 // "still-running".
 #include <windows.h>
@@ -63,10 +65,14 @@ int wmain(int argc, wchar_t** argv) {
   wc.hbrBackground = CreateSolidBrush(RGB(255, 0, 255));
   wc.lpszClassName = L"E2EPreviewPane";
   RegisterClassW(&wc);
-  HWND pane = CreateWindowExW(0, wc.lpszClassName, L"pane", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, x, y,
+  HWND pane = CreateWindowExW(0, wc.lpszClassName, L"pane",
+                              WS_POPUP | WS_CAPTION | WS_BORDER | WS_VISIBLE | WS_CLIPCHILDREN, x, y,
                               w, h, nullptr, nullptr, wc.hInstance, nullptr);
   if (!pane) return 3;
   std::printf("parent %llu\n", (unsigned long long)(uintptr_t)pane);
+  RECT client{};
+  GetClientRect(pane, &client);
+  std::printf("client %ld %ld\n", client.right, client.bottom);
   std::fflush(stdout);
   Pump(300);
 

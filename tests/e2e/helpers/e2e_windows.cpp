@@ -3,9 +3,14 @@
 // Top-level windows and, below each, its children (parent column non-zero).
 //   e2e_windows              list
 //   e2e_windows close CLASS  post WM_CLOSE to every top-level window of that class
+//   e2e_windows watch SECONDS EXE [ARGS...]
+//                            starts EXE and, while it runs, looks for its windows without
+//                            pause: prints "window <class>" for each class it sees (top-level
+//                            windows and their children), then "exit <code>" or "still-running"
 #include <windows.h>
 
 #include <cstdio>
+#include <set>
 #include <string>
 
 namespace {
@@ -58,7 +63,67 @@ BOOL CALLBACK CloseClass(HWND hwnd, LPARAM cls) {
   return TRUE;
 }
 
+struct Watch {
+  DWORD pid;
+  std::set<std::wstring> seen;
+};
+
+BOOL CALLBACK WatchOne(HWND hwnd, LPARAM param) {
+  auto* watch = reinterpret_cast<Watch*>(param);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(hwnd, &pid);
+  if (pid != watch->pid) return TRUE;
+  wchar_t cls[256] = L"";
+  if (!GetClassNameW(hwnd, cls, 256)) return TRUE;  // gone since it was listed
+  if (watch->seen.insert(cls).second) {
+    const std::string line = "window " + Utf8(cls) + "\n";
+    DWORD written = 0;
+    WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), line.data(), DWORD(line.size()), &written, nullptr);
+  }
+  return TRUE;
+}
+
+BOOL CALLBACK WatchTop(HWND hwnd, LPARAM param) {
+  WatchOne(hwnd, param);
+  EnumChildWindows(hwnd, WatchOne, param);
+  return TRUE;
+}
+
+// A window that lives for a moment is still seen: the program starts suspended, so the
+// watch is running before its first instruction, and it looks again every millisecond.
+int WatchProgram(int seconds, int argc, wchar_t** argv) {
+  std::wstring cmd;
+  for (int i = 0; i < argc; ++i) cmd += (i ? L" \"" : L"\"") + std::wstring(argv[i]) + L"\"";
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi{};
+  if (!CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr,
+                      nullptr, &si, &pi)) {
+    std::printf("start-failed %lu\n", GetLastError());
+    return 4;
+  }
+  Watch watch{pi.dwProcessId, {}};
+  ResumeThread(pi.hThread);
+  const DWORD end = GetTickCount() + DWORD(seconds) * 1000;
+  bool ended = false;
+  while (!ended && GetTickCount() < end) {
+    ended = WaitForSingleObject(pi.hProcess, 0) == WAIT_OBJECT_0;
+    EnumWindows(WatchTop, reinterpret_cast<LPARAM>(&watch));
+    Sleep(1);  // leave the program and the window server room to run
+  }
+  DWORD code = 0;
+  if (ended && GetExitCodeProcess(pi.hProcess, &code)) {
+    std::printf("exit %lu\n", code);
+  } else {
+    std::printf("still-running\n");
+    TerminateProcess(pi.hProcess, 9);
+  }
+  std::fflush(stdout);
+  return 0;
+}
+
 int wmain(int argc, wchar_t** argv) {
+  if (argc >= 4 && !lstrcmpW(argv[1], L"watch")) return WatchProgram(_wtoi(argv[2]), argc - 3, argv + 3);
   if (argc == 3 && !lstrcmpW(argv[1], L"close")) {
     EnumWindows(CloseClass, reinterpret_cast<LPARAM>(argv[2]));
     return 0;

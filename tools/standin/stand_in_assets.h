@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/image.h"
+#include "codec/image.h"
 
 namespace kumoyomi {
 

@@ -1,10 +1,10 @@
-#include "platform/recording_assets.h"
-
-#include "saver/archive/bmp.h"
-#include "saver/archive/qda_writer.h"
-#include "saver/archive/wave.h"
+#include "tools/standin/stand_in_assets.h"
 
 #include <cstring>
+
+#include "codec/bmp.h"
+#include "codec/wave.h"
+#include "saver/archive/qda_writer.h"
 
 namespace kumoyomi {
 namespace {

@@ -1,4 +1,4 @@
-#include "saver/archive/bmp.h"
+#include "codec/bmp.h"
 
 #include <algorithm>
 #include <iterator>

@@ -1,4 +1,4 @@
-#include "saver/archive/wave.h"
+#include "codec/wave.h"
 
 #include <algorithm>
 #include <cstring>
