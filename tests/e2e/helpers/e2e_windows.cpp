@@ -3,6 +3,9 @@
 // Top-level windows and, below each, its children (parent column non-zero).
 //   e2e_windows              list
 //   e2e_windows close CLASS  post WM_CLOSE to every top-level window of that class
+//   e2e_windows monitors     the monitors as the system reports them: x y w h primary
+//   e2e_windows foreground   the foreground window and the extended style of each window
+//                            of CLASS: "foreground HWND" then "HWND EXSTYLE" (hex)
 #include <windows.h>
 
 #include <cstdio>
@@ -58,7 +61,35 @@ BOOL CALLBACK CloseClass(HWND hwnd, LPARAM cls) {
   return TRUE;
 }
 
+BOOL CALLBACK PrintMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM) {
+  MONITORINFO info{};
+  info.cbSize = sizeof info;
+  if (!GetMonitorInfoW(monitor, &info)) return TRUE;
+  const RECT& r = info.rcMonitor;
+  std::printf("%ld\t%ld\t%ld\t%ld\t%d\n", r.left, r.top, r.right - r.left, r.bottom - r.top,
+              (info.dwFlags & MONITORINFOF_PRIMARY) ? 1 : 0);
+  return TRUE;
+}
+
+BOOL CALLBACK PrintStyle(HWND hwnd, LPARAM cls) {
+  wchar_t name[256] = L"";
+  GetClassNameW(hwnd, name, 256);
+  if (!lstrcmpW(name, reinterpret_cast<const wchar_t*>(cls)))
+    std::printf("%llu\t%lx\n", (unsigned long long)(uintptr_t)hwnd,
+                static_cast<unsigned long>(GetWindowLongPtrW(hwnd, GWL_EXSTYLE)));
+  return TRUE;
+}
+
 int wmain(int argc, wchar_t** argv) {
+  if (argc == 2 && !lstrcmpW(argv[1], L"monitors")) {
+    EnumDisplayMonitors(nullptr, nullptr, PrintMonitor, 0);
+    return 0;
+  }
+  if (argc == 3 && !lstrcmpW(argv[1], L"foreground")) {
+    std::printf("foreground\t%llu\n", (unsigned long long)(uintptr_t)GetForegroundWindow());
+    EnumWindows(PrintStyle, reinterpret_cast<LPARAM>(argv[2]));
+    return 0;
+  }
   if (argc == 3 && !lstrcmpW(argv[1], L"close")) {
     EnumWindows(CloseClass, reinterpret_cast<LPARAM>(argv[2]));
     return 0;
