@@ -3,6 +3,7 @@
 // Top-level windows and, below each, its children (parent column non-zero).
 //   e2e_windows              list
 //   e2e_windows close CLASS  post WM_CLOSE to every top-level window of that class
+//   e2e_windows codepage     the system's ANSI code page
 //   e2e_windows monitors     the monitors as the system reports them: x y w h primary
 //   e2e_windows foreground   the foreground window and the extended style of each window
 //                            of CLASS: "foreground HWND" then "HWND EXSTYLE" (hex)
@@ -81,6 +82,10 @@ BOOL CALLBACK PrintStyle(HWND hwnd, LPARAM cls) {
 }
 
 int wmain(int argc, wchar_t** argv) {
+  if (argc == 2 && !lstrcmpW(argv[1], L"codepage")) {
+    std::printf("%u\n", GetACP());
+    return 0;
+  }
   if (argc == 2 && !lstrcmpW(argv[1], L"monitors")) {
     EnumDisplayMonitors(nullptr, nullptr, PrintMonitor, 0);
     return 0;
