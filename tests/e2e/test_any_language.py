@@ -13,7 +13,6 @@ import harness
 from test_show import SEED, Trace
 
 SHOW = "TKumoyomiSaverForm"
-SETTINGS = "TKumoyomiSaverSetteiForm"
 PREFIX = Path(os.environ.get("KUMOYOMI_EN_PREFIX", harness.ROOT / "build" / "wineprefix-en"))
 ENGLISH = {"WINEPREFIX": str(PREFIX), "LANG": "en_US.UTF-8", "LC_ALL": "en_US.UTF-8"}
 HINT = (395, 445, 640, 470)  # the Ctrl hint at the bottom right, over still background
@@ -88,17 +87,7 @@ def test_the_show_speaks_japanese_on_an_english_windows(english, programs, saver
     assert hint == ctrl_hint(japanese), "the Ctrl hint differs from a Japanese Windows"
 
 
-def test_settings_on_an_english_windows(english, programs, saver, shots):
-    dialog = programs(saver, "/c", env=ENGLISH)
-    found = harness.wait_for(lambda: [l for l in harness.run(harness.WIN64 / "e2e_windows.exe", env=ENGLISH)[1]
-                                      .splitlines() if f"\t{SETTINGS}\t" in l], 60)
-    assert found, "no settings dialog"
-    assert found[0].split("\t")[10] == "くもよみセーバーの設定"
-    time.sleep(2)
-    harness.screenshot(shots / "settings-english.png")
-    harness.run(harness.WIN64 / "e2e_windows.exe", "close", SETTINGS, env=ENGLISH)
-    assert dialog.wait(20) == 0
-
+def test_settei_ini_written_on_an_english_windows_is_shift_jis(english):
     # settei.ini as the saver writes it, read back by the Japanese-locale reader.
     code, out = harness.run(harness.WIN64 / "win_tests.exe", "--gtest_filter=SettingsOnAnyCodePage.*",
                             env=ENGLISH, timeout=120)

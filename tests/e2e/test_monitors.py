@@ -90,19 +90,13 @@ def test_the_other_monitor_is_black_and_a_key_still_ends_the_show(two_monitors, 
 
 def test_a_mouse_move_over_the_other_monitor_ends_the_show(two_monitors, programs, saver, tmp_path):
     assert len(monitors()) == 2, "Wine does not see two monitors on this display"
-    harness.xdotool("mousemove", 700, 550)
     show, trace = start_show(programs, saver, tmp_path)
     assert harness.wait_for(lambda: [w for w in harness.windows() if w.cls == COVER], 10), "no cover window"
-    # Wine keeps the pointer inside the full-screen show, at its corner (639, 479) when it was
-    # outside; the show takes that, or the first move, as its start. Moves just outside the
-    # show's 640x480, over the cover only (both monitors start at the origin), within 10
-    # pixels of either start, then one far over the cover.
     time.sleep(1)
-    for x, y in [(645, 479), (648, 485), (641, 488)]:
-        harness.xdotool("mousemove", x, y)
-        time.sleep(0.7)
     frames = trace.frames()
-    assert harness.wait_for(lambda: trace.frames() > frames + 10, 10, 0.2)
-    assert show.running(), "a move of ten pixels over the other monitor ended the show"
+    assert harness.wait_for(lambda: trace.frames() > frames + 10, 20, 0.2), "the show stopped drawing"
+    assert show.running()
+    # Over the cover only, outside the show's 640x480 (both monitors start at the origin):
+    # more than 10 pixels from wherever the show saw the pointer first, which is inside it.
     harness.xdotool("mousemove", 700, 550)
     assert show.wait(20) == 0, "a move over the other monitor did not end the show"

@@ -128,6 +128,29 @@ TEST_F(ShowFormTest, NothingIsDrawnWhileTheDisplaySleepsAndTheGameGoesOnWhereItS
   EXPECT_GE(graphics_.presents, script.presents_at_off + 10);
 }
 
+TEST_F(ShowFormTest, AChangeOfMonitorsWhileTheShowRunsCoversTheMonitorsThereAreNow) {
+  ShowForm window(GetModuleHandleW(nullptr), nullptr);
+  ASSERT_TRUE(window.hwnd());
+  const size_t others = static_cast<size_t>(GetSystemMetrics(SM_CMONITORS) - 1);
+  std::vector<size_t> covers_after_change;
+  uint64_t changed_at = 0;
+  window.after_idle = [&](KumoyomiShow& show) {
+    const uint64_t frame = show.impl().FrameCount;
+    if (frame == 5 && !changed_at) {
+      changed_at = frame;
+      for (int i = 0; i < 3; ++i) {
+        SendMessageW(window.hwnd(), WM_DISPLAYCHANGE, 32, MAKELPARAM(640, 480));
+        covers_after_change.push_back(window.cover_windows().size());
+      }
+    }
+    if (frame >= 15) PostMessageW(window.hwnd(), WM_CLOSE, 0, 0);
+  };
+  window.Run(services_, system_);
+  EXPECT_EQ(covers_after_change, std::vector<size_t>(3, others));
+  EXPECT_GE(graphics_.presents, 15u) << "the show stopped after the change";
+  EXPECT_TRUE(window.cover_windows().empty()) << "covers outlived the show";
+}
+
 TEST_F(ShowFormTest, OnlyTheDisplayTurningOffStopsTheShow) {
   struct Case {
     const char* what;
