@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/gdi_bitmap_win.h"
 #include "platform/gdi_text_writer_win.h"
 #include "platform/graphics_log_win.h"
 
@@ -71,12 +72,17 @@ D3D9Graphics::D3D9Graphics(HWND window, const D3D9Options& options) : options_(o
                             D3DCREATE_SOFTWARE_VERTEXPROCESSING, &retry, &device_);
   }
   Check(hr, "IDirect3D9::CreateDevice");
+
+  D3DCAPS9 caps{};
+  Check(device_->GetDeviceCaps(&caps), "IDirect3DDevice9::GetDeviceCaps");
+  max_texture_width_ = static_cast<int>(caps.MaxTextureWidth);
 }
 
 D3D9Graphics::~D3D9Graphics() {
   for (DeviceTexture& t : device_textures_)
     if (t.texture) t.texture->Release();
   writers_.clear();
+  bitmaps_.clear();
   textures_.clear();
   if (device_) device_->Release();
   if (d3d_) d3d_->Release();
@@ -99,6 +105,22 @@ Texture* D3D9Graphics::CreateTexture() {
 TextWriter* D3D9Graphics::CreateTextWriter(const FontSpec& font) {
   writers_.push_back(std::make_unique<GdiTextWriter>(font, [this](const std::string& line) { Fatal(line); }));
   return writers_.back().get();
+}
+
+Bitmap* D3D9Graphics::CreateBitmap(int width, int height) {
+  bitmaps_.push_back(std::make_unique<GdiBitmap>(width, height, [this](const std::string& line) { Fatal(line); }));
+  return bitmaps_.back().get();
+}
+
+void D3D9Graphics::LoadTextureFromBitmap(Texture& texture, Bitmap& bitmap) {
+  // Only bitmaps this object made are GDI bitmaps.
+  for (const auto& own : bitmaps_)
+    if (own.get() == &bitmap) {
+      // Not Texture::LoadImage: windows.h turns that name into a macro here.
+      texture.EditPixels() = static_cast<GdiBitmap&>(bitmap).Pixels();
+      return;
+    }
+  Fatal("LoadTextureFromBitmap: bitmap of another device");
 }
 
 void D3D9Graphics::QueueSprite(const Texture& texture, int x, int y, int w, int h, uint32_t argb) {

@@ -30,6 +30,9 @@ class D3D9Graphics final : public Graphics {
 
   Texture* CreateTexture() override;
   TextWriter* CreateTextWriter(const FontSpec& font) override;
+  Bitmap* CreateBitmap(int width, int height) override;
+  void LoadTextureFromBitmap(Texture& texture, Bitmap& bitmap) override;
+  int MaxTextureWidth() override { return max_texture_width_; }
   void QueueSprite(const Texture& texture, int x, int y, int w, int h, uint32_t argb) override;
   bool TestCooperativeLevel() override;
   void BeginScene() override;
@@ -73,6 +76,8 @@ class D3D9Graphics final : public Graphics {
   std::vector<std::unique_ptr<Texture>> textures_;
   std::vector<DeviceTexture> device_textures_;  // by texture id
   std::vector<std::unique_ptr<TextWriter>> writers_;
+  std::vector<std::unique_ptr<Bitmap>> bitmaps_;
+  int max_texture_width_ = 0;
   std::vector<Sprite> queue_;
   std::vector<Vertex> vertices_;
   uint64_t upload_count_ = 0;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/bitmap.h"
 #include "platform/text_writer.h"
 #include "platform/texture.h"
 
@@ -16,6 +17,12 @@ class Graphics {
   // Textures and writers live as long as the graphics object.
   virtual Texture* CreateTexture() = 0;
   virtual TextWriter* CreateTextWriter(const FontSpec& font) = 0;
+  // A bitmap to draw on with pens; lives as long as the graphics object.
+  virtual Bitmap* CreateBitmap(int width, int height) = 0;
+  // Sizes the texture to the bitmap and copies its pixels, opaque (load texture from bitmap).
+  virtual void LoadTextureFromBitmap(Texture& texture, Bitmap& bitmap) = 0;
+  // The widest texture surface the device can make, in pixels.
+  virtual int MaxTextureWidth() = 0;
 
   // Queues a sprite: the texture's logical picture stretched over w x h pixels at (x, y),
   // each texel multiplied by the ARGB tint, alpha-blended, point-sampled. Sprites are drawn

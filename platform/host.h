@@ -15,6 +15,11 @@ class Host {
   // Milliseconds of a monotonic 64-bit clock (timeGetTime widened in the product).
   virtual uint64_t NowMs() = 0;
   virtual void Sleep(uint32_t ms) = 0;
+  // The local time of day (the clock overlay's hands).
+  struct TimeOfDay {
+    int Hour = 0, Minute = 0, Second = 0;
+  };
+  virtual TimeOfDay LocalTimeOfDay() = 0;
 
   virtual int ScreenWidth() = 0;
   virtual int ScreenHeight() = 0;

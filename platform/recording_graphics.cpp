@@ -1,5 +1,7 @@
 #include "platform/recording_graphics.h"
 
+#include <cstdio>
+
 #include "base/text.h"
 #include "platform/recording_text_writer.h"
 
@@ -19,6 +21,37 @@ TextWriter* RecordingGraphics::CreateTextWriter(const FontSpec& font) {
   writers_.push_back(std::make_unique<FakeTextWriter>(font));
   Call("CreateTextWriter " + Utf16ToUtf8(font.face) + " " + std::to_string(font.height_px) + "px");
   return writers_.back().get();
+}
+
+namespace {
+std::string Hex6(uint32_t rgb) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%06X", rgb & 0xFFFFFFu);
+  return text;
+}
+}  // namespace
+
+void RecordingBitmap::FillSolid(uint32_t rgb) {
+  fill_rgb = rgb & 0xFFFFFFu;
+  drawn.assign(1, "fill " + Hex6(rgb));
+}
+
+void RecordingBitmap::DrawLine(int pen_width, uint32_t rgb, int x0, int y0, int x1, int y1) {
+  drawn.push_back("line " + std::to_string(pen_width) + " " + Hex6(rgb) + " " + std::to_string(x0) + "," +
+                  std::to_string(y0) + " " + std::to_string(x1) + "," + std::to_string(y1));
+}
+
+Bitmap* RecordingGraphics::CreateBitmap(int width, int height) {
+  bitmaps_.push_back(std::make_unique<RecordingBitmap>(width, height));
+  Call("CreateBitmap " + std::to_string(width) + "x" + std::to_string(height));
+  return bitmaps_.back().get();
+}
+
+void RecordingGraphics::LoadTextureFromBitmap(Texture& texture, Bitmap& bitmap) {
+  auto& recorded = static_cast<RecordingBitmap&>(bitmap);
+  texture.LoadImage(Image(bitmap.Width(), bitmap.Height(), 0xFF000000u | recorded.fill_rgb));
+  bitmap_loads.push_back({texture.id(), recorded.drawn});
+  Call("LoadTextureFromBitmap " + std::to_string(texture.id()));
 }
 
 void RecordingGraphics::QueueSprite(const Texture& texture, int x, int y, int w, int h, uint32_t argb) {

@@ -27,10 +27,31 @@ struct QueuedSprite {
   bool operator==(const QueuedSprite&) const = default;
 };
 
+// A bitmap that keeps what was drawn on it since it was last filled: "fill RRGGBB", then
+// "line <pen width> RRGGBB <x0>,<y0> <x1>,<y1>" per line.
+class RecordingBitmap final : public Bitmap {
+ public:
+  RecordingBitmap(int width, int height) : width_(width), height_(height) {}
+  int Width() const override { return width_; }
+  int Height() const override { return height_; }
+  void FillSolid(uint32_t rgb) override;
+  void DrawLine(int pen_width, uint32_t rgb, int x0, int y0, int x1, int y1) override;
+
+  std::vector<std::string> drawn;
+  uint32_t fill_rgb = 0;
+
+ private:
+  int width_, height_;
+};
+
 class RecordingGraphics final : public Graphics {
  public:
   Texture* CreateTexture() override;
   TextWriter* CreateTextWriter(const FontSpec& font) override;
+  Bitmap* CreateBitmap(int width, int height) override;
+  // The texture gets the bitmap's size in its fill colour (lines are not rasterised).
+  void LoadTextureFromBitmap(Texture& texture, Bitmap& bitmap) override;
+  int MaxTextureWidth() override { return max_texture_width; }
   void QueueSprite(const Texture& texture, int x, int y, int w, int h, uint32_t argb) override;
   bool TestCooperativeLevel() override { return cooperative; }
   void BeginScene() override;
@@ -46,6 +67,13 @@ class RecordingGraphics final : public Graphics {
   size_t texture_count() const { return textures_.size(); }
 
   bool cooperative = true;                // what TestCooperativeLevel answers
+  int max_texture_width = 4096;           // what MaxTextureWidth answers
+  // What each LoadTextureFromBitmap copied: the texture id and the bitmap's drawing.
+  struct BitmapLoad {
+    int texture_id = -1;
+    std::vector<std::string> drawn;
+  };
+  std::vector<BitmapLoad> bitmap_loads;
   std::vector<std::string>* calls = nullptr;  // optional call log shared with the other fakes
 
   std::vector<QueuedSprite> queue;        // queued since the last RenderScene
@@ -64,6 +92,7 @@ class RecordingGraphics final : public Graphics {
 
   std::vector<std::unique_ptr<Texture>> textures_;
   std::vector<std::unique_ptr<TextWriter>> writers_;
+  std::vector<std::unique_ptr<RecordingBitmap>> bitmaps_;
 };
 
 }  // namespace kumoyomi

@@ -19,6 +19,7 @@ class FakeHost final : public Host {
  public:
   uint64_t NowMs() override { return now_ms; }
   void Sleep(uint32_t ms) override;
+  TimeOfDay LocalTimeOfDay() override { return local_time; }
 
   int ScreenWidth() override { return screen_width; }
   int ScreenHeight() override { return screen_height; }
@@ -51,6 +52,7 @@ class FakeHost final : public Host {
   void MapFolder(const std::u16string& prefix, const std::filesystem::path& host_folder);
 
   uint64_t now_ms = 0;
+  TimeOfDay local_time{10, 8, 0};  // what LocalTimeOfDay answers
   int screen_width = 640;
   int screen_height = 480;
   std::u16string exe_dir = u"C:\\WINDOWS\\";

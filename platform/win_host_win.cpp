@@ -24,6 +24,11 @@ WinHost::WinHost(std::function<void()> close) : close_(std::move(close)) {}
 
 uint64_t WinHost::NowMs() { return clock_(timeGetTime()); }
 void WinHost::Sleep(uint32_t ms) { ::Sleep(ms); }
+Host::TimeOfDay WinHost::LocalTimeOfDay() {
+  SYSTEMTIME t{};
+  GetLocalTime(&t);  // cannot fail
+  return {t.wHour, t.wMinute, t.wSecond};
+}
 int WinHost::ScreenWidth() { return GetSystemMetrics(SM_CXSCREEN); }
 int WinHost::ScreenHeight() { return GetSystemMetrics(SM_CYSCREEN); }
 void WinHost::ShowCursor(bool show) { ::ShowCursor(show ? TRUE : FALSE); }

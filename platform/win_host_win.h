@@ -16,6 +16,7 @@ class WinHost final : public Host {
 
   uint64_t NowMs() override;
   void Sleep(uint32_t ms) override;
+  TimeOfDay LocalTimeOfDay() override;
   int ScreenWidth() override;
   int ScreenHeight() override;
   void ShowCursor(bool show) override;

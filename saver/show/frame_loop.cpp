@@ -28,12 +28,17 @@ void KumoyomiShowImpl::ApplicationEvents1Idle(bool& done) {
   if (CtrlClockOn && host.NowMs() >= CtrlClockStart + kCtrlClockMs) {
     CtrlClockOn = false;
     ClockVisible = false;
+    ClockHandsStale = true;
+    Trace("clock", "off");
   }
 
   if (TickFrames == 0 || TickFrames >= kClockTickFrames) {
     if (ClockVisible) UpdateClockHands();
     TickFrames = 0;
     ++SharkTurnCount;
+  } else if (ClockVisible && ClockHandsStale) {
+    // Shown by Ctrl between two ticks: draw the hands now rather than show old ones.
+    UpdateClockHands();
   }
   if (SharkTurnCount >= kSharkTurnTicks) {
     SharkTurnCount = 0;

@@ -19,6 +19,10 @@ namespace kumoyomi {
 //   catch ball=<i> char=<c> row=<r> col=<c>
 //   complete row=<r>
 //   gameover
+//   clock on | clock off   (the clock is shown: by the settings at start or by Ctrl; hidden
+//                           when the one-minute clock ends)
+//   hands <hh>:<mm>:<ss>   (the clock hands were redrawn for this local time, hh 00..23)
+//   close <cause>          (the show closes itself: key, char, mouse or password)
 //   frame <n>          (only with trace_frames; n counts frames from 0)
 // Texts are UTF-8; <n> is the idiom's catalogue number.
 class ShowTrace {

@@ -50,6 +50,10 @@ inline constexpr uint32_t kBgmPanelColor = 0x990000FF;
 inline constexpr uint32_t kBgmTextColor = 0xFFFF0000;
 inline constexpr uint32_t kHintPanelColor = 0x80FFFFFF;
 inline constexpr uint32_t kHintTextColor = 0xFFD9196C;
+// The clock bitmap's colours (RGB): white paper, keyed away; black and yellow hands.
+inline constexpr uint32_t kClockPaper = 0xFFFFFF;
+inline constexpr uint32_t kClockBlack = 0x000000;
+inline constexpr uint32_t kClockYellow = 0xFFFF00;
 
 inline constexpr char16_t kCtrlHintText[] = u"Ctrlキーを押すと1分間時計を表示します。";
 inline constexpr char16_t kBgmSettingUpText[] = u"ＢＧＭ設定中...";
@@ -105,15 +109,20 @@ class KumoyomiShowImpl {
   void FormKeyDown(uint16_t virtual_key, bool ctrl_down);
   void FormKeyPress(char16_t ch);
   void FormMouseMove(int x, int y);
-  void CloseShow();
+  void CloseShow(const char* cause);
+  bool PassWordInForce() const;
 
   // Clock overlay (clock_overlay.cpp) and background music (music.cpp).
   void UpdateClockHands();
   void DrawClockFace();
+  void DrawHand(int width, uint32_t rgb, TPoint end);
   // False when the show started closing during music start.
   bool MusicStart(const ShowDeferredSettings& settings);
   void MusicCheck();
   void MusicRelease();
+
+  // Text cut to fit the widest texture the device can make (TextToTexture).
+  std::u16string FitTextureWidth(const std::u16string& text, kumoyomi::TextWriter& writer, bool keep_end);
 
   // A readable name of a texture made by the show ("background", "ball2", "meaning4", ...).
   std::string TextureName(int texture_id) const;
@@ -153,6 +162,17 @@ class KumoyomiShowImpl {
   Texture* Point2Texture = nullptr;
   std::array<Texture*, 12> NumberTextures{};
   Texture* ClockTexture = nullptr;
+  Bitmap* ClockBitmap = nullptr;
+
+  // Clock hands.
+  TPoint HourHandEnd, MinuteHandEnd, SecondHandEnd;
+  uint16_t LastMinute = 0;
+  // The hands texture does not show the time the clock is being shown at (never drawn, or
+  // drawn before the clock was last hidden): redraw it whatever the minute.
+  bool ClockHandsStale = true;
+
+  // Input.
+  std::string TypedKeys;
 
   // The sixteen shark headings, decoded and keyed once; which one SharkTexture holds.
   std::array<Image, 16> SharkPictures;
@@ -199,6 +219,7 @@ class KumoyomiShowImpl {
   std::map<int, std::string> texture_names_;
   std::optional<std::vector<uint8_t>> archive_;  // held while start-up loads pictures
   bool archive_read_ = false;
+  bool holding_archive_ = false;  // during FormCreate
 };
 
 }  // namespace kumoyomi

@@ -1,18 +1,53 @@
-// Input: any key or a mouse move of more than 10 pixels ends the show.
+// Input: any key or a mouse move of more than 10 pixels ends the show, Ctrl shows the clock
+// for a minute, and with an exit password only typing the password ends it.
 #include "saver/show/show_impl.h"
 
 namespace kumoyomi {
+namespace {
 
-void KumoyomiShowImpl::CloseShow() {
+constexpr uint16_t kVkControl = 0x11;
+constexpr uint16_t kVkDelete = 0x2E;
+
+// A typed character as one byte of TypedKeys. A password is printable ASCII, so anything
+// else only has to stay unequal to every password character.
+char TypedByte(char16_t ch) { return ch < 0x80 ? static_cast<char>(ch) : static_cast<char>(0x80); }
+
+}  // namespace
+
+void KumoyomiShowImpl::CloseShow(const char* cause) {
   // Closing twice would ask the window to close after it is gone.
   if (Closing) return;
   Closing = true;
+  Trace("close", cause);
   host.Close();
 }
 
-void KumoyomiShowImpl::FormKeyDown(uint16_t, bool) { CloseShow(); }
+bool KumoyomiShowImpl::PassWordInForce() const { return PassWordEntry.Form != PassWordForm::kNone; }
 
-void KumoyomiShowImpl::FormKeyPress(char16_t) { CloseShow(); }
+void KumoyomiShowImpl::FormKeyDown(uint16_t virtual_key, bool) {
+  if (PassWordInForce() && virtual_key == kVkDelete) {
+    TypedKeys.clear();
+  } else if (!ClockVisible && !CtrlClockOn && virtual_key == kVkControl) {
+    CtrlClockStart = host.NowMs();
+    ClockVisible = true;
+    CtrlClockOn = true;
+    Trace("clock", "on");
+  } else if (!PassWordInForce()) {
+    CloseShow("key");
+  }
+}
+
+void KumoyomiShowImpl::FormKeyPress(char16_t ch) {
+  if (!PassWordInForce()) {
+    CloseShow("char");
+    return;
+  }
+  // Only a string of exactly the password's length can match; a longer one never can until
+  // Delete. Keeping at most one character past that length gives the same answers while the
+  // check costs the same however long the typing goes on.
+  if (TypedKeys.size() <= static_cast<size_t>(PassWordEntry.ChrCount)) TypedKeys.push_back(TypedByte(ch));
+  if (VerifyPassWord(PassWordEntry, TypedKeys)) CloseShow("password");
+}
 
 void KumoyomiShowImpl::FormMouseMove(int x, int y) {
   if (MouseStartX == -1 && MouseStartY == -1) {
@@ -20,9 +55,10 @@ void KumoyomiShowImpl::FormMouseMove(int x, int y) {
     MouseStartY = y;
     return;
   }
+  if (PassWordInForce()) return;
   if (x > MouseStartX + kMouseSlack || x < MouseStartX - kMouseSlack || y > MouseStartY + kMouseSlack ||
       y < MouseStartY - kMouseSlack)
-    CloseShow();
+    CloseShow("mouse");
 }
 
 }  // namespace kumoyomi

@@ -24,15 +24,20 @@ void KumoyomiShowImpl::LoadPicture(Texture& texture, const std::string& name) {
   const std::u16string archive_path = ArchivePath();
   const std::string failure =
       name + " ＠ " + Utf16ToUtf8(archive_path) + "からの、読み込みエラー: ";
-  // The archive is read once for all the pictures of start-up.
-  if (!archive_read_) {
+  // The archive is read once for all the pictures of start-up, and for each picture after it
+  // (the show keeps no archive bytes while it runs).
+  std::optional<std::vector<uint8_t>> later;
+  if (holding_archive_ && !archive_read_) {
     archive_ = host.ReadFile(archive_path);
     archive_read_ = true;
+  } else if (!holding_archive_) {
+    later = host.ReadFile(archive_path);
   }
-  if (!archive_) graphics.Fatal(failure + "ファイルを開けません");
+  const std::optional<std::vector<uint8_t>>& archive = holding_archive_ ? archive_ : later;
+  if (!archive) graphics.Fatal(failure + "ファイルを開けません");
   std::vector<uint8_t> bytes;
   try {
-    bytes = QDAReadFromStream(*archive_, Utf16ToSjis(Utf8ToUtf16(name)));
+    bytes = QDAReadFromStream(*archive, Utf16ToSjis(Utf8ToUtf16(name)));
   } catch (const std::exception& e) {
     graphics.Fatal(failure + e.what());
   }
@@ -49,6 +54,7 @@ void KumoyomiShowImpl::LoadPicture(Texture& texture, const std::string& name) {
 
 void KumoyomiShowImpl::FormCreate() {
   // The device is already full screen at 640 x 480 (the window made it).
+  holding_archive_ = true;
   ScreenWidth = host.ScreenWidth();
   ScreenHeight = host.ScreenHeight();
   host.ShowCursor(false);
@@ -114,9 +120,11 @@ void KumoyomiShowImpl::FormCreate() {
     NumberTextures[i] = MakeTexture("number" + std::to_string(i));
     LoadPicture(*NumberTextures[i], "No" + std::to_string(i) + ".bmp");
   }
+  ClockBitmap = graphics.CreateBitmap(480, 480);
   ClockTexture = MakeTexture("clock");
-  // Start-up is over with the archive.
+  // Start-up is over with the archive; a picture loaded later reads it again.
   archive_.reset();
+  holding_archive_ = false;
 
   sound.LoadWave(0, ExeDir + u"KumoyomiSaverData\\hit.wav");
   sound.LoadWave(1, ExeDir + u"KumoyomiSaverData\\seikai.wav");
@@ -150,6 +158,7 @@ void KumoyomiShowImpl::FormCreate() {
   StartTime = host.NowMs();
   Started = true;
   TextToTexture(*BgmMessageTexture, kBgmSettingUpText, *SmallTextWriter);
+  if (ClockVisible) Trace("clock", "on");
 }
 
 void KumoyomiShowImpl::FormDestroy() {

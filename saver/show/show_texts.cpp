@@ -4,8 +4,35 @@
 
 namespace kumoyomi {
 
-void KumoyomiShowImpl::TextToTexture(Texture& texture, const std::u16string& text, kumoyomi::TextWriter& writer) {
-  if (text.empty()) return;
+std::u16string KumoyomiShowImpl::FitTextureWidth(const std::u16string& text, kumoyomi::TextWriter& writer,
+                                                 bool keep_end) {
+  const int max_width = graphics.MaxTextureWidth();
+  auto piece = [&](size_t n) { return keep_end ? text.substr(text.size() - n) : text.substr(0, n); };
+  if (writer.TextWidth(text) + 3 <= max_width) return text;
+  // The longest piece that fits, found by halving: widths grow with the length.
+  size_t fits = 0, too_long = text.size();
+  while (too_long - fits > 1) {
+    const size_t mid = fits + (too_long - fits) / 2;
+    if (writer.TextWidth(piece(mid)) + 3 <= max_width)
+      fits = mid;
+    else
+      too_long = mid;
+  }
+  std::u16string cut = piece(fits);
+  // Never half a surrogate pair at the cut.
+  if (keep_end && !cut.empty() && cut.front() >= 0xDC00 && cut.front() <= 0xDFFF) cut.erase(0, 1);
+  if (!keep_end && !cut.empty() && cut.back() >= 0xD800 && cut.back() <= 0xDBFF) cut.pop_back();
+  return cut;
+}
+
+void KumoyomiShowImpl::TextToTexture(Texture& texture, const std::u16string& full_text,
+                                     kumoyomi::TextWriter& writer) {
+  if (full_text.empty()) return;
+  // A texture wider than the device allows cannot be made: keep the end that shows, the
+  // right end of a right-aligned meaning line, the start of any other text.
+  bool right_aligned = false;
+  for (const Texture* meaning : MeaningTextures) right_aligned = right_aligned || &texture == meaning;
+  const std::u16string text = FitTextureWidth(full_text, writer, right_aligned);
   Texture* panel = nullptr;
   uint32_t panel_color = 0;
   for (int j = 0; j < 9; ++j)

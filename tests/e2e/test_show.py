@@ -139,6 +139,9 @@ def test_show_plays_a_game_and_deals_the_next_five_seconds_later(programs, saver
     complete = harness.wait_for(lambda: trace.events("complete"), 150, 0.5)
     assert complete, "no idiom completed"
     row = int(complete[0][1].split("=")[1])
+    # The reading and meaning are drawn from the frame after the one the last ball landed in.
+    landed = trace.frames()
+    assert harness.wait_for(lambda: trace.frames() >= landed + 2, 10, 0.05)
     shot, found = look(shots, "first_complete", background)
     if trace.events("deal")[1:]:
         pytest.fail("the next game began before the screenshot")
@@ -260,21 +263,115 @@ def password_settings(no_settings):
     return ini
 
 
-@pytest.mark.xfail(strict=True, reason="the show's input handlers do not check the exit password yet; "
-                   "drop this mark when they do")
 def test_with_a_password_only_the_password_ends_the_show(programs, saver, tmp_path, password_settings):
+    # The pointer parked at the centre: the window's first move event is taken there.
+    harness.xdotool("mousemove", 320, 240)
     show, trace = start_show(programs, saver, tmp_path)
     harness.xdotool("key", "Escape")
+    harness.xdotool("key", "Return")
     harness.xdotool("key", "alt+F4")
-    harness.xdotool("mousemove", 20, 20)
+    harness.xdotool("mousemove", 331, 240)  # 11 pixels
     harness.xdotool("mousemove", 600, 400)
-    harness.xdotool("type", "kumo7")  # typed after Escape: no match
+    harness.xdotool("type", "xkumo7")  # a wrong character, then the password: no match
     frames = trace.frames()
     assert harness.wait_for(lambda: trace.frames() > frames + 20, 15, 0.2)
     assert show.running(), "the show ended without its password"
+    assert not trace.events("close")
     harness.xdotool("key", "Delete")
     harness.xdotool("type", "kumo")
     time.sleep(1)
     assert show.running()
     harness.xdotool("type", "7")
     assert show.wait(15) == 0
+    assert [d for _, d in trace.events("close")] == ["password"]
+
+
+def clock_settings(ini, text):
+    ini.parent.mkdir(parents=True, exist_ok=True)
+    ini.write_bytes(text.encode("cp932"))
+
+
+def point(angle, radius):
+    """The point at angle (degrees, 0 up, clockwise) and radius about (240, 240)."""
+    import math
+
+    a = math.radians(angle)
+    return 240 + round(math.sin(a) * radius), 240 - round(math.cos(a) * radius)
+
+
+def marks_shown(shot, background):
+    """How many of the 60 dial marks at radius 230 differ from the background picture."""
+    s, b = shot.load(), background.load()
+    shown = 0
+    for i in range(60):
+        x, y = point(6 * i, 230)
+        if max(abs(p - q) for p, q in zip(s[x, y], b[x, y])) > 40:
+            shown += 1
+    return shown
+
+
+def hand_share(shot, angle, r0, r1, is_hand):
+    """The share of points along a hand (radius r0..r1) that have the hand's colour, each
+    point allowed one pixel of slack."""
+    px = shot.load()
+    hits = total = 0
+    for r in range(r0, r1, 4):
+        x, y = point(angle, r)
+        total += 1
+        if any(is_hand(px[x + dx, y + dy]) for dx in (-1, 0, 1) for dy in (-1, 0, 1)):
+            hits += 1
+    return hits / total
+
+
+def yellow(p):
+    return p[0] > 200 and p[1] > 200 and p[2] < 80
+
+
+def black(p):
+    return max(p) < 50
+
+
+def angles(hms):
+    h, m, s = (int(v) for v in hms.split(":"))
+    h = h - 12 if h > 12 else h
+    return h * 30 + m * 0.5, m * 6 + s * 0.1, s * 6
+
+
+def test_the_clock_of_the_settings_shows_its_marks_and_the_traced_time(programs, saver, tmp_path, shots,
+                                                                       background, no_settings):
+    clock_settings(no_settings, "[Clock]\r\nVisible=1\r\nSecondVisible=1\r\n")
+    show, trace = start_show(programs, saver, tmp_path)
+    assert [d for _, d in trace.events("clock")] == ["on"]
+    assert harness.wait_for(lambda: len(trace.events("hands")) >= 2, 20, 0.2), "the hands were not redrawn"
+    for attempt in range(4):
+        shot = harness.screenshot(shots / f"clock{attempt}.png")
+        drawn = [d for _, d in trace.events("hands")][-3:]
+        assert marks_shown(shot, background) >= 56, f"dial marks missing in {shots}/clock{attempt}.png"
+        # The second hand of one of the last traced times; the hour and minute hands of it.
+        matches = [t for t in drawn if hand_share(shot, angles(t)[2], 60, 185, yellow) >= 0.6]
+        if matches:
+            hour, minute, _ = angles(matches[-1])
+            assert hand_share(shot, hour, 30, 135, black) >= 0.6, f"hour hand of {matches[-1]}"
+            assert hand_share(shot, minute, 30, 185, black) >= 0.6, f"minute hand of {matches[-1]}"
+            break
+        time.sleep(0.3)
+    else:
+        pytest.fail(f"no second hand at the traced times {drawn} in {shots}")
+    assert show.running()
+
+
+def test_ctrl_shows_the_clock_and_a_second_ctrl_ends_the_show(programs, saver, tmp_path, shots, background):
+    show, trace = start_show(programs, saver, tmp_path)
+    shot = harness.screenshot(shots / "before.png")
+    assert marks_shown(shot, background) < 30, "a clock before Ctrl"
+    harness.xdotool("key", "Control_L")
+    assert harness.wait_for(lambda: trace.events("clock") and trace.events("hands"), 10, 0.2), "Ctrl showed no clock"
+    assert show.running(), "Ctrl ended the show"
+    time.sleep(0.5)
+    shot = harness.screenshot(shots / "clock.png")
+    assert marks_shown(shot, background) >= 56
+    hour, minute, _ = angles(trace.events("hands")[-1][1])
+    assert hand_share(shot, hour, 30, 135, black) >= 0.6
+    harness.xdotool("key", "Control_L")
+    assert show.wait(15) == 0
+    assert [d for _, d in trace.events("close")] == ["key"]

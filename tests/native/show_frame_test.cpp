@@ -200,5 +200,51 @@ TEST_F(FrameTest, OneMinuteClockEndsAfter60000Milliseconds) {
   EXPECT_EQ(Drawn("hint").size(), 1u);
 }
 
+TEST_F(FrameTest, SharkMovesBeforeTheBallsSoACatchUsesThisFramesShark) {
+  KumoyomiShowImpl& s = Create();
+  RunFrames(1);
+  SetGame(u"一期一会", u"以心伝心", u"花鳥風月");
+  host.Advance(kNoCatchMs);
+  // Where the shark will be after this frame's step: angle 1, centre (243, 60).
+  s.SharkAngle = 0;
+  s.SharkDirection = 0;
+  s.SharkSpeed = 1;
+  const TPoint centre = PointOnCircle(240, 240, 1, 180);
+  ASSERT_EQ(centre.X, 243);
+  // The shark of the last frame was far away; ball 0 ("一", the first character of row 0)
+  // waits, still, where the shark arrives.
+  s.SharkX = -500;
+  s.SharkY = -500;
+  s.Balls[0] = {centre.X - 15, centre.Y - 15, 0, 0, true};
+  trace.lines.clear();
+  RunFrames(1);
+  ASSERT_FALSE(trace.lines.empty());
+  EXPECT_NE(trace.lines.back().find(" catch ball=0 "), std::string::npos) << trace.lines.back();
+  EXPECT_EQ(s.CurrentRow, 0);
+}
+
+TEST_F(FrameTest, NewCourseDrawsDirectionThenSpeed) {
+  int order_shows = 0;  // seeds whose course would differ with the draws the other way round
+  for (uint64_t seed : {7u, 8u, 9u, 10u}) {
+    SCOPED_TRACE(seed);
+    services.seed = seed;
+    KumoyomiShowImpl& s = Create();
+    RunFrames(160);  // the fifth tick is the next frame
+    ASSERT_EQ(s.SharkTurnCount, 4);
+    Random before = s.random;
+    RunFrames(1);
+    ASSERT_EQ(s.SharkTurnCount, 0);
+    Random same = before;
+    const int32_t direction = same(2);
+    const int32_t speed = same(3) + 1;
+    EXPECT_EQ(s.SharkDirection, direction);
+    EXPECT_EQ(s.SharkSpeed, speed);
+    Random swapped = before;
+    const int32_t swapped_speed = swapped(3) + 1;
+    if (swapped(2) != direction || swapped_speed != speed) ++order_shows;
+  }
+  EXPECT_GT(order_shows, 0) << "the seeds cannot tell the two orders apart";
+}
+
 }  // namespace
 }  // namespace kumoyomi::testing

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "saver/settings/password.h"
+#include "saver/settings/profile_text.h"
 #include "tests/native/show_test_fixture.h"
 
 namespace kumoyomi::testing {
@@ -7,8 +9,8 @@ namespace {
 
 using InputTest = ShowFixture;
 
-TEST_F(InputTest, AnyKeyClosesTheShowOnce) {
-  for (uint16_t key : {uint16_t{0x41}, uint16_t{0x1B}, uint16_t{0x11}}) {
+TEST_F(InputTest, AnyKeyOtherThanTheClocksCtrlClosesTheShowOnce) {
+  for (uint16_t key : {uint16_t{0x41}, uint16_t{0x1B}, uint16_t{0x2E}, uint16_t{0x10}}) {
     Create();
     const int closes = host.close_calls;
     show->FormKeyDown(key, false);
@@ -16,6 +18,29 @@ TEST_F(InputTest, AnyKeyClosesTheShowOnce) {
     show->FormKeyPress(u'a');
     show->FormKeyDown(key, false);
     EXPECT_EQ(host.close_calls, closes + 1);
+    EXPECT_EQ(trace.lines.back(), "0 close key");
+  }
+}
+
+TEST_F(InputTest, CtrlShowsTheClockOnceAndThenClosesLikeAnyKey) {
+  struct Case { const char16_t* settings; std::vector<uint16_t> keys; bool clock_on; bool closes; };
+  const Case cases[] = {
+      {nullptr, {0x11}, true, false},                         // hidden clock: a minute of clock
+      {nullptr, {0x11, 0x11}, true, true},                    // a second press (or the key repeating)
+      {nullptr, {0x11, 0x41}, true, true},
+      {u"[Clock]\r\nVisible=1\r\n", {0x11}, false, true},  // shown by the settings: Ctrl ends the show
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys.size());
+    if (c.settings) host.PutFile(kSettingsFile, Sjis(c.settings));
+    else host.RemoveFile(kSettingsFile);
+    KumoyomiShowImpl& s = Create();
+    host.Advance(1234);
+    for (uint16_t key : c.keys) show->FormKeyDown(key, key == 0x11);
+    EXPECT_EQ(s.CtrlClockOn, c.clock_on);
+    EXPECT_TRUE(s.ClockVisible);
+    if (c.clock_on) EXPECT_EQ(s.CtrlClockStart, host.now_ms);
+    EXPECT_EQ(show->Closing(), c.closes);
   }
 }
 
@@ -55,6 +80,106 @@ TEST_F(InputTest, InputArrivesInTheFrameAndTheFrameFinishes) {
   show->FormDestroy();
   EXPECT_TRUE(host.cursor_visible);
   EXPECT_EQ(host.timer_periods, 0);
+}
+
+TEST_F(InputTest, MouseClosesWithCauseInTheTrace) {
+  Create();
+  show->FormMouseMove(100, 100);
+  show->FormMouseMove(100, 111);
+  EXPECT_EQ(trace.lines.back(), "0 close mouse");
+}
+
+class PassWordTest : public ShowFixture {
+ protected:
+  // settei.ini with the exit password "kumo7" in force: the safe form as the dialog stores
+  // it, or the legacy form of earlier installations.
+  void PassWord(bool legacy) {
+    ProfileText ini;
+    ini.WriteBool(u"Clock", u"Visible", false);
+    ini.WriteBool(u"PassWord", u"Use", true);
+    if (legacy) {
+      const std::string word = "kumo7";
+      ini.WriteInteger(u"PassWord", u"ChrCount", int32_t(word.size()));
+      for (size_t i = 0; i < word.size(); ++i) {
+        const std::string key = std::to_string(i);
+        ini.WriteInteger(u"PassWord", std::u16string(key.begin(), key.end()), word[i] + LegacyOffset);
+      }
+    } else {
+      const std::array<uint8_t, 16> salt{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+      StorePassWord(ini, "kumo7", salt);
+    }
+    const std::string bytes = ini.Bytes();
+    host.PutFile(kSettingsFile, std::vector<uint8_t>(bytes.begin(), bytes.end()));
+  }
+
+  // Types text: each character a key down and its character, as the keyboard sends them;
+  // '⌦' stands for the Delete key, which has no character. Returns how many characters
+  // had been typed when the show started closing (0: it did not).
+  size_t Type(const std::u16string& text) {
+    for (size_t i = 0; i < text.size(); ++i) {
+      if (text[i] == u'⌦') {
+        show->FormKeyDown(0x2E, false);
+        continue;
+      }
+      show->FormKeyDown(0x41, false);
+      show->FormKeyPress(text[i]);
+      if (show->Closing()) return i + 1;
+    }
+    return 0;
+  }
+};
+
+TEST_F(PassWordTest, OnlyTheWholeTypingSinceDeleteEndsTheShow) {
+  struct Case { const char16_t* typed; size_t closes_at; };
+  const Case cases[] = {
+      {u"kumo7", 5},
+      {u"kumo7xyz", 5},         // at its last character, before the extra ones
+      {u"xkumo7", 0},           // a wrong character stays in the typing
+      {u"xkumo7⌦kumo7", 12},    // Delete starts the typing over
+      {u"kum\bkumo7", 0},       // Backspace is a character like any other
+      {u"\x1B\rkumo7", 0},      // Escape and Enter too
+      {u"KUMO7", 0},
+      {u"kumo", 0},
+      {u"あkumo7", 0},          // outside ASCII: never part of a password
+      {u"kumo7", 5},
+  };
+  for (bool legacy : {false, true}) {
+    for (const Case& c : cases) {
+      const std::u16string typed = c.typed;
+      SCOPED_TRACE(::testing::Message() << legacy << " " << Utf16ToUtf8(c.typed));
+      PassWord(legacy);
+      Create();
+      EXPECT_EQ(Type(typed), c.closes_at);
+      if (c.closes_at) EXPECT_EQ(trace.lines.back(), "0 close password");
+    }
+  }
+}
+
+TEST_F(PassWordTest, KeysAndTheMouseDoNotEndTheShowButCtrlStillShowsTheClock) {
+  PassWord(false);
+  KumoyomiShowImpl& s = Create();
+  for (uint16_t key : {uint16_t{0x1B}, uint16_t{0x0D}, uint16_t{0x73}, uint16_t{0x41}}) show->FormKeyDown(key, false);
+  show->FormMouseMove(100, 100);
+  show->FormMouseMove(400, 300);
+  show->FormMouseMove(111, 100);
+  EXPECT_FALSE(show->Closing());
+  show->FormKeyDown(0x11, true);
+  EXPECT_TRUE(s.ClockVisible && s.CtrlClockOn);
+  show->FormKeyDown(0x11, true);
+  EXPECT_FALSE(show->Closing());
+}
+
+TEST_F(PassWordTest, LongTypingKeepsTheCheckSmallAndDeleteStillWorks) {
+  PassWord(false);
+  KumoyomiShowImpl& s = Create();
+  // A key held for an hour repeats about 100000 times.
+  for (int i = 0; i < 100000; ++i) show->FormKeyPress(u'k');
+  EXPECT_FALSE(show->Closing());
+  EXPECT_LE(s.TypedKeys.size(), 6u);
+  EXPECT_EQ(Type(u"umo7"), 0u) << "the long typing still cannot end with a match";
+  show->FormKeyDown(0x2E, false);
+  EXPECT_TRUE(s.TypedKeys.empty());
+  EXPECT_EQ(Type(u"kumo7"), 5u);
 }
 
 }  // namespace

@@ -46,12 +46,14 @@ TEST_F(StartupTest, StepsComeInTheirOrder) {
   const size_t explosion = IndexOf(calls, "CreateTexture " + std::to_string(s.ExplosionTexture->id()));
   const size_t settings = IndexOf(calls, "ReadFile " + Utf16ToUtf8(kSettingsFile));
   const size_t point1 = IndexOf(calls, "CreateTexture " + std::to_string(s.Point1Texture->id()));
+  const size_t clock_bitmap = IndexOf(calls, "CreateBitmap 480x480");
+  const size_t last_number = IndexOf(calls, "CreateTexture " + std::to_string(s.NumberTextures[11]->id()));
   const size_t clock = IndexOf(calls, "CreateTexture " + std::to_string(s.ClockTexture->id()));
   const size_t hit = IndexOf(calls, "LoadWave 0 " + data + "hit.wav");
   const size_t seikai = IndexOf(calls, "LoadWave 1 " + data + "seikai.wav");
   const size_t idioms = IndexOf(calls, "ReadFile " + Utf16ToUtf8(kIdiomFile));
   const std::vector<size_t> in_order = {cursor,   period, writer, first_texture, background, archive, explosion,
-                                        settings, point1, clock,  hit,           seikai,     idioms};
+                                        settings, point1, last_number, clock_bitmap, clock, hit, seikai, idioms};
   EXPECT_TRUE(std::is_sorted(in_order.begin(), in_order.end()));
   EXPECT_EQ(std::count(calls.begin(), calls.end(), "ReadFile " + data + "data.qda"), 1) << "the archive is read once";
   EXPECT_EQ(std::count(calls.begin(), calls.end(), "ProcessMessages"), 0) << "no input during start-up";
@@ -239,9 +241,29 @@ TEST_F(StartupTest, SeedReproducesTheDeal) {
 
 TEST_F(StartupTest, DestroyRestoresCursorAndTimer) {
   Create();
+  std::vector<std::string> calls;
+  host.calls = graphics.calls = sound.calls = &calls;
+  show->FormDestroy();
   show->FormDestroy();
   EXPECT_TRUE(host.cursor_visible);
   EXPECT_EQ(host.timer_periods, 0);
+  EXPECT_EQ(calls, (std::vector<std::string>{"TimeEndPeriod", "ShowCursor 1"})) << "timer first, cursor last, once";
+}
+
+TEST_F(StartupTest, PicturesLoadAfterStartUpFromTheArchiveOnDisk) {
+  KumoyomiShowImpl& s = Create();
+  std::vector<std::string> calls;
+  host.calls = &calls;
+  Texture* later = graphics.CreateTexture();
+  s.LoadPicture(*later, "ball2.bmp");
+  EXPECT_EQ(later->Width(), StandInPicture("ball2.bmp").width);
+  EXPECT_EQ(later->pixels().at(0, 0), 0u);
+  EXPECT_EQ(later->pixels().at(16, 16) >> 24, 0xFFu);
+  EXPECT_EQ(calls, std::vector<std::string>{"ReadFile C:\\WINDOWS\\KumoyomiSaverData\\data.qda"})
+      << "start-up does not keep the archive's bytes";
+  // And so a later load sees the archive as it is now.
+  host.RemoveFile(std::u16string(kDataFolder) + u"data.qda");
+  EXPECT_THROW(s.LoadPicture(*later, "ball2.bmp"), GraphicsFatal);
 }
 
 }  // namespace

@@ -162,5 +162,48 @@ TEST_F(TextsTest, MusicTitleWhileMusicIsOnAndNoHintWhileTheClockIsShown) {
   EXPECT_TRUE(Drawn("hintpanel").empty());
 }
 
+TEST_F(TextsTest, TextWiderThanTheDeviceAllowsKeepsItsVisibleEnd) {
+  KumoyomiShowImpl& s = impl();
+  // The small writer's full-width unit is 13 pixels: 19 units and the 3-pixel margin fit 256.
+  graphics.max_texture_width = 256;
+  const std::u16string long_text = Units(40);
+  const std::u16string pair = u"\U00020BB7";  // one character, two UTF-16 units
+  struct Case { Texture* texture; std::u16string text; std::u16string shown; };
+  const Case cases[] = {
+      {s.MeaningTextures[4], long_text, long_text.substr(21)},  // right-aligned: the end
+      {s.ReadingTextures[1], long_text, long_text.substr(0, 19)},
+      {s.BgmMessageTexture, long_text, long_text.substr(0, 19)},
+      {s.MeaningTextures[0], long_text.substr(0, 19), long_text.substr(0, 19)},  // fits as it is
+      {s.MeaningTextures[1], u"ああ" + pair + Units(17), pair + Units(17)},  // the pair kept whole
+      {s.MeaningTextures[1], u"あ" + pair + pair + Units(18), Units(18)},     // never half a pair
+      {s.ReadingTextures[0], Units(18) + pair + pair, Units(18)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(s.TextureName(c.texture->id()) + " " + Utf16ToUtf8(c.text));
+    s.TextToTexture(*c.texture, c.text, *s.SmallTextWriter);
+    EXPECT_LE(c.texture->SurfaceWidth(), 256);
+    EXPECT_EQ(c.texture->Width(), s.SmallTextWriter->TextWidth(c.shown) + 3);
+    EXPECT_EQ(s.FitTextureWidth(c.text, *s.SmallTextWriter, c.texture == s.MeaningTextures[4] ||
+                                                               c.texture == s.MeaningTextures[1] ||
+                                                               c.texture == s.MeaningTextures[0]),
+              c.shown);
+  }
+  EXPECT_EQ(s.MeaningPanels[4]->Width(), s.MeaningTextures[4]->Width());
+}
+
+TEST_F(TextsTest, SevenHundredUnitMeaningFitsTheDevice) {
+  KumoyomiShowImpl& s = impl();
+  const std::u16string meaning = Units(700);
+  Meanings(meaning, u"", u"");
+  EXPECT_EQ(s.MeaningLines[2], meaning.substr(26)) << "the line itself stays whole";
+  EXPECT_LE(s.MeaningTextures[2]->SurfaceWidth(), graphics.max_texture_width);
+  EXPECT_GT(s.MeaningTextures[2]->Width(), graphics.max_texture_width / 2);
+  s.MeaningAlways = true;
+  RunFrames(1);
+  const std::vector<QueuedSprite> line = Drawn("meaning2");
+  ASSERT_EQ(line.size(), 1u);
+  EXPECT_EQ(line[0].x + line[0].w, 640 - 3) << "still right-aligned";
+}
+
 }  // namespace
 }  // namespace kumoyomi::testing

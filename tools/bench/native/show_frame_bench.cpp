@@ -3,12 +3,17 @@
 // scripts/bench.
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/recording_assets.h"
 #include "platform/recording_graphics.h"
 #include "platform/recording_host.h"
 #include "platform/recording_sound.h"
+#include "saver/settings/password.h"
+#include "saver/settings/profile_text.h"
 #include "saver/show/show.h"
 
 namespace kumoyomi {
@@ -22,8 +27,11 @@ struct HeadlessShow {
   RecordingSound sound;
   std::unique_ptr<KumoyomiShow> show;
 
-  HeadlessShow() {
+  explicit HeadlessShow(const std::string& settei = {}) {
     host.now_ms = 100000;
+    if (!settei.empty())
+      host.PutFile(u"C:\\MarlinBenchWorks\\KumoyomiSaverData\\settei.ini",
+                   std::vector<uint8_t>(settei.begin(), settei.end()));
     host.PutFile(std::u16string(kData) + u"data.qda", StandInArchive());
     ShowServices services;
     services.host = &host;
@@ -58,6 +66,20 @@ void BM_ShowStartUp(benchmark::State& state) {
 BENCHMARK(BM_ShowStartUp)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+// One typed character with an exit password in force, after range(0) characters that can no
+// longer match: the cost must not grow with the typing.
+void BM_PassWordCharacter(benchmark::State& state) {
+  ProfileText ini;
+  ini.WriteBool(u"PassWord", u"Use", true);
+  const std::array<uint8_t, 16> salt{};
+  StorePassWord(ini, "kumo7", salt);
+  HeadlessShow s(ini.Bytes());
+  for (int64_t i = 0; i < state.range(0); ++i) s.show->FormKeyPress(u'x');
+  for (auto _ : state) s.show->FormKeyPress(u'k');
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_PassWordCharacter)->Arg(0)->Arg(1000)->Arg(1000000);
+
 }  // namespace kumoyomi
 
 BENCHMARK_MAIN();
