@@ -238,6 +238,7 @@ class ShowHost final : public Host {
       ::Sleep(ms);
     }
   }
+  TimeOfDay LocalTimeOfDay() override { return system_.LocalTimeOfDay(); }
   int ScreenWidth() override { return system_.ScreenWidth(); }
   int ScreenHeight() override { return system_.ScreenHeight(); }
   void ShowCursor(bool show) override { system_.ShowCursor(show); }

@@ -9,7 +9,7 @@ from pathlib import Path
 import pytest
 
 import harness
-from test_show import start_show
+from test_show import no_settings, password_settings, start_show  # noqa: F401 (fixtures)
 
 SHOW = "TKumoyomiSaverForm"
 COVER = "TKumoyomiSaverCover"
@@ -100,3 +100,20 @@ def test_a_mouse_move_over_the_other_monitor_ends_the_show(two_monitors, program
     # more than 10 pixels from wherever the show saw the pointer first, which is inside it.
     harness.xdotool("mousemove", 700, 550)
     assert show.wait(20) == 0, "a move over the other monitor did not end the show"
+
+
+def test_with_a_password_moves_over_the_other_monitor_do_not_end_the_show(two_monitors, programs, saver, tmp_path,
+                                                                          password_settings):
+    assert len(monitors()) == 2, "Wine does not see two monitors on this display"
+    show, trace = start_show(programs, saver, tmp_path)
+    assert harness.wait_for(lambda: [w for w in harness.windows() if w.cls == COVER], 10), "no cover window"
+    for x, y in [(700, 550), (790, 590), (650, 20)]:  # over the cover only
+        harness.xdotool("mousemove", x, y)
+        time.sleep(0.5)
+    harness.xdotool("key", "Escape")
+    frames = trace.frames()
+    assert harness.wait_for(lambda: trace.frames() > frames + 20, 15, 0.2), "the show stopped drawing"
+    assert show.running(), "the show ended without its password"
+    harness.xdotool("type", "kumo7")
+    assert show.wait(15) == 0, "the password did not end the show"
+    assert not [w for w in harness.windows() if w.cls in (SHOW, COVER)]
