@@ -114,6 +114,7 @@ def test_with_a_password_moves_over_the_other_monitor_do_not_end_the_show(two_mo
     frames = trace.frames()
     assert harness.wait_for(lambda: trace.frames() > frames + 20, 15, 0.2), "the show stopped drawing"
     assert show.running(), "the show ended without its password"
+    harness.xdotool("key", "Delete")  # Escape was typed too: start the typing over
     harness.xdotool("type", "kumo7")
     assert show.wait(15) == 0, "the password did not end the show"
     assert not [w for w in harness.windows() if w.cls in (SHOW, COVER)]
