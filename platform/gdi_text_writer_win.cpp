@@ -2,11 +2,29 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
+
+#include "platform/font_fallback.h"
 
 namespace kumoyomi {
 namespace {
 
 const wchar_t* W(const std::u16string& s) { return reinterpret_cast<const wchar_t*>(s.c_str()); }
+
+int CALLBACK CollectFace(const LOGFONTW* font, const TEXTMETRICW*, DWORD, LPARAM param) {
+  auto* faces = reinterpret_cast<std::vector<std::u16string>*>(param);
+  faces->emplace_back(reinterpret_cast<const char16_t*>(font->lfFaceName), wcsnlen(font->lfFaceName, LF_FACESIZE));
+  return 1;
+}
+
+// The faces that can draw Japanese (the Shift_JIS character set).
+std::vector<std::u16string> JapaneseFaces(HDC dc) {
+  std::vector<std::u16string> faces;
+  LOGFONTW filter{};
+  filter.lfCharSet = SHIFTJIS_CHARSET;
+  if (dc) EnumFontFamiliesExW(dc, &filter, CollectFace, reinterpret_cast<LPARAM>(&faces), 0);
+  return faces;
+}
 
 }  // namespace
 
@@ -40,7 +58,10 @@ void GdiTextWriter::Fail(const char* call) {
   if (on_failure_) on_failure_(line);
 }
 
-void GdiTextWriter::SetFace(const std::u16string& face) {
+void GdiTextWriter::SetFace(const std::u16string& wanted) {
+  // A Windows in another language may lack the named face: GDI would then pick a Western
+  // one without the Japanese characters.
+  const std::u16string face = JapaneseFaceFor(wanted, JapaneseFaces(dc_));
   std::memset(logfont_.lfFaceName, 0, sizeof logfont_.lfFaceName);
   size_t n = std::min<size_t>(face.size(), LF_FACESIZE - 1);
   std::memcpy(logfont_.lfFaceName, face.data(), n * sizeof(wchar_t));

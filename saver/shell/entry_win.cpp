@@ -22,6 +22,14 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   const RunRequest request = ParseRunMode(args);
   if (request.mode == RunMode::kNone) return 0;
 
+  // One show per session: a second "/s" (Windows starting the saver again while the first
+  // still runs) would take the screen from the first. It leaves at once, before any window.
+  // The handle stays open for the life of the process; the system frees it at exit.
+  if (request.mode == RunMode::kShow) {
+    HANDLE show_lock = CreateMutexW(nullptr, FALSE, L"Local\\KumoyomiSaverShow");
+    if (show_lock && GetLastError() == ERROR_ALREADY_EXISTS) return 0;
+  }
+
   HWND app_window = CreateApplicationWindow(instance);
   switch (request.mode) {
     case RunMode::kShow:

@@ -1,19 +1,22 @@
 // The full-screen show window: owns the device, sound and host services, drives the show
-// object from the message loop's idle handler and forwards input to it.
+// object from the message loop's idle handler, waits between frames and forwards input to it.
 #include "saver/show/show_window_win.h"
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/app_loop_win.h"
 #include "platform/d3d9_graphics_win.h"
 #include "platform/dsound_channels_win.h"
 #include "platform/mci_midi_player_win.h"
+#include "platform/pausable_clock.h"
 #include "platform/vbmp3_player_win.h"
 #include "platform/win_host_win.h"
-#include "saver/show/show.h"
+#include "saver/show/show_impl.h"
 
 namespace kumoyomi {
 namespace {
@@ -59,12 +62,43 @@ std::optional<uint64_t> SeedFromEnvironment() {
   return seed;
 }
 
-struct ShowForm {
+// The console display state (GUID_CONSOLE_DISPLAY_STATE): 0 off, 1 on, 2 dimmed.
+constexpr GUID kConsoleDisplayState = {0x6fe69556, 0x704a, 0x47a0, {0x8f, 0x24, 0xc2, 0x8d, 0x93, 0x6f, 0xda, 0x47}};
+
+constexpr wchar_t kCoverClassName[] = L"TKumoyomiSaverCover";
+
+LRESULT CALLBACK ShowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+LRESULT CALLBACK CoverProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+
+// Waits until ms have passed or input or a message arrives, whichever comes first. The
+// timeout is as fine as the timer resolution (1 ms while the show runs).
+void WaitForMessagesOr(uint32_t ms) {
+  if (ms == 0) return;
+  const DWORD r = MsgWaitForMultipleObjectsEx(0, nullptr, ms, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+  if (r == WAIT_FAILED) ::Sleep(ms);
+}
+
+}  // namespace
+
+struct ShowForm::State {
+  HINSTANCE instance = nullptr;
+  HWND owner = nullptr;
   HWND hwnd = nullptr;
   KumoyomiShow* show = nullptr;
-  bool in_idle = false;
   bool close_pending = false;
   bool destroyed = false;
+  FramePacing pacing = FramePacing::kWait;
+  std::function<void(KumoyomiShow&)>* after_idle = nullptr;
+  std::vector<HWND> covers;
+  bool covering = false;  // the show runs: keep the other monitors covered
+  bool looping = false;   // the message loop runs: closing the window ends it
+  HPOWERNOTIFY power_notify = nullptr;
+
+  // The show's clock: timeGetTime widened to 64 bits, standing still while the display is off.
+  WinHost::Widener widen;
+  PausableClock clock;
+  uint64_t Real() { return widen(timeGetTime()); }
+  uint64_t Now() { return clock.Now(Real()); }
 
   // Closing from an input handler: the window goes once the current frame is finished, so
   // that FormDestroy never runs in the middle of a frame.
@@ -78,11 +112,156 @@ struct ShowForm {
     if (destroyed || !show) return;
     CloseIfRequested();
     if (destroyed) return;
-    in_idle = true;
+    // Display off: no frames; the loop sleeps until a message (the display coming back,
+    // input) arrives.
+    if (clock.paused()) return;
     show->ApplicationEvents1Idle(done);
-    in_idle = false;
     CloseIfRequested();
+    if (after_idle && *after_idle && show && !destroyed) (*after_idle)(*show);
+    if (!done && !destroyed && !close_pending && pacing == FramePacing::kWait) WaitForFrame();
   }
+
+  // Instead of idle calls until the next frame is due: one wait that input cuts short.
+  void WaitForFrame() {
+    const uint64_t due = show->impl().LastFrameTime + kFrameIntervalMs;
+    const uint64_t now = Now();
+    if (now < due) WaitForMessagesOr(static_cast<uint32_t>(due - now));
+  }
+
+  void SetDisplayOn(bool on) {
+    if (on == !clock.paused()) return;
+    if (on) {
+      clock.Resume(Real());
+    } else {
+      clock.Pause(Real());
+    }
+  }
+
+  // One black window on every monitor but the primary, just below the show: topmost, never
+  // active, no cursor. Made again when the monitors change.
+  void CoverOtherMonitors() {
+    RemoveCovers();
+    struct Monitors {
+      RECT primary{};
+      std::vector<RECT> others;
+    } monitors;
+    EnumDisplayMonitors(
+        nullptr, nullptr,
+        [](HMONITOR monitor, HDC, LPRECT, LPARAM param) -> BOOL {
+          auto* found = reinterpret_cast<Monitors*>(param);
+          MONITORINFO info{};
+          info.cbSize = sizeof info;
+          if (!GetMonitorInfoW(monitor, &info)) return TRUE;
+          if (info.dwFlags & MONITORINFOF_PRIMARY) {
+            found->primary = info.rcMonitor;
+          } else {
+            found->others.push_back(info.rcMonitor);
+          }
+          return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&monitors));
+    for (const RECT& r : monitors.others) {
+      const int w = r.right - r.left, h = r.bottom - r.top;
+      HWND cover = CreateWindowExW(WS_EX_TOPMOST | WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW, kCoverClassName, L"",
+                                   WS_POPUP, r.left, r.top, w, h, owner, nullptr, instance, this);
+      if (!cover) continue;  // that monitor shows the desktop; the show goes on
+      covers.push_back(cover);
+      // Monitors that overlap the primary one (mirrored, or a virtual display that puts
+      // every head at the origin) leave the show's part uncovered.
+      HRGN shape = CreateRectRgn(0, 0, w, h);
+      HRGN show_part = CreateRectRgn(monitors.primary.left - r.left, monitors.primary.top - r.top,
+                                     monitors.primary.right - r.left, monitors.primary.bottom - r.top);
+      if (shape && show_part && CombineRgn(shape, shape, show_part, RGN_DIFF) != ERROR &&
+          SetWindowRgn(cover, shape, FALSE)) {
+        shape = nullptr;  // the window owns it now
+      }
+      if (shape) DeleteObject(shape);
+      if (show_part) DeleteObject(show_part);
+      ::ShowWindow(cover, SW_SHOWNOACTIVATE);
+      SetWindowPos(cover, hwnd, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    }
+  }
+
+  void RemoveCovers() {
+    std::vector<HWND> old;
+    old.swap(covers);
+    for (HWND cover : old) DestroyWindow(cover);
+  }
+
+  // Input over a cover is input to the show: the mouse in the show's client coordinates.
+  LRESULT FromCover(HWND cover, UINT msg, WPARAM wp, LPARAM lp) {
+    if (destroyed || !hwnd) return 0;
+    if (msg == WM_MOUSEMOVE) {
+      POINT p{static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp))};
+      ClientToScreen(cover, &p);
+      ScreenToClient(hwnd, &p);
+      lp = MAKELPARAM(static_cast<WORD>(p.x), static_cast<WORD>(p.y));
+    }
+    return SendMessageW(hwnd, msg, wp, lp);
+  }
+};
+
+namespace {
+
+LRESULT CALLBACK CoverProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_NCCREATE) {
+    auto* create = reinterpret_cast<CREATESTRUCTW*>(lp);
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+  }
+  auto* form = reinterpret_cast<ShowForm::State*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  switch (msg) {
+    case WM_MOUSEACTIVATE:
+      return MA_NOACTIVATE;
+    case WM_SETCURSOR:
+      SetCursor(nullptr);
+      return TRUE;
+    case WM_MOUSEMOVE:
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+    case WM_CHAR:
+    case WM_SYSCHAR:
+      return form ? form->FromCover(hwnd, msg, wp, lp) : 0;
+    case WM_CLOSE:
+      return 0;  // the covers go with the show, not on their own
+  }
+  return DefWindowProcW(hwnd, msg, wp, lp);
+}
+
+// The host the show sees: the window's clock, waiting and messages; the rest from the system.
+class ShowHost final : public Host {
+ public:
+  ShowHost(ShowForm::State& form, Host& system) : form_(form), system_(system) {}
+
+  uint64_t NowMs() override { return form_.Now(); }
+  void Sleep(uint32_t ms) override {
+    if (form_.pacing == FramePacing::kWait) {
+      WaitForMessagesOr(ms);
+    } else {
+      ::Sleep(ms);
+    }
+  }
+  TimeOfDay LocalTimeOfDay() override { return system_.LocalTimeOfDay(); }
+  int ScreenWidth() override { return system_.ScreenWidth(); }
+  int ScreenHeight() override { return system_.ScreenHeight(); }
+  void ShowCursor(bool show) override { system_.ShowCursor(show); }
+  void TimeBeginPeriod() override { timeBeginPeriod(1); }
+  void TimeEndPeriod() override { timeEndPeriod(1); }
+  void ProcessMessages() override { kumoyomi::ProcessMessages(); }
+  void Close() override { form_.RequestClose(); }
+  void Terminate() override { PostQuitMessage(0); }
+  std::u16string ExeDir() override { return system_.ExeDir(); }
+  std::u16string WindowsDir() override { return system_.WindowsDir(); }
+  std::vector<std::u16string> ScreenFontNames() override { return system_.ScreenFontNames(); }
+  bool FileExists(const std::u16string& path) override { return system_.FileExists(path); }
+  std::optional<std::vector<uint8_t>> ReadFile(const std::u16string& path) override {
+    return system_.ReadFile(path);
+  }
+  bool FolderExists(const std::u16string& path) override { return system_.FolderExists(path); }
+  std::vector<FolderEntry> ListFolder(const std::u16string& folder) override { return system_.ListFolder(folder); }
+
+ private:
+  ShowForm::State& form_;
+  Host& system_;
 };
 
 LRESULT CALLBACK ShowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
@@ -90,7 +269,7 @@ LRESULT CALLBACK ShowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     auto* create = reinterpret_cast<CREATESTRUCTW*>(lp);
     SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
   }
-  auto* self = reinterpret_cast<ShowForm*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  auto* self = reinterpret_cast<ShowForm::State*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
   KumoyomiShow* show = self && !self->destroyed ? self->show : nullptr;
   switch (msg) {
     case WM_KEYDOWN:
@@ -111,49 +290,122 @@ LRESULT CALLBACK ShowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
     case WM_ERASEBKGND:
       return 1;
+    case WM_POWERBROADCAST:
+      if (self && wp == PBT_POWERSETTINGCHANGE && lp) {
+        const auto* setting = reinterpret_cast<const POWERBROADCAST_SETTING*>(lp);
+        if (IsEqualGUID(setting->PowerSetting, kConsoleDisplayState) && setting->DataLength >= sizeof(DWORD)) {
+          DWORD state = 0;
+          std::memcpy(&state, setting->Data, sizeof state);
+          self->SetDisplayOn(state != 0);
+        }
+      }
+      return TRUE;
+    case WM_DISPLAYCHANGE:
+      // Monitors came or went: cover the ones there are now.
+      if (self && !self->destroyed && self->covering) self->CoverOtherMonitors();
+      break;
     case WM_DESTROY:
       if (self && !self->destroyed) {
         self->destroyed = true;
+        self->covering = false;
+        self->RemoveCovers();
         if (self->show) self->show->FormDestroy();
       }
-      PostQuitMessage(0);
+      if (self && self->looping) PostQuitMessage(0);
       return 0;
   }
   return DefWindowProcW(hwnd, msg, wp, lp);
 }
 
-}  // namespace
-
-int RunShow(HINSTANCE instance, HWND app_window) {
+bool RegisterClasses(HINSTANCE instance) {
   WNDCLASSW wc{};
   wc.lpfnWndProc = ShowProc;
   wc.hInstance = instance;
   wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
   wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
   wc.lpszClassName = kClassName;
-  if (!RegisterClassW(&wc)) return 1;
+  WNDCLASSW cover{};
+  cover.lpfnWndProc = CoverProc;
+  cover.hInstance = instance;
+  cover.hCursor = nullptr;  // no cursor over the covers
+  cover.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+  cover.lpszClassName = kCoverClassName;
+  WNDCLASSW existing{};
+  const bool show_ok = GetClassInfoW(instance, kClassName, &existing) || RegisterClassW(&wc);
+  const bool cover_ok = GetClassInfoW(instance, kCoverClassName, &existing) || RegisterClassW(&cover);
+  return show_ok && cover_ok;
+}
 
-  ShowForm window;
-  window.hwnd = CreateWindowExW(WS_EX_TOPMOST, kClassName, kCaption, WS_POPUP, 0, 0,
-                                GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), app_window,
-                                nullptr, instance, &window);
-  if (!window.hwnd) return 1;
-  ShowWindow(window.hwnd, SW_SHOW);
-  UpdateWindow(window.hwnd);
-  SetForegroundWindow(window.hwnd);
-  SetFocus(window.hwnd);
+}  // namespace
+
+ShowForm::ShowForm(HINSTANCE instance, HWND owner) : form_(std::make_unique<State>()) {
+  form_->instance = instance;
+  form_->owner = owner;
+  if (!RegisterClasses(instance)) return;
+  form_->hwnd = CreateWindowExW(WS_EX_TOPMOST, kClassName, kCaption, WS_POPUP, 0, 0, GetSystemMetrics(SM_CXSCREEN),
+                                GetSystemMetrics(SM_CYSCREEN), owner, nullptr, instance, form_.get());
+  if (!form_->hwnd) return;
+  ::ShowWindow(form_->hwnd, SW_SHOW);
+  UpdateWindow(form_->hwnd);
+  SetForegroundWindow(form_->hwnd);
+  SetFocus(form_->hwnd);
+  // Without the notification the show simply draws on while the display is off.
+  form_->power_notify =
+      RegisterPowerSettingNotification(form_->hwnd, &kConsoleDisplayState, DEVICE_NOTIFY_WINDOW_HANDLE);
+}
+
+ShowForm::~ShowForm() {
+  if (form_->power_notify) UnregisterPowerSettingNotification(form_->power_notify);
+  if (form_->hwnd && !form_->destroyed) DestroyWindow(form_->hwnd);
+  form_->RemoveCovers();
+}
+
+HWND ShowForm::hwnd() const { return form_->hwnd; }
+bool ShowForm::display_off() const { return form_->clock.paused(); }
+std::vector<HWND> ShowForm::cover_windows() const { return form_->covers; }
+
+int ShowForm::Run(ShowServices services, Host& system) {
+  State& window = *form_;
+  if (!window.hwnd || window.destroyed) return 1;
+  window.pacing = pacing;
+  window.after_idle = &after_idle;
+  ShowHost host(window, system);
+  services.host = &host;
+  // After the device has taken the primary monitor, so that the rectangles are final.
+  window.covering = true;
+  window.CoverOtherMonitors();
+
+  int code = 0;
+  {
+    KumoyomiShow show(services);
+    window.show = &show;
+    show.FormCreate();
+    window.looping = true;
+    code = RunMessageLoop([&window](bool& done) { window.Idle(done); });
+    window.looping = false;
+    // Terminated (device lost) rather than closed: the window still has to go.
+    if (!window.destroyed) DestroyWindow(window.hwnd);
+    window.show = nullptr;
+  }
+  window.RemoveCovers();
+  window.after_idle = nullptr;
+  return code;
+}
+
+int RunShow(HINSTANCE instance, HWND app_window) {
+  ShowForm window(instance, app_window);
+  if (!window.hwnd()) return 1;
 
   // The device switches the display to 640x480; every failure there ends the program.
-  D3D9Graphics graphics(window.hwnd);
-  WinHost host([&window] { window.RequestClose(); });
-  DSoundChannels sound(window.hwnd, [&host](const std::u16string& path) { return host.ReadFile(path); });
+  D3D9Graphics graphics(window.hwnd());
+  WinHost system;
+  DSoundChannels sound(window.hwnd(), [&system](const std::u16string& path) { return system.ReadFile(path); });
   // The MIDI device still open is closed when the player goes, after FormDestroy.
-  MciMidiPlayer midi(window.hwnd);
-  Vbmp3Player mp3(host.ExeDir() + u"VBMP3.dll");
+  MciMidiPlayer midi(window.hwnd());
+  Vbmp3Player mp3(system.ExeDir() + u"VBMP3.dll");
   std::unique_ptr<FileTrace> trace = OpenTraceFromEnvironment();
 
   ShowServices services;
-  services.host = &host;
   services.graphics = &graphics;
   services.sound = &sound;
   services.midi = &midi;
@@ -161,18 +413,7 @@ int RunShow(HINSTANCE instance, HWND app_window) {
   services.trace = trace.get();
   services.trace_frames = trace != nullptr;
   services.seed = SeedFromEnvironment();
-
-  int code = 0;
-  {
-    KumoyomiShow show(services);
-    window.show = &show;
-    show.FormCreate();
-    code = RunMessageLoop([&window](bool& done) { window.Idle(done); });
-    // Terminated (device lost) rather than closed: the window still has to go.
-    if (!window.destroyed) DestroyWindow(window.hwnd);
-    window.show = nullptr;
-  }
-  return code;
+  return window.Run(services, system);
 }
 
 }  // namespace kumoyomi

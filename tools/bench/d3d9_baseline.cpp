@@ -1,6 +1,7 @@
 // The floor under the show's frame loop: the same full-screen 640x480 Direct3D 9 device,
-// cleared and presented every 25 ms with the same pacing (Sleep until 3 ms before the
-// frame is due, then poll), nothing else. Writes "<ms since start> frame <n> busy=<ms>" per
+// cleared and presented every 25 ms with the same pacing (a wait for the due time that
+// input cuts short, at 1 ms timer resolution), with one textured, alpha-blended quad per frame so that the
+// first frame pays the same pipeline set-up as the show's first frame, and nothing else. Writes "<ms since start> frame <n> busy=<ms>" per
 // frame, busy being the time the frame's clear and present took.
 //   d3d9_baseline.exe <log file> [seconds]
 #include <windows.h>
@@ -48,6 +49,11 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   timeBeginPeriod(1);
   {
     kumoyomi::D3D9Graphics graphics(hwnd);
+    // A translucent 64x64 picture with an opaque square in it, drawn over the cleared frame.
+    kumoyomi::Texture* quad = graphics.CreateTexture();
+    quad->set_clear_color(0x80FF8000u);
+    quad->SetSize(64, 64);
+    quad->FillRect(16, 16, 48, 48, 0xFF0080FFu);
     const DWORD start = timeGetTime();
     DWORD last = start - 25;
     unsigned frame = 0;
@@ -60,12 +66,18 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
         DispatchMessageW(&msg);
       }
       if (quit) break;
-      if (timeGetTime() - last < 25) continue;
+      const DWORD since = timeGetTime() - last;
+      if (since < 25) {
+        if (MsgWaitForMultipleObjectsEx(0, nullptr, 25 - since, QS_ALLINPUT, MWMO_INPUTAVAILABLE) == WAIT_FAILED)
+          Sleep(1);
+        continue;
+      }
       last = timeGetTime();
       if (seconds && last - start >= seconds * 1000) break;
       if (!graphics.TestCooperativeLevel()) break;
       graphics.BeginScene();
       graphics.Clear(0xFF000000u);
+      graphics.QueueSprite(*quad, 288, 208, 64, 64, 0xFFFFFFFFu);
       graphics.RenderScene();
       graphics.EndScene();
       graphics.Present();
@@ -73,8 +85,6 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
       std::fprintf(log, "%lu frame %u busy=%lu\n", static_cast<unsigned long>(last - start), frame++,
                    static_cast<unsigned long>(timeGetTime() - last));
       std::fflush(log);
-      const long remaining = static_cast<long>(last + 25 - timeGetTime());
-      if (remaining > 3) Sleep(static_cast<DWORD>(remaining - 3));
     }
   }
   timeEndPeriod(1);

@@ -7,6 +7,10 @@
 //                            starts EXE and, while it runs, looks for its windows without
 //                            pause: prints "window <class>" for each class it sees (top-level
 //                            windows and their children), then "exit <code>" or "still-running"
+//   e2e_windows codepage     the system's ANSI code page
+//   e2e_windows monitors     the monitors as the system reports them: x y w h primary
+//   e2e_windows foreground   the foreground window and the extended style of each window
+//                            of CLASS: "foreground HWND" then "HWND EXSTYLE" (hex)
 #include <windows.h>
 
 #include <cstdio>
@@ -122,8 +126,40 @@ int WatchProgram(int seconds, int argc, wchar_t** argv) {
   return 0;
 }
 
+BOOL CALLBACK PrintMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM) {
+  MONITORINFO info{};
+  info.cbSize = sizeof info;
+  if (!GetMonitorInfoW(monitor, &info)) return TRUE;
+  const RECT& r = info.rcMonitor;
+  std::printf("%ld\t%ld\t%ld\t%ld\t%d\n", r.left, r.top, r.right - r.left, r.bottom - r.top,
+              (info.dwFlags & MONITORINFOF_PRIMARY) ? 1 : 0);
+  return TRUE;
+}
+
+BOOL CALLBACK PrintStyle(HWND hwnd, LPARAM cls) {
+  wchar_t name[256] = L"";
+  GetClassNameW(hwnd, name, 256);
+  if (!lstrcmpW(name, reinterpret_cast<const wchar_t*>(cls)))
+    std::printf("%llu\t%lx\n", (unsigned long long)(uintptr_t)hwnd,
+                static_cast<unsigned long>(GetWindowLongPtrW(hwnd, GWL_EXSTYLE)));
+  return TRUE;
+}
+
 int wmain(int argc, wchar_t** argv) {
   if (argc >= 4 && !lstrcmpW(argv[1], L"watch")) return WatchProgram(_wtoi(argv[2]), argc - 3, argv + 3);
+  if (argc == 2 && !lstrcmpW(argv[1], L"codepage")) {
+    std::printf("%u\n", GetACP());
+    return 0;
+  }
+  if (argc == 2 && !lstrcmpW(argv[1], L"monitors")) {
+    EnumDisplayMonitors(nullptr, nullptr, PrintMonitor, 0);
+    return 0;
+  }
+  if (argc == 3 && !lstrcmpW(argv[1], L"foreground")) {
+    std::printf("foreground\t%llu\n", (unsigned long long)(uintptr_t)GetForegroundWindow());
+    EnumWindows(PrintStyle, reinterpret_cast<LPARAM>(argv[2]));
+    return 0;
+  }
   if (argc == 3 && !lstrcmpW(argv[1], L"close")) {
     EnumWindows(CloseClass, reinterpret_cast<LPARAM>(argv[2]));
     return 0;

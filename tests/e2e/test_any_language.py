@@ -1,0 +1,94 @@
+"""The saver on a Windows in another language: an English Wine prefix (code page 1252,
+without the Japanese Windows faces). The Japanese texts appear as on a Japanese Windows,
+a user idiom file made on a Japanese machine (Shift_JIS) loads, and settei.ini is written
+in Shift_JIS."""
+import os
+import subprocess
+import time
+from pathlib import Path
+
+import pytest
+
+import harness
+from test_show import SEED, Trace
+
+SHOW = "TKumoyomiSaverForm"
+PREFIX = Path(os.environ.get("KUMOYOMI_EN_PREFIX", harness.ROOT / "build" / "wineprefix-en"))
+ENGLISH = {"WINEPREFIX": str(PREFIX), "LANG": "en_US.UTF-8", "LC_ALL": "en_US.UTF-8"}
+HINT = (395, 445, 640, 470)  # the Ctrl hint at the bottom right, over still background
+
+
+@pytest.fixture(scope="module")
+def english():
+    """An English prefix of its own (made once), with its own wineserver for the module."""
+    env = harness.wine_env(ENGLISH)
+    if not (PREFIX / ".kumoyomi-ready").exists():
+        PREFIX.mkdir(parents=True, exist_ok=True)
+        subprocess.run(["wineboot", "-i"], env=dict(env, DISPLAY=""), stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, timeout=600)
+        subprocess.run(["wineserver", "-w"], env=env, timeout=300)
+        (PREFIX / ".kumoyomi-ready").touch()
+    subprocess.run(["wineserver", "-p"], env=env)
+    # The first program starts the prefix's services, which would hold its output open.
+    subprocess.run(["wine", str(harness.WIN64 / "e2e_windows.exe"), "codepage"], env=env, stdin=subprocess.DEVNULL,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=300)
+    _, out = harness.run(harness.WIN64 / "e2e_windows.exe", "codepage", env=ENGLISH)
+    assert out.strip() == "1252", "the English prefix does not run with code page 1252"
+    yield PREFIX
+    subprocess.run(["wineserver", "-k"], env=env)
+
+
+def user_idioms(path, count=300):
+    """A user idiom file as a Japanese Windows makes it: Shift_JIS, CR LF, a 15-line header."""
+    kanji = "春夏秋冬東西南北山川海空風雨雪月花鳥"
+    lines = [f"ヘッダー{i}" for i in range(15)]
+    for i in range(count):
+        a, b, c, d = (kanji[(i // len(kanji) ** k) % len(kanji)] for k in range(4))
+        lines += [a + b + c + d, f"意味その{i}、～を表す", f"よみ{i}"]
+    path.write_bytes("\r\n".join(lines).encode("cp932"))
+
+
+def ctrl_hint(shot):
+    return list(shot.crop(HINT).getdata())
+
+
+def run_show(programs, saver, tmp_path, shots, name, env=None):
+    trace = Trace(tmp_path / f"{name}.txt")
+    show = programs(saver, "/s", env={"KUMOYOMI_TRACE": harness.windows_path(trace.path), "KUMOYOMI_SEED": SEED,
+                                      **(env or {})})
+    assert harness.wait_for(lambda: trace.frames() >= 40 or not show.running(), 90, 0.2), "no frames"
+    assert show.running()
+    time.sleep(1)
+    shot = harness.screenshot(shots / f"{name}.png")
+    harness.xdotool("key", "space")
+    assert show.wait(20) is not None
+    return trace, shot
+
+
+def test_the_show_speaks_japanese_on_an_english_windows(english, programs, saver, tmp_path, shots):
+    settings_dir = english / "drive_c" / "MarlinBenchWorks" / "KumoyomiSaverData"
+    settings_dir.mkdir(parents=True, exist_ok=True)
+    (settings_dir / "settei.ini").unlink(missing_ok=True)
+    idioms = settings_dir / "追加問題.txt"
+    user_idioms(idioms)
+
+    trace, shot = run_show(programs, saver, tmp_path, shots, "english", ENGLISH)
+    # The catalogue, user idioms included, is the one the Japanese-locale reader makes.
+    simulated = subprocess.run([str(harness.ROOT / "build" / "native" / "kumoyomi"), "simulate", "--seed", SEED,
+                                "--frames", "1", "--standin", "--idioms", str(idioms)],
+                               capture_output=True, text=True, check=True)
+    first = simulated.stdout.splitlines()[0].split(" ", 2)
+    assert first[1] == "deal" and trace.events("deal")[0][1] == first[2]
+
+    # The Ctrl hint looks as it does on a Japanese Windows, pixel for pixel.
+    _, japanese = run_show(programs, saver, tmp_path, shots, "japanese")
+    hint = ctrl_hint(shot)
+    assert len(set(hint)) > 20, "no text in the Ctrl hint"
+    assert hint == ctrl_hint(japanese), "the Ctrl hint differs from a Japanese Windows"
+
+
+def test_settei_ini_written_on_an_english_windows_is_shift_jis(english):
+    # settei.ini as the saver writes it, read back by the Japanese-locale reader.
+    code, out = harness.run(harness.WIN64 / "win_tests.exe", "--gtest_filter=SettingsOnAnyCodePage.*",
+                            env=ENGLISH, timeout=120)
+    assert code == 0 and "[  PASSED  ] 1 test" in out, out

@@ -1,0 +1,179 @@
+// The real show window and message loop, on the recording graphics: the display's sleep
+// stops the show and it goes on where it was.
+#include "saver/show/show_window_win.h"
+
+#include <mmsystem.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#include "platform/recording_assets.h"
+#include "platform/recording_graphics.h"
+#include "platform/recording_host.h"
+#include "platform/recording_sound.h"
+#include "saver/show/show_impl.h"
+
+namespace kumoyomi {
+namespace {
+
+constexpr GUID kConsoleDisplayState = {0x6fe69556, 0x704a, 0x47a0, {0x8f, 0x24, 0xc2, 0x8d, 0x93, 0x6f, 0xda, 0x47}};
+constexpr GUID kOtherSetting = {0x02731015, 0x4510, 0x4526, {0x99, 0xe6, 0xe5, 0xa1, 0x7e, 0xbd, 0x1a, 0xea}};
+
+// What Windows sends when the display state changes.
+LRESULT SendDisplayState(HWND hwnd, DWORD state, const GUID& setting = kConsoleDisplayState) {
+  alignas(POWERBROADCAST_SETTING) unsigned char buffer[sizeof(POWERBROADCAST_SETTING) + sizeof(DWORD)] = {};
+  auto* message = reinterpret_cast<POWERBROADCAST_SETTING*>(buffer);
+  message->PowerSetting = setting;
+  message->DataLength = sizeof(DWORD);
+  std::memcpy(message->Data, &state, sizeof state);
+  return SendMessageW(hwnd, WM_POWERBROADCAST, PBT_POWERSETTINGCHANGE, reinterpret_cast<LPARAM>(buffer));
+}
+
+std::vector<std::pair<int32_t, int32_t>> BallPositions(KumoyomiShow& show) {
+  std::vector<std::pair<int32_t, int32_t>> positions;
+  for (const TBall& b : show.impl().Balls) positions.emplace_back(b.X, b.Y);
+  return positions;
+}
+
+class ShowFormTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const std::u16string data = system_.exe_dir + u"KumoyomiSaverData\\";
+    system_.PutFile(data + u"data.qda", StandInArchive());
+    system_.PutFile(data + u"hit.wav", StandInWave());
+    system_.PutFile(data + u"seikai.wav", StandInWave());
+    services_.graphics = &graphics_;
+    services_.sound = &sound_;
+    services_.seed = 7;
+  }
+
+  RecordingGraphics graphics_;
+  RecordingSound sound_;
+  FakeHost system_;
+  ShowServices services_;
+};
+
+// The display goes off after a few frames, stays off for a while (a thread timer, since the
+// idle handler does not run then) and comes back; the show is closed a few frames later.
+struct SleepScript {
+  ShowForm* window = nullptr;
+  RecordingGraphics* graphics = nullptr;
+  KumoyomiShow* show = nullptr;
+  enum { kOn, kOff, kBack } phase = kOn;
+  uint64_t presents_at_off = 0, frame_at_off = 0, clock_at_off = 0;
+  std::vector<std::pair<int32_t, int32_t>> balls_at_off;
+  DWORD real_off_ms = 0, real_on_ms = 0;
+  // Checked while the display is off.
+  uint64_t presents_while_off = 0;
+  std::vector<std::pair<int32_t, int32_t>> balls_while_off;
+  // The first frame after the display came back.
+  uint64_t first_frame_back = 0, clock_back = 0;
+  std::vector<std::pair<int32_t, int32_t>> balls_back;
+};
+SleepScript* g_script = nullptr;
+
+void CALLBACK DisplayBack(HWND, UINT, UINT_PTR id, DWORD) {
+  KillTimer(nullptr, id);
+  SleepScript& s = *g_script;
+  s.presents_while_off = s.graphics->presents;
+  s.balls_while_off = BallPositions(*s.show);
+  s.phase = SleepScript::kBack;
+  s.real_on_ms = timeGetTime();
+  SendDisplayState(s.window->hwnd(), 1);
+}
+
+TEST_F(ShowFormTest, NothingIsDrawnWhileTheDisplaySleepsAndTheGameGoesOnWhereItStopped) {
+  ShowForm window(GetModuleHandleW(nullptr), nullptr);
+  ASSERT_TRUE(window.hwnd());
+  SleepScript script;
+  script.window = &window;
+  script.graphics = &graphics_;
+  g_script = &script;
+  window.after_idle = [&](KumoyomiShow& show) {
+    script.show = &show;
+    KumoyomiShowImpl& impl = show.impl();
+    if (script.phase == SleepScript::kOn && impl.FrameCount >= 20) {
+      script.phase = SleepScript::kOff;
+      script.presents_at_off = graphics_.presents;
+      script.frame_at_off = impl.FrameCount;
+      script.clock_at_off = impl.LastFrameTime;
+      script.balls_at_off = BallPositions(show);
+      script.real_off_ms = timeGetTime();
+      SendDisplayState(window.hwnd(), 0);
+      ASSERT_NE(SetTimer(nullptr, 0, 1500, DisplayBack), 0u);
+    } else if (script.phase == SleepScript::kBack && impl.FrameCount > script.frame_at_off) {
+      if (!script.first_frame_back) {
+        script.first_frame_back = impl.FrameCount;
+        script.clock_back = impl.LastFrameTime;
+        script.balls_back = BallPositions(show);
+      }
+      if (impl.FrameCount >= script.frame_at_off + 10) PostMessageW(window.hwnd(), WM_CLOSE, 0, 0);
+    }
+  };
+  window.Run(services_, system_);
+  g_script = nullptr;
+
+  ASSERT_EQ(script.phase, SleepScript::kBack) << "the display never went off and came back";
+  EXPECT_EQ(script.presents_while_off, script.presents_at_off) << "frames were presented while the display was off";
+  EXPECT_EQ(script.balls_while_off, script.balls_at_off) << "the game moved while the display was off";
+  // Back: the very next frame, and the show's clock did not count the time the display slept.
+  EXPECT_EQ(script.first_frame_back, script.frame_at_off + 1);
+  EXPECT_NE(script.balls_back, script.balls_at_off);
+  const uint64_t real_gap = script.real_on_ms - script.real_off_ms;
+  EXPECT_LT(script.clock_back - script.clock_at_off, real_gap)
+      << "the show's clock ran on while the display was off";
+  EXPECT_GE(graphics_.presents, script.presents_at_off + 10);
+}
+
+TEST_F(ShowFormTest, AChangeOfMonitorsWhileTheShowRunsCoversTheMonitorsThereAreNow) {
+  ShowForm window(GetModuleHandleW(nullptr), nullptr);
+  ASSERT_TRUE(window.hwnd());
+  const size_t others = static_cast<size_t>(GetSystemMetrics(SM_CMONITORS) - 1);
+  std::vector<size_t> covers_after_change;
+  uint64_t changed_at = 0;
+  window.after_idle = [&](KumoyomiShow& show) {
+    const uint64_t frame = show.impl().FrameCount;
+    if (frame == 5 && !changed_at) {
+      changed_at = frame;
+      for (int i = 0; i < 3; ++i) {
+        SendMessageW(window.hwnd(), WM_DISPLAYCHANGE, 32, MAKELPARAM(640, 480));
+        covers_after_change.push_back(window.cover_windows().size());
+      }
+    }
+    if (frame >= 15) PostMessageW(window.hwnd(), WM_CLOSE, 0, 0);
+  };
+  window.Run(services_, system_);
+  EXPECT_EQ(covers_after_change, std::vector<size_t>(3, others));
+  EXPECT_GE(graphics_.presents, 15u) << "the show stopped after the change";
+  EXPECT_TRUE(window.cover_windows().empty()) << "covers outlived the show";
+}
+
+TEST_F(ShowFormTest, OnlyTheDisplayTurningOffStopsTheShow) {
+  struct Case {
+    const char* what;
+    const GUID* setting;
+    DWORD state;
+    bool off_after;
+  };
+  const Case cases[] = {
+      {"off", &kConsoleDisplayState, 0, true},
+      {"off twice", &kConsoleDisplayState, 0, true},
+      {"dimmed: still seen", &kConsoleDisplayState, 2, false},
+      {"off again", &kConsoleDisplayState, 0, true},
+      {"another power setting", &kOtherSetting, 1, true},
+      {"on", &kConsoleDisplayState, 1, false},
+      {"on twice", &kConsoleDisplayState, 1, false},
+  };
+  ShowForm window(GetModuleHandleW(nullptr), nullptr);
+  ASSERT_TRUE(window.hwnd());
+  for (const Case& c : cases) {
+    EXPECT_EQ(SendDisplayState(window.hwnd(), c.state, *c.setting), TRUE) << c.what;
+    EXPECT_EQ(window.display_off(), c.off_after) << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace kumoyomi
