@@ -79,9 +79,9 @@ SIZE WindowSizeForClient(int dpi) {
 // The radio group's items inside its frame, at 96 DPI.
 RECT RadioItemRect(int item) {
   const ControlDesign& g = DesignOf(DialogControl::RGBGM);
-  const int top = g.top + 22, step = (g.height - 22 - 4) / 3;
-  return RECT{g.left + 10, top + item * step + (step - 20) / 2, g.left + g.width - 6,
-              top + item * step + (step - 20) / 2 + 20};
+  const int top = g.top + 22, step = (g.height - 22 - 4) / 3, height = 24;
+  const int y = top + item * step + (step - height) / 2;
+  return RECT{g.left + 10, y, g.left + g.width - 6, y + height};
 }
 
 class SettingsWindow : public SettingsDialogHost {
@@ -199,12 +199,29 @@ void SettingsWindow::MakeFonts() {
     const std::u16string& f = d.id == DialogControl::LblFont ? form_->FontFace() : face;
     fonts_[static_cast<int>(d.id)] = MakeFont(d.font_height, d.bold, false, f);
   }
+  // The address in the largest size up to its design that fits between its left edge and
+  // the form's right edge: a longer address must not run out of the window.
   const ControlDesign& url = DesignOf(DialogControl::LblURL);
-  link_hover_font_ = MakeFont(url.font_height, true, true, face);
-  group_font_ = fonts_[static_cast<int>(DialogControl::RGBGM)];
-  fonts_[static_cast<int>(DialogControl::RGBGM)] = nullptr;
-  // The radio items in the group's font but not its size: the designer's items follow it.
-  fonts_[static_cast<int>(DialogControl::RGBGM)] = MakeFont(16, true, false, face);
+  const std::u16string& address = form_->State(DialogControl::LblURL).caption;
+  int url_height = url.font_height;
+  if (HDC dc = GetDC(nullptr)) {
+    for (; url_height > 8; --url_height) {
+      HFONT f = MakeFont(url_height, true, false, face);
+      HGDIOBJ old = SelectObject(dc, f);
+      SIZE extent{};
+      GetTextExtentPoint32W(dc, W(address), static_cast<int>(address.size()), &extent);
+      SelectObject(dc, old);
+      DeleteObject(f);
+      if (extent.cx <= Scale(kDialogClientWidth - url.left - 8)) break;
+    }
+    ReleaseDC(nullptr, dc);
+  }
+  HFONT& url_font = fonts_[static_cast<int>(DialogControl::LblURL)];
+  DeleteFont(url_font);
+  url_font = MakeFont(url_height, true, false, face);
+  link_hover_font_ = MakeFont(url_height, true, true, face);
+  // The frame's title and the radio items share the group's font.
+  group_font_ = MakeFont(DesignOf(DialogControl::RGBGM).font_height, true, false, face);
   font_face_shown_ = form_->FontFace();
   look_shown_ = form_->UrlLook();
 }
@@ -373,7 +390,8 @@ void SettingsWindow::Sync() {
     if (d.kind == ControlKind::kCheckBox)
       SendMessageW(h, BM_SETCHECK, s.checked ? BST_CHECKED : BST_UNCHECKED, 0);
     if (!IsWindowEnabled(h) != !s.enabled) EnableWindow(h, s.enabled);
-    if (!IsWindowVisible(h) != !s.visible) ShowWindow(h, s.visible ? SW_SHOWNA : SW_HIDE);
+    const bool shown = (GetWindowLongW(h, GWL_STYLE) & WS_VISIBLE) != 0;
+    if (shown != s.visible) ShowWindow(h, s.visible ? SW_SHOWNA : SW_HIDE);
   }
   syncing_ = false;
 }

@@ -1,8 +1,8 @@
 // Drives the settings dialog for the end-to-end tests, the way a user would, with window
 // messages. One command per run; output is UTF-8, tab-separated; exit code 0 on success,
 // 1 when what was asked for did not appear in time.
-//   e2e_dialog state                 client size, then one line per control:
-//                                    name class visible enabled checked text
+//   e2e_dialog state                 "client" W H X Y (size, screen origin), then one line
+//                                    per control: name class visible enabled checked x y w h text
 //   e2e_dialog click NAME            a click on a control (RGBGM.0 .. RGBGM.2: radio items)
 //   e2e_dialog type TEXT             types TEXT into the password field, key by key
 //   e2e_dialog open-file PATH        answers the open-file dialog with PATH ("-": cancels it)
@@ -39,6 +39,9 @@ void Print(const std::string& line) {
 
 std::wstring Text(HWND h) {
   wchar_t buf[1024] = L"";
+  // The window's own text first (no message: a busy window cannot stall us), then what the
+  // control answers, for controls that keep their text themselves (edits).
+  if (InternalGetWindowText(h, buf, 1024) > 0) return buf;
   DWORD_PTR n = 0;
   SendMessageTimeoutW(h, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(buf), SMTO_ABORTIFHUNG, 5000, &n);
   return buf;
@@ -116,10 +119,16 @@ bool WaitGone(HWND h) {
 int State() {
   HWND form = WaitFor(FindForm);
   if (!form) return 1;
+  // Answered once the dialog's thread is back in a message loop: a handler that was still
+  // running (after a system dialog closed) has finished, and the controls show its result.
+  DWORD_PTR ignored = 0;
+  SendMessageTimeoutW(form, WM_NULL, 0, 0, SMTO_NORMAL, 30000, &ignored);
   RECT r{};
   GetClientRect(form, &r);
-  char head[64];
-  std::snprintf(head, sizeof head, "client\t%ld\t%ld", r.right, r.bottom);
+  POINT origin{0, 0};
+  ClientToScreen(form, &origin);
+  char head[96];
+  std::snprintf(head, sizeof head, "client\t%ld\t%ld\t%ld\t%ld", r.right, r.bottom, origin.x, origin.y);
   Print(head);
   const auto line = [&](const std::string& name, HWND h) {
     const bool check = (GetWindowLongW(h, GWL_STYLE) & 0x0F) != BS_OWNERDRAW && ClassOf(h) == L"Button";
@@ -168,10 +177,11 @@ int OpenFile(const std::wstring& path) {
     Press(dlg, IDCANCEL);
     return WaitGone(dlg) ? 0 : 1;
   }
-  // The file name box: an edit (edt1) or the edit inside a combo box (cmb13).
+  // The file name box: an edit (edt1) or the edit somewhere inside a combo box (cmb13).
   HWND name = GetDlgItem(dlg, 0x480);
-  if (!name) {
-    if (HWND combo = GetDlgItem(dlg, 0x47C)) name = FindWindowExW(combo, nullptr, L"Edit", nullptr);
+  for (HWND outer = GetDlgItem(dlg, 0x47C); !name && outer;) {
+    name = FindWindowExW(outer, nullptr, L"Edit", nullptr);
+    outer = FindWindowExW(outer, nullptr, nullptr, nullptr);
   }
   if (!name) return 1;
   SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()));
@@ -191,15 +201,18 @@ int Browse(const std::wstring& path) {
     const SIZE_T bytes = (path.size() + 1) * sizeof(wchar_t);
     void* remote = VirtualAllocEx(proc, nullptr, bytes, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
     bool ok = remote && WriteProcessMemory(proc, remote, path.c_str(), bytes, nullptr);
-    if (ok) {
+    // Wine's browser fills its tree a level at a time: a selection made while it is still
+    // filling stops half-way, so the browser gets time first, and the selection is repeated.
+    for (int pass = 0; ok && pass < 2; ++pass) {
+      Sleep(1500);
       DWORD_PTR r = 0;
       ok = SendMessageTimeoutW(dlg, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(remote), SMTO_ABORTIFHUNG,
-                               10000, &r) != 0;
+                               20000, &r) != 0;
     }
     if (remote) VirtualFreeEx(proc, remote, 0, MEM_RELEASE);
     CloseHandle(proc);
     if (!ok) return 1;
-    Sleep(300);
+    Sleep(500);
     Press(dlg, IDOK);
   } else {
     Press(dlg, IDCANCEL);
