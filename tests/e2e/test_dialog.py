@@ -300,8 +300,9 @@ def wine_dpi():
 
     def use(pixels):
         subprocess.run(["wine", "reg", "add", r"HKCU\Control Panel\Desktop", "/v", "LogPixels", "/t",
-                        "REG_DWORD", "/d", str(pixels), "/f"], env=harness.wine_env(), capture_output=True,
-                       check=True, timeout=120)
+                        "REG_DWORD", "/d", str(pixels), "/f"], env=harness.wine_env(), stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL,
+                       stdin=subprocess.DEVNULL, check=True, timeout=120)
         harness.stop_wine()
         harness.ensure_wineserver()
 
