@@ -1,6 +1,7 @@
 """The settings dialog ("/c") under Wine, driven with window messages by e2e_dialog.exe: what
 a user's clicks, typing and answers to the system's dialogs leave in settei.ini (read back
 with the project's own reader), and how the dialog looks at 96 and 144 DPI."""
+import os
 import shutil
 import subprocess
 import time
@@ -296,18 +297,33 @@ def test_a_refused_write_shows_the_error_and_the_dialog_stays(dialog):
 
 @pytest.fixture
 def wine_dpi():
-    """Sets the DPI through Wine's registry (taken when Wine starts); back to 96 afterwards."""
+    """Runs Wine at a DPI set through its registry (taken when Wine starts) on a display of its
+    own, large enough for the dialog at 144 DPI; the shared display and 96 DPI come back
+    afterwards."""
+    from pathlib import Path
 
-    def use(pixels):
+    shared = os.environ["DISPLAY"]
+    xvfb = display = None
+    for n in range(200, 260):
+        if not Path(f"/tmp/.X11-unix/X{n}").exists() and not Path(f"/tmp/.X{n}-lock").exists():
+            xvfb = subprocess.Popen(["Xvfb", f":{n}", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            assert harness.wait_for(lambda: Path(f"/tmp/.X11-unix/X{n}").exists(), 10, 0.1)
+            display = f":{n}"
+            break
+    assert display, "no free display"
+
+    def use(pixels, on=display):
         subprocess.run(["wine", "reg", "add", r"HKCU\Control Panel\Desktop", "/v", "LogPixels", "/t",
                         "REG_DWORD", "/d", str(pixels), "/f"], env=harness.wine_env(), stdout=subprocess.DEVNULL,
-                       stderr=subprocess.DEVNULL,
-                       stdin=subprocess.DEVNULL, check=True, timeout=120)
+                       stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL, check=True, timeout=120)
         harness.stop_wine()
+        os.environ["DISPLAY"] = on
         harness.ensure_wineserver()
 
     yield use
-    use(96)
+    use(96, shared)
+    xvfb.terminate()
 
 
 def colour_near(img, box, rgb, tolerance=60):
@@ -347,20 +363,15 @@ def test_dialog_at_96_and_144_dpi(dialog, shots, wine_dpi, pixels, client):
         return (ox + ctl.x, oy + ctl.y, ctl.w, ctl.h)
 
     # Each caption drawn in its colour, with enough pixels for the text to be there.
-    # Controls the screen shows (at 144 DPI the dialog is larger than the test display).
     for name, rgb in [("BtnAddWord", GREEN), ("BtnFont", GREEN), ("BtnHelp", GREEN), ("BtnOK", BLUE),
                       ("BtnCancel", BLUE), ("BtnNameHenko", PURPLE), ("CheckBoxImi", GREEN),
                       ("CheckBoxClock", GREEN), ("CheckBoxSecond", GREEN), ("CheckBoxPassWord", GREEN),
                       ("LblPassWord", RED), ("LblURL", GREEN), ("RGBGM.0", RED), ("RGBGM.1", RED),
                       ("RGBGM.2", RED)]:
-        x, y, w, h = box(name)
-        if x < 0 or y < 0 or x + w > img.width or y + h > img.height:
-            continue
         assert colour_near(img, box(name), rgb) >= 10 * scale * scale, f"{name}: caption not in its colour"
     # The group's title "BGM" on its frame.
     title = (ox + round(16 * scale), oy + round(56 * scale), round(60 * scale), round(22 * scale))
-    if title[0] >= 0 and title[1] >= 0:
-        assert colour_near(img, title, RED) >= 10 * scale * scale
+    assert colour_near(img, title, RED) >= 10 * scale * scale
     close_with(p, "BtnCancel")
 
 
