@@ -1,7 +1,6 @@
 """The settings dialog ("/c") under Wine, driven with window messages by e2e_dialog.exe: what
 a user's clicks, typing and answers to the system's dialogs leave in settei.ini (read back
 with the project's own reader), and how the dialog looks at 96 and 144 DPI."""
-import os
 import shutil
 import subprocess
 import time
@@ -296,34 +295,24 @@ def test_a_refused_write_shows_the_error_and_the_dialog_stays(dialog):
 
 
 @pytest.fixture
-def wine_dpi():
-    """Runs Wine at a DPI set through its registry (taken when Wine starts) on a display of its
-    own, large enough for the dialog at 144 DPI; the shared display and 96 DPI come back
-    afterwards."""
-    from pathlib import Path
+def wine_dpi(tmp_path):
+    """Runs Wine at a DPI set through its registry (taken when Wine starts); 96 afterwards.
+    Needs a display that holds the dialog at 144 DPI (846x614 and more)."""
+    width, height = harness.screenshot(tmp_path / "display.png").size
+    if width < 900 or height < 700:
+        pytest.skip(f"the display is {width}x{height}: run on one of at least 900x700 "
+                    "(KUMOYOMI_DISPLAY or DISPLAY)")
 
-    shared = os.environ["DISPLAY"]
-    xvfb = display = None
-    for n in range(200, 260):
-        if not Path(f"/tmp/.X11-unix/X{n}").exists() and not Path(f"/tmp/.X{n}-lock").exists():
-            xvfb = subprocess.Popen(["Xvfb", f":{n}", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
-                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            assert harness.wait_for(lambda: Path(f"/tmp/.X11-unix/X{n}").exists(), 10, 0.1)
-            display = f":{n}"
-            break
-    assert display, "no free display"
-
-    def use(pixels, on=display):
+    def use(pixels):
         subprocess.run(["wine", "reg", "add", r"HKCU\Control Panel\Desktop", "/v", "LogPixels", "/t",
                         "REG_DWORD", "/d", str(pixels), "/f"], env=harness.wine_env(), stdout=subprocess.DEVNULL,
                        stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL, check=True, timeout=120)
         harness.stop_wine()
-        os.environ["DISPLAY"] = on
+        subprocess.run(["wineserver", "-w"], env=harness.wine_env(), check=False, timeout=120)
         harness.ensure_wineserver()
 
     yield use
-    use(96, shared)
-    xvfb.terminate()
+    use(96)
 
 
 def colour_near(img, box, rgb, tolerance=60):
