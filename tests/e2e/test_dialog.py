@@ -384,8 +384,12 @@ def test_what_the_dialog_sets_the_show_does(dialog, programs, saver, shots):
     # The clock face sits in the top-left quarter of the 640x480 show: some of its pixels differ
     # from a show without a clock. Here: the show must still run after a key that is not the
     # password, and end on the password.
+    # Keys and a mouse move that end a show without a password.
     harness.xdotool("key", "space")
-    time.sleep(2)
+    harness.xdotool("key", "Escape")
+    harness.xdotool("mousemove", 20, 20)
+    harness.xdotool("mousemove", 600, 400)
+    time.sleep(3)
     assert show.running(), "the show ended without its password"
     harness.xdotool("type", "kumo7")
     assert show.wait(20) == 0
