@@ -1,40 +1,765 @@
-// Until the dialog is built: a plain window of the dialog's class that closes on input.
+// The settings dialog's window: real Win32 controls that show TKumoyomiSaverSetteiForm's
+// state and forward the user's events to it. Layout and fonts follow the monitor's DPI.
 #include "saver/settings/settings_dialog_win.h"
 
+#include <commctrl.h>
+#include <commdlg.h>
+#include <objbase.h>
+#include <shellapi.h>
+#include <shlobj.h>
+#include <uxtheme.h>
+#include <vssym32.h>
+
+#include <algorithm>
+#include <array>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "base/system_dirs.h"
 #include "platform/app_loop_win.h"
+#include "saver/settings/ini_file.h"
+#include "saver/settings/password.h"
+#include "saver/settings/settings_dialog.h"
+#include "saver/settings/settings_dir.h"
 
 namespace kumoyomi {
 namespace {
 
-LRESULT CALLBACK SettingsProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+constexpr UINT_PTR kTimerId = 1;
+
+const wchar_t* W(const std::u16string& s) { return reinterpret_cast<const wchar_t*>(s.c_str()); }
+std::wstring Wide(std::u16string_view s) { return std::wstring(s.begin(), s.end()); }
+std::u16string U16(const wchar_t* s) { return reinterpret_cast<const char16_t*>(s); }
+
+COLORREF ToColorRef(NamedColour c) {
+  if (c == NamedColour::kWindowText) return GetSysColor(COLOR_WINDOWTEXT);
+  const uint32_t rgb = static_cast<uint32_t>(c);
+  return RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+}
+
+// Functions of newer Windows, looked up so that the program still starts on Windows 7.
+struct DpiApi {
+  UINT(WINAPI* GetDpiForWindow)(HWND) = nullptr;
+  BOOL(WINAPI* AdjustWindowRectExForDpi)(LPRECT, DWORD, BOOL, DWORD, UINT) = nullptr;
+  DpiApi() {
+    if (HMODULE user32 = GetModuleHandleW(L"user32.dll")) {
+      GetDpiForWindow = reinterpret_cast<decltype(GetDpiForWindow)>(
+          reinterpret_cast<void*>(GetProcAddress(user32, "GetDpiForWindow")));
+      AdjustWindowRectExForDpi = reinterpret_cast<decltype(AdjustWindowRectExForDpi)>(
+          reinterpret_cast<void*>(GetProcAddress(user32, "AdjustWindowRectExForDpi")));
+    }
+  }
+};
+const DpiApi& Dpi() {
+  static const DpiApi api;
+  return api;
+}
+
+int WindowDpi(HWND hwnd) {
+  if (Dpi().GetDpiForWindow && hwnd) {
+    if (UINT dpi = Dpi().GetDpiForWindow(hwnd)) return static_cast<int>(dpi);
+  }
+  HDC dc = GetDC(nullptr);
+  const int dpi = dc ? GetDeviceCaps(dc, LOGPIXELSY) : 96;
+  if (dc) ReleaseDC(nullptr, dc);
+  return dpi > 0 ? dpi : 96;
+}
+
+constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
+constexpr DWORD kExStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT | WS_EX_APPWINDOW;
+
+SIZE WindowSizeForClient(int dpi) {
+  RECT r{0, 0, ScaleForDpi(kDialogClientWidth, dpi), ScaleForDpi(kDialogClientHeight, dpi)};
+  if (!(Dpi().AdjustWindowRectExForDpi && Dpi().AdjustWindowRectExForDpi(&r, kStyle, FALSE, kExStyle, dpi)))
+    AdjustWindowRectEx(&r, kStyle, FALSE, kExStyle);
+  return SIZE{r.right - r.left, r.bottom - r.top};
+}
+
+// The radio group's items inside its frame, at 96 DPI.
+RECT RadioItemRect(int item) {
+  const ControlDesign& g = DesignOf(DialogControl::RGBGM);
+  const int top = g.top + 22, step = (g.height - 22 - 4) / 3, height = 24;
+  const int y = top + item * step + (step - height) / 2;
+  return RECT{g.left + 10, y, g.left + g.width - 6, y + height};
+}
+
+class SettingsWindow : public SettingsDialogHost {
+ public:
+  SettingsWindow(HINSTANCE instance, HWND app_window) : instance_(instance), app_window_(app_window) {}
+  ~SettingsWindow() override {
+    for (HFONT& f : fonts_) DeleteFont(f);
+    DeleteFont(link_hover_font_);
+    DeleteFont(group_font_);
+    if (kakunin_brush_) DeleteObject(kakunin_brush_);
+  }
+
+  bool Create();
+  int Run();
+
+  // SettingsDialogHost
+  std::u16string ExeDir() override { return ProgramFolder(); }
+  std::u16string SettingsDir() override { return kumoyomi::SettingsDir(); }
+  bool FileExists(const std::u16string& path) override {
+    return GetFileAttributesW(W(path)) != INVALID_FILE_ATTRIBUTES;
+  }
+  void CreateFolders(const std::u16string& path) override {
+    SHCreateDirectoryExW(nullptr, W(path), nullptr);  // a failure shows in the write that follows
+  }
+  ProfileText ReadSettings() override { return IniFile(SetteiFile()).Read(); }
+  void UpdateSettings(const std::function<void(ProfileText&)>& edit) override {
+    IniFile(SetteiFile()).Update(edit);
+  }
+  void StorePassWord(std::string_view password) override {
+    IniFile file(SetteiFile());
+    kumoyomi::StorePassWord(file, password);
+  }
+  std::optional<std::u16string> ChooseMusicFile() override;
+  std::optional<std::u16string> ChooseMusicFolder() override;
+  std::optional<std::u16string> ChooseFontFace() override;
+  std::vector<FolderEntry> ListFolder(const std::u16string& folder) override;
+  void ShellOpen(const std::u16string& path) override {
+    ShellExecuteW(nullptr, nullptr, W(path), nullptr, nullptr, SW_SHOWNORMAL);
+  }
+  int64_t OpenWebPage(const std::u16string& url) override {
+    return reinterpret_cast<INT_PTR>(ShellExecuteW(hwnd_, nullptr, W(url), nullptr, nullptr, SW_SHOWNORMAL));
+  }
+  void ShowMessage(const std::u16string& text) override {
+    MessageBoxW(hwnd_, W(text), kApplicationTitle, MB_OK);
+  }
+  void ShowError(const std::u16string& text) override {
+    MessageBoxW(hwnd_, W(text), kApplicationTitle, MB_OK | MB_ICONERROR);
+  }
+  void ShowStateNow() override {
+    Sync();
+    RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  }
+  void FocusPassWordField() override {
+    if (IsWindowVisible(hwnd_)) SetFocus(Ctl(DialogControl::EditPassWord));
+  }
+  void Close() override { DestroyWindow(hwnd_); }
+
+ private:
+  static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+  LRESULT Handle(UINT msg, WPARAM wp, LPARAM lp);
+  std::filesystem::path SetteiFile() const {
+    return std::filesystem::path(Wide(SetteiIniPath(kumoyomi::SettingsDir())));
+  }
+  HWND Ctl(DialogControl c) const { return controls_[static_cast<int>(c)]; }
+  int Id(DialogControl c) const { return kFirstControlId + static_cast<int>(c); }
+  int Scale(int v) const { return ScaleForDpi(v, dpi_); }
+  static void DeleteFont(HFONT& f) {
+    if (f) DeleteObject(f);
+    f = nullptr;
+  }
+  HFONT MakeFont(int height, bool bold, bool underline, const std::u16string& face) const;
+  void MakeFonts();
+  void Layout();
+  void Sync();
+  void Forward(const std::function<void()>& event);
+  void DrawButton(const DRAWITEMSTRUCT& di);
+  void DrawBanner(const DRAWITEMSTRUCT& di);
+  void PaintGroup(HDC dc);
+  LRESULT CustomDrawCheck(NMCUSTOMDRAW& cd);
+  const ControlDesign* DesignOfWindow(HWND child) const;
+
+  HINSTANCE instance_;
+  HWND app_window_;
+  HWND hwnd_ = nullptr;
+  std::unique_ptr<TKumoyomiSaverSetteiForm> form_;
+  std::array<HWND, kDialogControlCount> controls_{};
+  std::array<HWND, 3> radio_{};
+  std::array<HFONT, kDialogControlCount> fonts_{};
+  HFONT link_hover_font_ = nullptr, group_font_ = nullptr;
+  HBRUSH kakunin_brush_ = nullptr;
+  int dpi_ = 96;
+  bool syncing_ = false;
+  std::u16string font_face_shown_;
+  LinkLook look_shown_ = LinkLook::kNormal;
+};
+
+HFONT SettingsWindow::MakeFont(int height, bool bold, bool underline, const std::u16string& face) const {
+  LOGFONTW lf{};
+  lf.lfHeight = -Scale(height);  // character height, as the designer gives it
+  lf.lfWeight = bold ? FW_BOLD : FW_NORMAL;
+  lf.lfUnderline = underline;
+  lf.lfCharSet = SHIFTJIS_CHARSET;
+  lf.lfQuality = CLEARTYPE_QUALITY;
+  lstrcpynW(lf.lfFaceName, W(face), LF_FACESIZE);
+  return CreateFontIndirectW(&lf);
+}
+
+void SettingsWindow::MakeFonts() {
+  for (HFONT& f : fonts_) DeleteFont(f);
+  DeleteFont(link_hover_font_);
+  DeleteFont(group_font_);
+  const std::u16string face(kDialogFontFace);
+  for (const ControlDesign& d : kDialogDesign) {
+    if (!d.font_height) continue;
+    const std::u16string& f = d.id == DialogControl::LblFont ? form_->FontFace() : face;
+    fonts_[static_cast<int>(d.id)] = MakeFont(d.font_height, d.bold, false, f);
+  }
+  // The address in the largest size up to its design that fits between its left edge and
+  // the form's right edge: a longer address must not run out of the window.
+  const ControlDesign& url = DesignOf(DialogControl::LblURL);
+  const std::u16string& address = form_->State(DialogControl::LblURL).caption;
+  int url_height = url.font_height;
+  if (HDC dc = GetDC(nullptr)) {
+    for (; url_height > 8; --url_height) {
+      HFONT f = MakeFont(url_height, true, false, face);
+      HGDIOBJ old = SelectObject(dc, f);
+      SIZE extent{};
+      GetTextExtentPoint32W(dc, W(address), static_cast<int>(address.size()), &extent);
+      SelectObject(dc, old);
+      DeleteObject(f);
+      if (extent.cx <= Scale(kDialogClientWidth - url.left - 8)) break;
+    }
+    ReleaseDC(nullptr, dc);
+  }
+  HFONT& url_font = fonts_[static_cast<int>(DialogControl::LblURL)];
+  DeleteFont(url_font);
+  url_font = MakeFont(url_height, true, false, face);
+  link_hover_font_ = MakeFont(url_height, true, true, face);
+  // The frame's title and the radio items share the group's font.
+  group_font_ = MakeFont(DesignOf(DialogControl::RGBGM).font_height, true, false, face);
+  font_face_shown_ = form_->FontFace();
+  look_shown_ = form_->UrlLook();
+}
+
+void SettingsWindow::Layout() {
+  for (const ControlDesign& d : kDialogDesign) {
+    HWND h = Ctl(d.id);
+    if (!h) continue;
+    int w = d.width, hgt = d.height;
+    // Labels grow to their text, as auto-sized labels do.
+    if (d.kind == ControlKind::kLabel && d.id != DialogControl::LblMusicName &&
+        d.id != DialogControl::LblMusicFolda) {
+      HDC dc = GetDC(hwnd_);
+      HFONT old = static_cast<HFONT>(SelectObject(dc, fonts_[static_cast<int>(d.id)]));
+      RECT r{0, 0, 0, 0};
+      const std::u16string& text = form_->State(d.id).caption;
+      DrawTextW(dc, W(text), -1, &r, DT_CALCRECT | DT_NOPREFIX);
+      SelectObject(dc, old);
+      ReleaseDC(hwnd_, dc);
+      w = std::max(Scale(w), static_cast<int>(r.right)), hgt = std::max(Scale(hgt), static_cast<int>(r.bottom));
+      SetWindowPos(h, nullptr, Scale(d.left), Scale(d.top), w, hgt, SWP_NOZORDER | SWP_NOACTIVATE);
+    } else {
+      SetWindowPos(h, nullptr, Scale(d.left), Scale(d.top), Scale(w), Scale(hgt), SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    if (HFONT f = fonts_[static_cast<int>(d.id)]) SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(f), TRUE);
+  }
+  const HFONT url_font = form_->UrlLook() == LinkLook::kHover ? link_hover_font_ : fonts_[static_cast<int>(DialogControl::LblURL)];
+  SendMessageW(Ctl(DialogControl::LblURL), WM_SETFONT, reinterpret_cast<WPARAM>(url_font), TRUE);
+  for (int i = 0; i < 3; ++i) {
+    const RECT r = RadioItemRect(i);
+    SetWindowPos(radio_[i], nullptr, Scale(r.left), Scale(r.top), Scale(r.right - r.left),
+                 Scale(r.bottom - r.top), SWP_NOZORDER | SWP_NOACTIVATE);
+    SendMessageW(radio_[i], WM_SETFONT, reinterpret_cast<WPARAM>(fonts_[static_cast<int>(DialogControl::RGBGM)]), TRUE);
+  }
+  InvalidateRect(hwnd_, nullptr, TRUE);
+}
+
+bool SettingsWindow::Create() {
+  INITCOMMONCONTROLSEX icc{sizeof icc, ICC_STANDARD_CLASSES};
+  InitCommonControlsEx(&icc);
+  kakunin_brush_ = CreateSolidBrush(ToColorRef(NamedColour::kRed));
+
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = Proc;
+  wc.hInstance = instance_;
+  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  wc.hIcon = LoadIconW(nullptr, IDI_APPLICATION);
+  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+  const std::wstring cls = Wide(kDialogClassName);
+  wc.lpszClassName = cls.c_str();
+  if (!RegisterClassExW(&wc)) return false;
+
+  form_ = std::make_unique<TKumoyomiSaverSetteiForm>(*this);
+  const SIZE size = WindowSizeForClient(WindowDpi(nullptr));
+  hwnd_ = CreateWindowExW(kExStyle, cls.c_str(), Wide(kDialogCaption).c_str(), kStyle, CW_USEDEFAULT,
+                          CW_USEDEFAULT, size.cx, size.cy, app_window_, nullptr, instance_, this);
+  if (!hwnd_) return false;
+  dpi_ = WindowDpi(hwnd_);
+  MakeFonts();
+
+  for (const ControlDesign& d : kDialogDesign) {
+    const int i = static_cast<int>(d.id);
+    const wchar_t* cls_name = L"STATIC";
+    DWORD style = WS_CHILD | WS_VISIBLE | (d.tab_stop ? WS_TABSTOP : 0);
+    DWORD ex = 0;
+    switch (d.kind) {
+      case ControlKind::kButton: cls_name = L"BUTTON"; style |= BS_OWNERDRAW; break;
+      case ControlKind::kCheckBox: cls_name = L"BUTTON"; style |= BS_CHECKBOX; break;
+      case ControlKind::kEdit:
+        cls_name = L"EDIT";
+        style |= ES_PASSWORD | ES_AUTOHSCROLL;
+        ex = WS_EX_CLIENTEDGE;
+        break;
+      case ControlKind::kLabel: style |= SS_LEFT | SS_NOPREFIX; break;
+      case ControlKind::kPicture: style |= SS_OWNERDRAW; break;
+      case ControlKind::kRadioGroup:
+        // The frame and title are painted by the form; the items are radio buttons of their own.
+        for (int k = 0; k < 3; ++k) {
+          radio_[k] = CreateWindowExW(0, L"BUTTON", Wide(kBgmItems[k]).c_str(),
+                                      WS_CHILD | WS_VISIBLE | BS_RADIOBUTTON | (k == 0 ? WS_GROUP | WS_TABSTOP : 0),
+                                      0, 0, 0, 0, hwnd_, reinterpret_cast<HMENU>(INT_PTR(kFirstRadioItemId + k)),
+                                      instance_, nullptr);
+          if (!radio_[k]) return false;
+        }
+        continue;
+    }
+    if (d.id == DialogControl::LblURL) style |= SS_NOTIFY;
+    // Every focusable control after the radio items starts a group of its own for arrow keys.
+    if (d.tab_stop) style |= WS_GROUP;
+    controls_[i] = CreateWindowExW(ex, cls_name, W(form_->State(d.id).caption), style, 0, 0, 0, 0, hwnd_,
+                                   reinterpret_cast<HMENU>(INT_PTR(Id(d.id))), instance_, nullptr);
+    if (!controls_[i]) return false;
+  }
+  controls_[static_cast<int>(DialogControl::RGBGM)] = nullptr;
+  SendMessageW(Ctl(DialogControl::EditPassWord), EM_LIMITTEXT, 255, 0);
+
+  SetTimer(hwnd_, kTimerId, kTimerIntervalMs, nullptr);
+  Forward([&] { form_->FormShow(); });
+  Layout();
+
+  // Centred on the monitor's work area.
+  RECT wr{};
+  GetWindowRect(hwnd_, &wr);
+  MONITORINFO mi{};
+  mi.cbSize = sizeof mi;
+  GetMonitorInfoW(MonitorFromWindow(hwnd_, MONITOR_DEFAULTTOPRIMARY), &mi);
+  const int w = wr.right - wr.left, h = wr.bottom - wr.top;
+  SetWindowPos(hwnd_, nullptr, mi.rcWork.left + (mi.rcWork.right - mi.rcWork.left - w) / 2,
+               mi.rcWork.top + (mi.rcWork.bottom - mi.rcWork.top - h) / 2, 0, 0,
+               SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  ShowWindow(hwnd_, SW_SHOW);
+  UpdateWindow(hwnd_);
+  if (IsWindowVisible(Ctl(DialogControl::EditPassWord)) && form_->State(DialogControl::CheckBoxPassWord).checked)
+    SetFocus(Ctl(DialogControl::EditPassWord));
+  else
+    SetFocus(Ctl(DialogControl::BtnAddWord));
+  return true;
+}
+
+void SettingsWindow::Forward(const std::function<void()>& event) {
+  event();
+  if (IsWindow(hwnd_)) Sync();
+}
+
+void SettingsWindow::Sync() {
+  if (!form_ || form_->Closed()) return;
+  syncing_ = true;
+  if (form_->FontFace() != font_face_shown_ || form_->UrlLook() != look_shown_) {
+    const bool relayout = form_->FontFace() != font_face_shown_;
+    if (relayout) {
+      MakeFonts();
+      Layout();
+    } else {
+      look_shown_ = form_->UrlLook();
+      const HFONT f = look_shown_ == LinkLook::kHover ? link_hover_font_ : fonts_[static_cast<int>(DialogControl::LblURL)];
+      SendMessageW(Ctl(DialogControl::LblURL), WM_SETFONT, reinterpret_cast<WPARAM>(f), TRUE);
+    }
+  }
+  for (const ControlDesign& d : kDialogDesign) {
+    const ControlState& s = form_->State(d.id);
+    if (d.id == DialogControl::RGBGM) {
+      for (int k = 0; k < 3; ++k) {
+        EnableWindow(radio_[k], s.enabled);
+        SendMessageW(radio_[k], BM_SETCHECK, form_->BgmIndex() == k ? BST_CHECKED : BST_UNCHECKED, 0);
+      }
+      continue;
+    }
+    HWND h = Ctl(d.id);
+    if (!h) continue;
+    if (d.kind == ControlKind::kEdit) {
+      const int n = GetWindowTextLengthW(h);
+      std::wstring text(n + 1, L'\0');
+      GetWindowTextW(h, text.data(), n + 1);
+      text.resize(n);
+      if (text != Wide(form_->PassWordText())) SetWindowTextW(h, W(form_->PassWordText()));
+      SecureZeroMemory(text.data(), text.size() * sizeof(wchar_t));
+    } else if (d.kind == ControlKind::kLabel) {
+      wchar_t buf[512] = L"";
+      GetWindowTextW(h, buf, 512);
+      if (U16(buf) != s.caption) {
+        SetWindowTextW(h, W(s.caption));
+        if (d.id != DialogControl::LblMusicName && d.id != DialogControl::LblMusicFolda) Layout();
+      }
+    }
+    if (d.kind == ControlKind::kCheckBox)
+      SendMessageW(h, BM_SETCHECK, s.checked ? BST_CHECKED : BST_UNCHECKED, 0);
+    if (!IsWindowEnabled(h) != !s.enabled) EnableWindow(h, s.enabled);
+    const bool shown = (GetWindowLongW(h, GWL_STYLE) & WS_VISIBLE) != 0;
+    if (shown != s.visible) ShowWindow(h, s.visible ? SW_SHOWNA : SW_HIDE);
+  }
+  syncing_ = false;
+}
+
+const ControlDesign* SettingsWindow::DesignOfWindow(HWND child) const {
+  for (const ControlDesign& d : kDialogDesign)
+    if (Ctl(d.id) == child && child) return &d;
+  for (HWND r : radio_)
+    if (r == child) return &DesignOf(DialogControl::RGBGM);
+  return nullptr;
+}
+
+void SettingsWindow::DrawButton(const DRAWITEMSTRUCT& di) {
+  const ControlDesign* d = DesignOfWindow(di.hwndItem);
+  if (!d) return;
+  HDC dc = di.hDC;
+  RECT r = di.rcItem;
+  const bool pressed = di.itemState & ODS_SELECTED, disabled = di.itemState & ODS_DISABLED;
+  if (HTHEME theme = OpenThemeData(di.hwndItem, L"BUTTON")) {
+    const int state = disabled ? PBS_DISABLED : pressed ? PBS_PRESSED : (di.itemState & ODS_FOCUS) ? PBS_DEFAULTED : PBS_NORMAL;
+    if (IsThemeBackgroundPartiallyTransparent(theme, BP_PUSHBUTTON, state))
+      DrawThemeParentBackground(di.hwndItem, dc, &r);
+    DrawThemeBackground(theme, dc, BP_PUSHBUTTON, state, &r, nullptr);
+    CloseThemeData(theme);
+  } else {
+    DrawFrameControl(dc, &r, DFC_BUTTON, DFCS_BUTTONPUSH | (pressed ? DFCS_PUSHED : 0));
+  }
+  wchar_t text[128] = L"";
+  GetWindowTextW(di.hwndItem, text, 128);
+  SetBkMode(dc, TRANSPARENT);
+  RECT tr = r;
+  if (pressed) OffsetRect(&tr, 1, 1);
+  HFONT old = static_cast<HFONT>(SelectObject(dc, fonts_[static_cast<int>(d->id)]));
+  if (disabled) {
+    // Etched grey, as the system shows a disabled caption.
+    SetTextColor(dc, GetSysColor(COLOR_BTNHIGHLIGHT));
+    RECT sr = tr;
+    OffsetRect(&sr, 1, 1);
+    DrawTextW(dc, text, -1, &sr, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
+  } else {
+    SetTextColor(dc, ToColorRef(d->colour));
+  }
+  DrawTextW(dc, text, -1, &tr, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+  SelectObject(dc, old);
+  if ((di.itemState & ODS_FOCUS) && !(di.itemState & ODS_NOFOCUSRECT)) {
+    RECT fr = r;
+    InflateRect(&fr, -Scale(4), -Scale(4));
+    DrawFocusRect(dc, &fr);
+  }
+}
+
+// The banner: sky, two clouds and the program's name, drawn at the control's size so that it
+// stays sharp at every DPI.
+void SettingsWindow::DrawBanner(const DRAWITEMSTRUCT& di) {
+  HDC dc = di.hDC;
+  const RECT r = di.rcItem;
+  const int w = r.right - r.left, h = r.bottom - r.top;
+  for (int y = 0; y < h; ++y) {
+    const int t = h > 1 ? y * 255 / (h - 1) : 0;
+    HBRUSH b = CreateSolidBrush(RGB(40 + t * 100 / 255, 110 + t * 90 / 255, 200 + t * 50 / 255));
+    RECT line{r.left, r.top + y, r.right, r.top + y + 1};
+    FillRect(dc, &line, b);
+    DeleteObject(b);
+  }
+  HBRUSH white = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+  HGDIOBJ old_brush = SelectObject(dc, white);
+  HGDIOBJ old_pen = SelectObject(dc, GetStockObject(NULL_PEN));
+  const auto cloud = [&](int cx, int cy, int s) {
+    Ellipse(dc, r.left + cx - s, r.top + cy - s / 2, r.left + cx + s, r.top + cy + s / 2);
+    Ellipse(dc, r.left + cx - s / 2, r.top + cy - s, r.left + cx + s / 3, r.top + cy + s / 3);
+  };
+  cloud(w * 12 / 100, h * 70 / 100, h * 35 / 100);
+  cloud(w * 88 / 100, h * 60 / 100, h * 30 / 100);
+  SelectObject(dc, old_pen);
+  SelectObject(dc, old_brush);
+  SetBkMode(dc, TRANSPARENT);
+  HFONT title = MakeFont(h * 96 / dpi_ * 55 / 100, true, false, std::u16string(kDialogFontFace));
+  HFONT old = static_cast<HFONT>(SelectObject(dc, title));
+  RECT tr = r;
+  OffsetRect(&tr, Scale(1), Scale(1));
+  SetTextColor(dc, RGB(20, 40, 90));
+  DrawTextW(dc, kApplicationTitle, -1, &tr, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+  SetTextColor(dc, RGB(255, 255, 255));
+  tr = r;
+  DrawTextW(dc, kApplicationTitle, -1, &tr, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+  SelectObject(dc, old);
+  DeleteObject(title);
+}
+
+// The radio group's frame and its title.
+void SettingsWindow::PaintGroup(HDC dc) {
+  const ControlDesign& g = DesignOf(DialogControl::RGBGM);
+  HFONT old = static_cast<HFONT>(SelectObject(dc, group_font_));
+  SIZE title{};
+  GetTextExtentPoint32W(dc, L"BGM", 3, &title);
+  RECT frame{Scale(g.left), Scale(g.top) + title.cy / 2, Scale(g.left + g.width), Scale(g.top + g.height)};
+  if (HTHEME theme = OpenThemeData(hwnd_, L"BUTTON")) {
+    DrawThemeBackground(theme, dc, BP_GROUPBOX, GBS_NORMAL, &frame, nullptr);
+    CloseThemeData(theme);
+  } else {
+    DrawEdge(dc, &frame, EDGE_ETCHED, BF_RECT);
+  }
+  RECT tr{Scale(g.left + 8), Scale(g.top), Scale(g.left + 8) + title.cx + Scale(4), Scale(g.top) + title.cy};
+  FillRect(dc, &tr, GetSysColorBrush(COLOR_BTNFACE));
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, form_->State(DialogControl::RGBGM).enabled ? ToColorRef(g.colour) : GetSysColor(COLOR_GRAYTEXT));
+  tr.left += Scale(2);
+  DrawTextW(dc, L"BGM", 3, &tr, DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX);
+  SelectObject(dc, old);
+}
+
+// Check boxes and radio items under visual styles: the theme would paint their captions in
+// its own colour, so the caption is drawn here in the control's colour.
+LRESULT SettingsWindow::CustomDrawCheck(NMCUSTOMDRAW& cd) {
+  const ControlDesign* d = DesignOfWindow(cd.hdr.hwndFrom);
+  if (!d || (d->kind != ControlKind::kCheckBox && d->kind != ControlKind::kRadioGroup)) return CDRF_DODEFAULT;
+  if (cd.dwDrawStage != CDDS_PREPAINT) return CDRF_DODEFAULT;
+  HTHEME theme = GetWindowTheme(cd.hdr.hwndFrom);
+  if (!theme) return CDRF_DODEFAULT;  // classic look: WM_CTLCOLORSTATIC colours the caption
+  const bool radio = d->kind == ControlKind::kRadioGroup;
+  const bool checked = SendMessageW(cd.hdr.hwndFrom, BM_GETCHECK, 0, 0) == BST_CHECKED;
+  const bool disabled = !IsWindowEnabled(cd.hdr.hwndFrom);
+  const bool pressed = cd.uItemState & CDIS_SELECTED, hot = cd.uItemState & CDIS_HOT;
+  int state = radio ? int(checked ? RBS_CHECKEDNORMAL : RBS_UNCHECKEDNORMAL)
+                    : int(checked ? CBS_CHECKEDNORMAL : CBS_UNCHECKEDNORMAL);
+  state += disabled ? 3 : pressed ? 2 : hot ? 1 : 0;
+  const int part = radio ? BP_RADIOBUTTON : BP_CHECKBOX;
+  SIZE glyph{Scale(13), Scale(13)};
+  GetThemePartSize(theme, cd.hdc, part, state, nullptr, TS_DRAW, &glyph);
+  RECT rc = cd.rc;
+  FillRect(cd.hdc, &rc, GetSysColorBrush(COLOR_BTNFACE));
+  RECT box{rc.left, rc.top + (rc.bottom - rc.top - glyph.cy) / 2, rc.left + glyph.cx, 0};
+  box.bottom = box.top + glyph.cy;
+  DrawThemeBackground(theme, cd.hdc, part, state, &box, nullptr);
+  wchar_t text[128] = L"";
+  GetWindowTextW(cd.hdr.hwndFrom, text, 128);
+  RECT tr{box.right + Scale(3), rc.top, rc.right, rc.bottom};
+  SetBkMode(cd.hdc, TRANSPARENT);
+  SetTextColor(cd.hdc, disabled ? GetSysColor(COLOR_GRAYTEXT) : ToColorRef(d->colour));
+  DrawTextW(cd.hdc, text, -1, &tr, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+  if ((cd.uItemState & CDIS_FOCUS) && !(SendMessageW(cd.hdr.hwndFrom, WM_QUERYUISTATE, 0, 0) & UISF_HIDEFOCUS)) {
+    RECT measured = tr;
+    DrawTextW(cd.hdc, text, -1, &measured, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX | DT_CALCRECT);
+    measured.top = tr.top + (tr.bottom - tr.top - (measured.bottom - measured.top)) / 2;
+    measured.bottom = measured.top + (measured.bottom - measured.top);
+    InflateRect(&measured, 1, 1);
+    DrawFocusRect(cd.hdc, &measured);
+  }
+  return CDRF_SKIPDEFAULT;
+}
+
+LRESULT CALLBACK SettingsWindow::Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_NCCREATE) {
+    auto* self = static_cast<SettingsWindow*>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams);
+    self->hwnd_ = hwnd;
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+  }
+  auto* self = reinterpret_cast<SettingsWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  if (!self) return DefWindowProcW(hwnd, msg, wp, lp);
+  return self->Handle(msg, wp, lp);
+}
+
+LRESULT SettingsWindow::Handle(UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
-    case WM_KEYDOWN:
-    case WM_LBUTTONDOWN:
-      DestroyWindow(hwnd);
+    case WM_COMMAND: {
+      const int id = LOWORD(wp), code = HIWORD(wp);
+      if (syncing_ || !form_) return 0;
+      if (id == IDCANCEL) {  // Escape
+        Forward([&] { form_->ClickButton(DialogControl::BtnCancel); });
+        return 0;
+      }
+      if (id >= kFirstRadioItemId && id < kFirstRadioItemId + 3 && code == BN_CLICKED) {
+        Forward([&] { form_->ClickBgmItem(id - kFirstRadioItemId); });
+        return 0;
+      }
+      const int index = id - kFirstControlId;
+      if (index < 0 || index >= kDialogControlCount) return 0;
+      const ControlDesign& d = kDialogDesign[index];
+      if (d.kind == ControlKind::kButton && code == BN_CLICKED) {
+        Forward([&] { form_->ClickButton(d.id); });
+      } else if (d.kind == ControlKind::kCheckBox && code == BN_CLICKED) {
+        Forward([&] { form_->ClickCheckBox(d.id); });
+      } else if (d.kind == ControlKind::kEdit && code == EN_CHANGE) {
+        HWND h = Ctl(d.id);
+        const int n = GetWindowTextLengthW(h);
+        std::wstring text(n + 1, L'\0');
+        GetWindowTextW(h, text.data(), n + 1);
+        std::u16string typed(text.begin(), text.begin() + n);
+        SecureZeroMemory(text.data(), text.size() * sizeof(wchar_t));
+        Forward([&] { form_->EditPassWordChange(std::move(typed)); });
+      } else if (d.id == DialogControl::LblURL && code == STN_CLICKED) {
+        Forward([&] { form_->LblURLClick(); });
+      }
+      return 0;
+    }
+    case WM_TIMER:
+      if (wp == kTimerId && form_) {
+        form_->Timer1Timer();
+        if (!form_->TimerRunning()) KillTimer(hwnd_, kTimerId);
+      }
+      return 0;
+    case WM_SETCURSOR:
+      if (reinterpret_cast<HWND>(wp) == Ctl(DialogControl::LblURL) && form_) {
+        SetCursor(LoadCursorW(nullptr, IDC_HAND));
+        if (form_->UrlLook() != LinkLook::kHover) Forward([&] { form_->LblURLMouseMove(); });
+        return TRUE;
+      }
+      break;
+    case WM_MOUSEMOVE:
+      if (form_ && form_->UrlLook() != LinkLook::kNormal) Forward([&] { form_->FormMouseMove(); });
+      return 0;
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLORBTN: {
+      HDC dc = reinterpret_cast<HDC>(wp);
+      const ControlDesign* d = DesignOfWindow(reinterpret_cast<HWND>(lp));
+      if (!d || d->kind == ControlKind::kEdit) break;
+      if (d->background == NamedColour::kRed) {
+        SetTextColor(dc, ToColorRef(d->colour));
+        SetBkColor(dc, ToColorRef(NamedColour::kRed));
+        return reinterpret_cast<LRESULT>(kakunin_brush_);
+      }
+      SetTextColor(dc, ToColorRef(d->id == DialogControl::LblURL && form_->UrlLook() == LinkLook::kHover
+                                      ? NamedColour::kPurple
+                                      : d->colour));
+      SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
+      return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
+    }
+    case WM_NOTIFY: {
+      auto* hdr = reinterpret_cast<NMHDR*>(lp);
+      if (hdr->code == NM_CUSTOMDRAW) return CustomDrawCheck(*reinterpret_cast<NMCUSTOMDRAW*>(lp));
+      break;
+    }
+    case WM_DRAWITEM: {
+      const auto& di = *reinterpret_cast<DRAWITEMSTRUCT*>(lp);
+      if (di.hwndItem == Ctl(DialogControl::Image1)) DrawBanner(di);
+      else DrawButton(di);
+      return TRUE;
+    }
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      HDC dc = BeginPaint(hwnd_, &ps);
+      if (dc) PaintGroup(dc);
+      EndPaint(hwnd_, &ps);
+      return 0;
+    }
+    case WM_DPICHANGED: {
+      dpi_ = HIWORD(wp);
+      MakeFonts();
+      const RECT* r = reinterpret_cast<RECT*>(lp);
+      SetWindowPos(hwnd_, nullptr, r->left, r->top, r->right - r->left, r->bottom - r->top,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+      Layout();
+      return 0;
+    }
+    case WM_CLOSE:  // the title bar's close: like Cancel, nothing is written
+      DestroyWindow(hwnd_);
       return 0;
     case WM_DESTROY:
+      KillTimer(hwnd_, kTimerId);
       PostQuitMessage(0);
       return 0;
   }
-  return DefWindowProcW(hwnd, msg, wp, lp);
+  return DefWindowProcW(hwnd_, msg, wp, lp);
+}
+
+std::optional<std::u16string> SettingsWindow::ChooseMusicFile() {
+  std::wstring filter = Wide(kOpenDialogFilterName);
+  filter += L'\0';
+  filter += Wide(kOpenDialogFilterPatterns);
+  filter += L'\0';
+  std::wstring file(32768, L'\0');
+  const std::wstring title = Wide(kOpenDialogTitle);
+  OPENFILENAMEW ofn{};
+  ofn.lStructSize = sizeof ofn;
+  ofn.hwndOwner = hwnd_;
+  ofn.lpstrFilter = filter.c_str();
+  ofn.nFilterIndex = 1;
+  ofn.lpstrFile = file.data();
+  ofn.nMaxFile = static_cast<DWORD>(file.size());
+  ofn.lpstrTitle = title.c_str();
+  ofn.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_ENABLESIZING | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST;
+  if (!GetOpenFileNameW(&ofn)) return std::nullopt;
+  return U16(file.c_str());
+}
+
+int CALLBACK CentreBrowser(HWND browser, UINT msg, LPARAM, LPARAM data) {
+  if (msg != BFFM_INITIALIZED) return 0;
+  MONITORINFO mi{};
+  mi.cbSize = sizeof mi;
+  if (!GetMonitorInfoW(MonitorFromWindow(reinterpret_cast<HWND>(data), MONITOR_DEFAULTTONEAREST), &mi)) return 0;
+  RECT r{};
+  GetWindowRect(browser, &r);
+  const int w = r.right - r.left, h = r.bottom - r.top;
+  SetWindowPos(browser, nullptr, mi.rcWork.left + (mi.rcWork.right - mi.rcWork.left - w) / 2,
+               mi.rcWork.top + (mi.rcWork.bottom - mi.rcWork.top - h) / 2, 0, 0,
+               SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  return 0;
+}
+
+std::optional<std::u16string> SettingsWindow::ChooseMusicFolder() {
+  const std::wstring prompt = Wide(kFolderPrompt);
+  BROWSEINFOW bi{};
+  bi.hwndOwner = hwnd_;
+  bi.lpszTitle = prompt.c_str();
+  bi.ulFlags = BIF_NEWDIALOGSTYLE | BIF_NONEWFOLDERBUTTON | BIF_RETURNONLYFSDIRS;
+  bi.lpfn = CentreBrowser;
+  bi.lParam = reinterpret_cast<LPARAM>(hwnd_);
+  PIDLIST_ABSOLUTE pidl = SHBrowseForFolderW(&bi);
+  if (!pidl) return std::nullopt;
+  wchar_t path[MAX_PATH] = L"";
+  const BOOL ok = SHGetPathFromIDListW(pidl, path);
+  CoTaskMemFree(pidl);
+  if (!ok || !path[0]) return std::nullopt;
+  return U16(path);
+}
+
+std::optional<std::u16string> SettingsWindow::ChooseFontFace() {
+  LOGFONTW lf{};
+  lf.lfHeight = -Scale(12);
+  lf.lfCharSet = SHIFTJIS_CHARSET;
+  lstrcpynW(lf.lfFaceName, Wide(kDialogFontFace).c_str(), LF_FACESIZE);
+  CHOOSEFONTW cf{};
+  cf.lStructSize = sizeof cf;
+  cf.hwndOwner = hwnd_;
+  cf.lpLogFont = &lf;
+  cf.Flags = CF_SCREENFONTS | CF_EFFECTS | CF_INITTOLOGFONTSTRUCT;
+  if (!ChooseFontW(&cf) || !lf.lfFaceName[0]) return std::nullopt;
+  return U16(lf.lfFaceName);
+}
+
+std::vector<FolderEntry> SettingsWindow::ListFolder(const std::u16string& folder) {
+  std::vector<FolderEntry> entries;
+  WIN32_FIND_DATAW fd;
+  HANDLE find = FindFirstFileW(W(folder + u"*.*"), &fd);
+  if (find == INVALID_HANDLE_VALUE) return entries;
+  do {
+    entries.push_back(FolderEntry{U16(fd.cFileName), (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0});
+  } while (FindNextFileW(find, &fd));
+  FindClose(find);
+  return entries;
+}
+
+int SettingsWindow::Run() {
+  MSG msg;
+  BOOL got;
+  while ((got = GetMessageW(&msg, nullptr, 0, 0)) != 0) {
+    if (got == -1) return 1;
+    // Tab and the arrow keys move between the controls, Escape cancels.
+    if (IsWindow(hwnd_) && IsDialogMessageW(hwnd_, &msg)) continue;
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+  return static_cast<int>(msg.wParam);
 }
 
 }  // namespace
 
 int RunSettingsDialog(HINSTANCE instance, HWND app_window) {
-  WNDCLASSW wc{};
-  wc.lpfnWndProc = SettingsProc;
-  wc.hInstance = instance;
-  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-  wc.lpszClassName = L"TKumoyomiSaverSetteiForm";
-  RegisterClassW(&wc);
-  HWND hwnd = CreateWindowExW(0, wc.lpszClassName, L"くもよみセーバーの設定",
-                              WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU, CW_USEDEFAULT, CW_USEDEFAULT,
-                              480, 360, app_window, nullptr, instance, nullptr);
-  if (!hwnd) return 1;
-  ShowWindow(hwnd, SW_SHOW);
-  return RunMessageLoop();
+  // The folder browser needs COM on this thread (single-threaded apartment).
+  const HRESULT com = OleInitialize(nullptr);
+  int code = 1;
+  {
+    SettingsWindow window(instance, app_window);
+    if (window.Create()) code = window.Run();
+  }
+  if (SUCCEEDED(com)) OleUninitialize();
+  return code;
 }
 
 }  // namespace kumoyomi

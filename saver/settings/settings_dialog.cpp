@@ -1,0 +1,376 @@
+#include "saver/settings/settings_dialog.h"
+
+#include "base/shorten_path.h"
+#include "saver/settings/ini_file.h"
+#include "saver/settings/password.h"
+#include "saver/settings/setting_keys.h"
+#include "saver/settings/settings_dir.h"
+
+namespace kumoyomi {
+namespace {
+
+constexpr SettingReader kDialog = SettingReader::kDialog;
+
+// Overwrites a string's characters before it is dropped, so a typed password does not linger.
+template <typename S>
+void Wipe(S& s) {
+  for (auto& ch : s) *const_cast<volatile typename S::value_type*>(&ch) = 0;
+  s.clear();
+}
+
+bool IsPassWordChar(char16_t c) { return c >= 33 && c <= 126 && c != u'*'; }
+
+}  // namespace
+
+bool IsWebAddress(std::u16string_view url) {
+  const auto starts = [&](std::u16string_view prefix) {
+    if (url.size() <= prefix.size()) return false;
+    for (size_t i = 0; i < prefix.size(); ++i) {
+      char16_t c = url[i];
+      if (c >= u'A' && c <= u'Z') c = c - u'A' + u'a';
+      if (c != prefix[i]) return false;
+    }
+    return true;
+  };
+  return starts(u"http://") || starts(u"https://");
+}
+
+TKumoyomiSaverSetteiForm::TKumoyomiSaverSetteiForm(SettingsDialogHost& host, std::u16string web_page)
+    : host_(host), web_page_(std::move(web_page)) {
+  for (const ControlDesign& d : kDialogDesign) C(d.id).caption = std::u16string(d.caption);
+  C(DlgCtl::LblURL).caption = web_page_;
+  font_face_ = std::u16string(kDialogFontFace);
+  // As designed: the 変更 buttons and the second hand off, the password row hidden.
+  Enable(DlgCtl::BtnNameHenko, false);
+  Enable(DlgCtl::BtnFoldaHenko, false);
+  Enable(DlgCtl::CheckBoxSecond, false);
+  Show(DlgCtl::EditPassWord, false);
+  Show(DlgCtl::BtnPassWord, false);
+  Enable(DlgCtl::BtnPassWord, false);
+  Show(DlgCtl::LblKakunin, false);
+  Show(DlgCtl::LblPassWord, false);
+}
+
+TKumoyomiSaverSetteiForm::~TKumoyomiSaverSetteiForm() {
+  Wipe(pending_password_);
+  Wipe(password_text_);
+}
+
+std::u16string TKumoyomiSaverSetteiForm::SetteiPath() const { return SetteiIniPath(settings_dir_); }
+
+void TKumoyomiSaverSetteiForm::FormShow() {
+  exe_dir_ = host_.ExeDir();
+  settings_dir_ = host_.SettingsDir();
+  C(DlgCtl::LblPassWord).caption = std::u16string(kPassWordLabel);
+  if (host_.FileExists(SetteiPath())) {
+    const ProfileText ini = host_.ReadSettings();
+    font_face_ = ReadString(ini, kFontName, kDialog);
+    C(DlgCtl::LblFont).caption = font_face_;
+    const int32_t settei = ReadInteger(ini, kBgmSettei, kDialog);
+    SetBgmIndex(settei > 2 ? 2 : settei < 0 ? -1 : settei);
+    chosen_music_name_ = ReadString(ini, kBgmMusicName, kDialog);
+    C(DlgCtl::LblMusicName).caption = ShortenPath(chosen_music_name_);
+    chosen_music_folda_ = ReadString(ini, kBgmMusicFolda, kDialog);
+    C(DlgCtl::LblMusicFolda).caption = ShortenPath(chosen_music_folda_);
+    SetChecked(DlgCtl::CheckBoxImi, ReadBool(ini, kImiHyoji, kDialog));
+    SetChecked(DlgCtl::CheckBoxClock, ReadBool(ini, kClockVisible, kDialog));
+    // Loaded as stored: a disabled box can show a tick.
+    C(DlgCtl::CheckBoxSecond).checked = ReadBool(ini, kClockSecondVisible, kDialog);
+    SetChecked(DlgCtl::CheckBoxPassWord, ReadBool(ini, kPassWordUse, kDialog));
+    const int32_t count = ReadInteger(ini, kPassWordChrCount, kDialog);
+    pending_length_ = count;
+    if (count > 0) {
+      // Stars only; a huge count from a damaged file must not make a huge field.
+      SetPassWordText(std::u16string(static_cast<size_t>(count > 255 ? 255 : count), u'*'));
+    } else {
+      SetChecked(DlgCtl::CheckBoxPassWord, false);
+    }
+    if (State(DlgCtl::CheckBoxPassWord).checked) {
+      Show(DlgCtl::LblPassWord, true);
+      Show(DlgCtl::EditPassWord, true);
+      Show(DlgCtl::BtnPassWord, true);
+    } else {
+      Show(DlgCtl::EditPassWord, false);
+    }
+  }
+  if (bgm_index_ == 1) Enable(DlgCtl::BtnNameHenko, true);
+  if (bgm_index_ == 2) Enable(DlgCtl::BtnFoldaHenko, true);
+  form_shown_ = true;
+}
+
+void TKumoyomiSaverSetteiForm::Timer1Timer() {
+  if (timer_ticks_ < kTimerLastTick) ++timer_ticks_;
+}
+
+void TKumoyomiSaverSetteiForm::SetBgmIndex(int item) {
+  if (item == bgm_index_) return;
+  bgm_index_ = item;
+  RGBGMClick();
+}
+
+void TKumoyomiSaverSetteiForm::ClickBgmItem(int item) {
+  if (item < 0 || item > 2 || !State(DlgCtl::RGBGM).enabled) return;
+  SetBgmIndex(item);
+}
+
+void TKumoyomiSaverSetteiForm::SetChecked(DialogControl box, bool on) {
+  if (C(box).checked == on) return;
+  C(box).checked = on;
+  RunCheckBoxHandler(box);
+}
+
+void TKumoyomiSaverSetteiForm::RunCheckBoxHandler(DialogControl box) {
+  if (box == DlgCtl::CheckBoxClock) CheckBoxClockClick();
+  if (box == DlgCtl::CheckBoxPassWord) CheckBoxPassWordClick();
+}
+
+void TKumoyomiSaverSetteiForm::ClickCheckBox(DialogControl box) {
+  if (DesignOf(box).kind != ControlKind::kCheckBox) return;
+  const ControlState& s = State(box);
+  if (!s.enabled || !s.visible) return;
+  SetChecked(box, !s.checked);
+}
+
+void TKumoyomiSaverSetteiForm::ClickButton(DialogControl button) {
+  const ControlState& s = State(button);
+  if (DesignOf(button).kind != ControlKind::kButton || !s.enabled || !s.visible) return;
+  switch (button) {
+    case DlgCtl::BtnAddWord: return BtnAddWordClick();
+    case DlgCtl::BtnFont: return BtnFontClick();
+    case DlgCtl::BtnNameHenko: return BtnNameHenkoClick();
+    case DlgCtl::BtnFoldaHenko: return BtnFoldaHenkoClick();
+    case DlgCtl::BtnOK: return BtnOKClick();
+    case DlgCtl::BtnCancel: return BtnCancelClick();
+    case DlgCtl::BtnPassWord: return BtnPassWordClick();
+    case DlgCtl::BtnHelp: return BtnHelpClick();
+    default: return;
+  }
+}
+
+void TKumoyomiSaverSetteiForm::RGBGMClick() {
+  if (timer_ticks_ < kRadioGuardTicks) return;
+  switch (bgm_index_) {
+    case 0:
+      Enable(DlgCtl::BtnNameHenko, false);
+      Enable(DlgCtl::BtnFoldaHenko, false);
+      break;
+    case 1:
+      Enable(DlgCtl::BtnNameHenko, true);
+      Enable(DlgCtl::BtnFoldaHenko, false);
+      if (chosen_music_name_.empty()) BtnNameHenkoClick();
+      break;
+    case 2:
+      Enable(DlgCtl::BtnFoldaHenko, true);
+      Enable(DlgCtl::BtnNameHenko, false);
+      if (chosen_music_folda_.empty()) BtnFoldaHenkoClick();
+      break;
+    default:
+      break;
+  }
+}
+
+void TKumoyomiSaverSetteiForm::BtnNameHenkoClick() {
+  host_.ShowStateNow();
+  if (std::optional<std::u16string> file = host_.ChooseMusicFile()) {
+    chosen_music_name_ = *file;
+    C(DlgCtl::LblMusicName).caption = ShortenPath(chosen_music_name_);
+  } else if (chosen_music_name_.empty()) {
+    SetBgmIndex(0);
+    Enable(DlgCtl::BtnNameHenko, false);
+    Enable(DlgCtl::BtnFoldaHenko, false);
+  }
+}
+
+void TKumoyomiSaverSetteiForm::BtnFoldaHenkoClick() {
+  static constexpr DialogControl kBusy[] = {
+      DlgCtl::BtnAddWord,    DlgCtl::BtnFont,       DlgCtl::BtnHelp,        DlgCtl::BtnNameHenko,
+      DlgCtl::BtnFoldaHenko, DlgCtl::RGBGM,         DlgCtl::BtnOK,          DlgCtl::BtnCancel,
+      DlgCtl::LblURL,        DlgCtl::CheckBoxImi,   DlgCtl::CheckBoxClock,  DlgCtl::CheckBoxSecond,
+      DlgCtl::CheckBoxPassWord, DlgCtl::EditPassWord, DlgCtl::BtnPassWord};
+  Show(DlgCtl::LblKakunin, true);
+  for (DialogControl c : kBusy) Enable(c, false);
+  host_.ShowStateNow();
+  if (std::optional<std::u16string> folder = host_.ChooseMusicFolder()) {
+    host_.ShowStateNow();
+    if (!SearchMusicFile(*folder)) {
+      host_.ShowMessage(std::u16string(kNoMusicMessage));
+    } else {
+      chosen_music_folda_ = *folder;
+      C(DlgCtl::LblMusicFolda).caption = ShortenPath(chosen_music_folda_);
+    }
+  }
+  Enable(DlgCtl::BtnFont, true);
+  Enable(DlgCtl::BtnHelp, true);
+  if (bgm_index_ == 1) Enable(DlgCtl::BtnNameHenko, true);
+  if (bgm_index_ == 2) Enable(DlgCtl::BtnFoldaHenko, true);
+  Enable(DlgCtl::RGBGM, true);
+  if (form_shown_) {
+    Enable(DlgCtl::BtnAddWord, true);
+    Enable(DlgCtl::BtnOK, true);
+    Enable(DlgCtl::BtnCancel, true);
+  }
+  Enable(DlgCtl::LblURL, true);
+  Enable(DlgCtl::CheckBoxImi, true);
+  Enable(DlgCtl::CheckBoxClock, true);
+  if (State(DlgCtl::CheckBoxClock).checked) Enable(DlgCtl::CheckBoxSecond, true);
+  Enable(DlgCtl::CheckBoxPassWord, true);
+  Enable(DlgCtl::EditPassWord, true);
+  Show(DlgCtl::LblKakunin, false);
+}
+
+bool TKumoyomiSaverSetteiForm::SearchMusicFile(const std::u16string& folder) {
+  std::u16string base = folder;
+  if (base.empty() || base.back() != u'\\') base += u'\\';
+  for (const FolderEntry& e : host_.ListFolder(base)) {
+    if (e.is_folder) {
+      if (e.name == u"." || e.name == u"..") continue;
+      if (SearchMusicFile(base + e.name)) return true;
+      continue;
+    }
+    const size_t dot = e.name.rfind(u'.');
+    if (dot == std::u16string::npos) continue;
+    const std::u16string_view ext = std::u16string_view(e.name).substr(dot);
+    if (ext == u".mid" || ext == u".mp3") return true;
+  }
+  return false;
+}
+
+void TKumoyomiSaverSetteiForm::BtnFontClick() {
+  if (std::optional<std::u16string> face = host_.ChooseFontFace()) {
+    font_face_ = *face;
+    C(DlgCtl::LblFont).caption = font_face_;
+  }
+}
+
+void TKumoyomiSaverSetteiForm::BtnAddWordClick() { host_.ShellOpen(settings_dir_ + u"\\追加問題.txt"); }
+
+void TKumoyomiSaverSetteiForm::BtnHelpClick() {
+  host_.ShellOpen(exe_dir_ + u"KumoyomiSaverData\\ReadMe.txt");
+}
+
+void TKumoyomiSaverSetteiForm::LblURLClick() {
+  if (!State(DlgCtl::LblURL).enabled) return;
+  const std::u16string& url = C(DlgCtl::LblURL).caption;
+  // Only a web address goes to the shell: anything else could start a program.
+  if (!IsWebAddress(url)) return;
+  const int64_t result = host_.OpenWebPage(url);
+  if (result <= 32) {
+    const std::string n = std::to_string(result);
+    host_.ShowMessage(u"Error" + std::u16string(n.begin(), n.end()));
+  }
+}
+
+void TKumoyomiSaverSetteiForm::LblURLMouseMove() { url_look_ = LinkLook::kHover; }
+void TKumoyomiSaverSetteiForm::FormMouseMove() { url_look_ = LinkLook::kNormal; }
+
+void TKumoyomiSaverSetteiForm::CheckBoxClockClick() {
+  if (State(DlgCtl::CheckBoxClock).checked) {
+    Enable(DlgCtl::CheckBoxSecond, true);
+  } else {
+    C(DlgCtl::CheckBoxSecond).checked = false;
+    Enable(DlgCtl::CheckBoxSecond, false);
+  }
+}
+
+void TKumoyomiSaverSetteiForm::CheckBoxPassWordClick() {
+  if (State(DlgCtl::CheckBoxPassWord).checked) {
+    Show(DlgCtl::LblPassWord, true);
+    Show(DlgCtl::EditPassWord, true);
+    Show(DlgCtl::BtnPassWord, true);
+    host_.FocusPassWordField();
+    if (!password_text_.empty()) SetPassWordText(std::u16string(password_text_.size(), u'*'));
+  } else {
+    Show(DlgCtl::LblPassWord, false);
+    Show(DlgCtl::EditPassWord, false);
+    Enable(DlgCtl::BtnPassWord, false);
+    Show(DlgCtl::BtnPassWord, false);
+  }
+}
+
+void TKumoyomiSaverSetteiForm::SetPassWordText(std::u16string text) {
+  if (text == password_text_) {
+    Wipe(text);
+    return;
+  }
+  EditPassWordChange(std::move(text));
+}
+
+void TKumoyomiSaverSetteiForm::EditPassWordChange(std::u16string text) {
+  Wipe(password_text_);
+  password_text_ = std::move(text);
+  if (password_text_.empty()) {
+    Enable(DlgCtl::BtnPassWord, false);
+    return;
+  }
+  Wipe(pending_password_);
+  pending_length_ = static_cast<int32_t>(password_text_.size());
+  for (char16_t c : password_text_) {
+    if (!IsPassWordChar(c)) {
+      Enable(DlgCtl::BtnPassWord, false);
+      return;
+    }
+  }
+  pending_password_.reserve(password_text_.size());
+  for (char16_t c : password_text_) pending_password_ += static_cast<char>(c);
+  Enable(DlgCtl::BtnPassWord, true);
+}
+
+void TKumoyomiSaverSetteiForm::Write(const std::function<void(ProfileText&)>& edit) {
+  host_.UpdateSettings(edit);
+}
+
+void TKumoyomiSaverSetteiForm::BtnPassWordClick() {
+  if (!IsValidPassWord(pending_password_)) return;
+  try {
+    if (!host_.FileExists(settings_dir_)) host_.CreateFolders(settings_dir_);
+    host_.StorePassWord(pending_password_);
+  } catch (const IniWriteError& e) {
+    host_.ShowError(e.Message());
+    return;
+  }
+  const size_t length = pending_password_.size();
+  Wipe(pending_password_);
+  SetPassWordText(std::u16string(length, u'*'));
+  Enable(DlgCtl::BtnPassWord, false);
+}
+
+void TKumoyomiSaverSetteiForm::BtnOKClick() {
+  if (bgm_index_ == 2 && chosen_music_folda_.empty()) SetBgmIndex(0);
+  try {
+    if (!host_.FileExists(settings_dir_)) host_.CreateFolders(settings_dir_);
+    const std::u16string face = C(DlgCtl::LblFont).caption;
+    Write([&](ProfileText& t) { t.WriteString(kFontName.section, kFontName.name, face); });
+    Write([&](ProfileText& t) { t.WriteInteger(kBgmSettei.section, kBgmSettei.name, bgm_index_); });
+    Write([&](ProfileText& t) {
+      t.WriteString(kBgmMusicName.section, kBgmMusicName.name, chosen_music_name_);
+    });
+    Write([&](ProfileText& t) {
+      t.WriteString(kBgmMusicFolda.section, kBgmMusicFolda.name, chosen_music_folda_);
+    });
+    const bool imi = State(DlgCtl::CheckBoxImi).checked, clock = State(DlgCtl::CheckBoxClock).checked,
+               second = State(DlgCtl::CheckBoxSecond).checked;
+    Write([&](ProfileText& t) { t.WriteBool(kImiHyoji.section, kImiHyoji.name, imi); });
+    Write([&](ProfileText& t) { t.WriteBool(kClockVisible.section, kClockVisible.name, clock); });
+    Write([&](ProfileText& t) {
+      t.WriteBool(kClockSecondVisible.section, kClockSecondVisible.name, second);
+    });
+    if (State(DlgCtl::CheckBoxPassWord).checked &&
+        ReadInteger(host_.ReadSettings(), kPassWordChrCount, kDialog) == 0) {
+      SetChecked(DlgCtl::CheckBoxPassWord, false);
+    }
+    const bool use = State(DlgCtl::CheckBoxPassWord).checked;
+    Write([&](ProfileText& t) { t.WriteBool(kPassWordUse.section, kPassWordUse.name, use); });
+  } catch (const IniWriteError& e) {
+    host_.ShowError(e.Message());
+    return;
+  }
+  closed_ = true;
+  host_.Close();
+}
+
+void TKumoyomiSaverSetteiForm::BtnCancelClick() {
+  closed_ = true;
+  host_.Close();
+}
+
+}  // namespace kumoyomi

@@ -1,0 +1,120 @@
+#pragma once
+// The settings dialog's controls as designed at 96 DPI: place, caption, font and colour, in
+// tab order. The window scales every figure to the monitor's DPI.
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+namespace kumoyomi {
+
+enum class DialogControl {
+  BtnAddWord,
+  BtnFont,
+  RGBGM,
+  BtnNameHenko,
+  BtnFoldaHenko,
+  BtnOK,
+  BtnCancel,
+  CheckBoxImi,
+  CheckBoxClock,
+  CheckBoxSecond,
+  CheckBoxPassWord,
+  EditPassWord,
+  BtnPassWord,
+  BtnHelp,
+  LblFont,
+  LblMusicName,
+  LblMusicFolda,
+  LblKakunin,
+  LblPassWord,
+  Image1,
+  LblURL,
+};
+inline constexpr int kDialogControlCount = 21;
+// The controls' names, in the order above (for tools and tests that look at the window).
+inline constexpr std::array<std::string_view, kDialogControlCount> kDialogControlNames = {
+    "BtnAddWord",    "BtnFont",       "RGBGM",         "BtnNameHenko", "BtnFoldaHenko",
+    "BtnOK",         "BtnCancel",     "CheckBoxImi",   "CheckBoxClock", "CheckBoxSecond",
+    "CheckBoxPassWord", "EditPassWord", "BtnPassWord", "BtnHelp",      "LblFont",
+    "LblMusicName",  "LblMusicFolda", "LblKakunin",    "LblPassWord",  "Image1",
+    "LblURL"};
+// Window control ids: the control's index plus kFirstControlId; radio item i of RGBGM has
+// kFirstRadioItemId + i.
+inline constexpr int kFirstControlId = 100;
+inline constexpr int kFirstRadioItemId = 200;
+
+enum class ControlKind { kButton, kRadioGroup, kCheckBox, kEdit, kLabel, kPicture };
+
+// The framework's named colours, as RGB.
+enum class NamedColour : uint32_t {
+  kWindowText = 0xFFFFFFFF,  // the system's colour, not a fixed one
+  kGreen = 0x008000,
+  kPurple = 0x800080,
+  kRed = 0xFF0000,
+  kBlue = 0x0000FF,
+  kYellow = 0xFFFF00,
+};
+
+struct ControlDesign {
+  DialogControl id;
+  ControlKind kind;
+  int left, top, width, height;
+  std::u16string_view caption;
+  int font_height;  // character height in pixels; 0: no text
+  bool bold;
+  NamedColour colour;
+  NamedColour background;  // kWindowText: the form's own background
+  bool tab_stop;
+};
+
+inline constexpr int kDialogClientWidth = 564;
+inline constexpr int kDialogClientHeight = 409;
+inline constexpr int kDialogFontHeight = 12;
+inline constexpr std::u16string_view kDialogCaption = u"くもよみセーバーの設定";
+inline constexpr std::u16string_view kDialogClassName = u"TKumoyomiSaverSetteiForm";
+inline constexpr std::u16string_view kDialogFontFace = u"ＭＳ Ｐゴシック";
+inline constexpr std::array<std::u16string_view, 3> kBgmItems = {u"流さない", u"曲を指定する",
+                                                                u"ランダムに流す"};
+
+using Colour = NamedColour;
+using CtlKind = ControlKind;
+using DlgCtl = DialogControl;
+// Rows in tab order; the labels and the picture take no focus.
+inline constexpr std::array<ControlDesign, kDialogControlCount> kDialogDesign = {{
+    {DlgCtl::BtnAddWord, CtlKind::kButton, 24, 8, 161, 33, u"四文字言葉の追加", 16, true, Colour::kGreen, Colour::kWindowText, true},
+    {DlgCtl::BtnFont, CtlKind::kButton, 208, 8, 161, 33, u"書体の変更", 16, true, Colour::kGreen, Colour::kWindowText, true},
+    {DlgCtl::RGBGM, CtlKind::kRadioGroup, 16, 56, 161, 113, u"BGM", 19, true, Colour::kRed, Colour::kWindowText, true},
+    {DlgCtl::BtnNameHenko, CtlKind::kButton, 523, 105, 33, 25, u"変更", 15, true, Colour::kPurple, Colour::kWindowText, true},
+    {DlgCtl::BtnFoldaHenko, CtlKind::kButton, 520, 136, 33, 25, u"変更", 15, true, Colour::kPurple, Colour::kWindowText, true},
+    {DlgCtl::BtnOK, CtlKind::kButton, 24, 344, 81, 33, u"ＯＫ", 27, true, Colour::kBlue, Colour::kWindowText, true},
+    {DlgCtl::BtnCancel, CtlKind::kButton, 136, 344, 81, 33, u"キャンセル", 16, true, Colour::kBlue, Colour::kWindowText, true},
+    {DlgCtl::CheckBoxImi, CtlKind::kCheckBox, 16, 184, 217, 25, u"最初から意味を表示する", 16, true, Colour::kGreen, Colour::kWindowText, true},
+    {DlgCtl::CheckBoxClock, CtlKind::kCheckBox, 16, 216, 217, 25, u"時計を表示する", 16, true, Colour::kGreen, Colour::kWindowText, true},
+    {DlgCtl::CheckBoxSecond, CtlKind::kCheckBox, 16, 248, 217, 25, u"秒針を表示する", 16, true, Colour::kGreen, Colour::kWindowText, true},
+    {DlgCtl::CheckBoxPassWord, CtlKind::kCheckBox, 16, 280, 177, 25, u"パスワードで終了する", 16, true, Colour::kGreen, Colour::kWindowText, true},
+    {DlgCtl::EditPassWord, CtlKind::kEdit, 296, 287, 185, 23, u"", 15, false, Colour::kWindowText, Colour::kWindowText, true},
+    {DlgCtl::BtnPassWord, CtlKind::kButton, 492, 287, 57, 25, u"登録", 16, true, Colour::kGreen, Colour::kWindowText, true},
+    {DlgCtl::BtnHelp, CtlKind::kButton, 392, 8, 161, 33, u"使い方を見る", 16, true, Colour::kGreen, Colour::kWindowText, true},
+    {DlgCtl::LblFont, CtlKind::kLabel, 216, 48, 96, 16, u"ＭＳ Ｐゴシック", 16, false, Colour::kWindowText, Colour::kWindowText, false},
+    {DlgCtl::LblMusicName, CtlKind::kLabel, 184, 112, 313, 16, u"", 16, false, Colour::kWindowText, Colour::kWindowText, false},
+    {DlgCtl::LblMusicFolda, CtlKind::kLabel, 182, 144, 315, 16, u"", 16, false, Colour::kWindowText, Colour::kWindowText, false},
+    {DlgCtl::LblKakunin, CtlKind::kLabel, 224, 144, 160, 16, u"音楽ファイルの確認中", 16, true, Colour::kYellow, Colour::kRed, false},
+    {DlgCtl::LblPassWord, CtlKind::kLabel, 196, 283, 63, 13, u"パスワード", 13, true, Colour::kRed, Colour::kWindowText, false},
+    {DlgCtl::Image1, CtlKind::kPicture, 256, 336, 281, 41, u"", 0, false, Colour::kWindowText, Colour::kWindowText, false},
+    {DlgCtl::LblURL, CtlKind::kLabel, 256, 384, 282, 16, u"", 16, true, Colour::kGreen, Colour::kWindowText, false},
+}};
+
+inline constexpr const ControlDesign& DesignOf(DialogControl id) {
+  for (const ControlDesign& d : kDialogDesign)
+    if (d.id == id) return d;
+  return kDialogDesign[0];
+}
+
+// A 96-DPI figure at dpi, rounded to the nearest pixel (halves away from zero), as the
+// system's MulDiv does.
+constexpr int ScaleForDpi(int value, int dpi) {
+  const int64_t n = int64_t(value) * dpi;
+  return int((n >= 0 ? n + 48 : n - 48) / 96);
+}
+
+}  // namespace kumoyomi

@@ -1,0 +1,396 @@
+"""The settings dialog ("/c") under Wine, driven with window messages by e2e_dialog.exe: what
+a user's clicks, typing and answers to the system's dialogs leave in settei.ini (read back
+with the project's own reader), and how the dialog looks at 96 and 144 DPI."""
+import shutil
+import subprocess
+import time
+from dataclasses import dataclass
+
+import pytest
+
+import harness
+
+FORM = "TKumoyomiSaverSetteiForm"
+HELPER = harness.WIN64 / "e2e_dialog.exe"
+SETTINGS = harness.SETTINGS_DIR
+INI = SETTINGS / "settei.ini"
+
+
+def native_tool():
+    tool = harness.ROOT / "build" / "native" / "kumoyomi"
+    if not tool.exists():
+        pytest.skip("the native tool kumoyomi is not built")
+    return tool
+
+
+def stored(path=INI):
+    """What settei.ini holds, through `kumoyomi settings`: {"Section/Key": raw text or None}."""
+    out = subprocess.run([str(native_tool()), "settings", str(path)], check=True, capture_output=True,
+                         text=True).stdout
+    values = {}
+    for line in out.splitlines():
+        f = line.split("\t")
+        if len(f) == 6:
+            values[f"{f[0]}/{f[1]}"] = None if f[3] == "-" else f[3][1:-1]
+    return values
+
+
+def verify_password(word):
+    """Whether the registered password is word (as the show would check it with Use on)."""
+    copy = INI.with_name("verify.ini")
+    raw = INI.read_bytes()
+    copy.write_bytes(raw.replace(b"[PassWord]\r\n", b"[PassWord]\r\nUse=1\r\n", 1))
+    try:
+        return subprocess.run([str(native_tool()), "password", "verify", str(copy), word],
+                              capture_output=True).returncode == 0
+    finally:
+        copy.unlink()
+
+
+@dataclass
+class Control:
+    cls: str
+    visible: bool
+    enabled: bool
+    checked: bool
+    x: int
+    y: int
+    w: int
+    h: int
+    text: str
+
+
+def helper(*args, timeout=90):
+    code, out = harness.run(HELPER, *args, timeout=timeout)
+    assert code == 0, f"e2e_dialog {' '.join(map(str, args))}: exit {code}\n{out}"
+    return out
+
+
+def state():
+    controls, client = {}, None
+    for line in helper("state").splitlines():
+        f = line.split("\t")
+        if f[0] == "client":
+            client = tuple(int(v) for v in f[1:5])
+        elif len(f) >= 10:
+            controls[f[0]] = Control(f[1], f[2] == "1", f[3] == "1", f[4] == "1", *map(int, f[5:9]), "\t".join(f[9:]))
+    return client, controls
+
+
+def message():
+    lines = dict(l.split("\t", 1) for l in helper("message").splitlines() if "\t" in l)
+    return lines.get("text", "").replace("\\r", "\r").replace("\\n", "\n")
+
+
+@pytest.fixture(autouse=True)
+def settings_folder():
+    """Each test starts on a machine without the settings folder, unless it writes one; what
+    was there before is put back afterwards."""
+    saved = SETTINGS.with_name(SETTINGS.name + ".saved-by-dialog-test")
+    if saved.exists():
+        shutil.rmtree(saved)
+    had = SETTINGS.exists()
+    if had:
+        SETTINGS.rename(saved)
+    yield SETTINGS
+    if SETTINGS.is_dir():
+        shutil.rmtree(SETTINGS)
+    elif SETTINGS.exists():
+        SETTINGS.unlink()
+    if had:
+        saved.rename(SETTINGS)
+
+
+def write_ini(text):
+    SETTINGS.mkdir(parents=True, exist_ok=True)
+    INI.write_bytes(text.replace("\n", "\r\n").encode("cp932"))
+
+
+@pytest.fixture
+def dialog(programs, saver):
+    """Opens the dialog with "/c" and waits for it; gives the program."""
+
+    def open_dialog(*switch):
+        p = programs(saver, *(switch or ("/c",)))
+        state()  # waits for the dialog
+        # The radio group acts only after its first half second.
+        time.sleep(1)
+        return p
+
+    return open_dialog
+
+
+def close_with(p, button):
+    helper("click", button)
+    assert p.wait(30) == 0, f"{button} did not close the dialog"
+
+
+def test_fresh_machine_ok_creates_the_folder_with_the_dialogs_defaults(dialog):
+    assert not SETTINGS.exists()
+    p = dialog()
+    _, c = state()
+    assert c["RGBGM.0"].checked and not c["RGBGM.1"].checked and not c["RGBGM.2"].checked
+    assert not c["BtnNameHenko"].enabled and not c["BtnFoldaHenko"].enabled
+    assert not c["CheckBoxSecond"].enabled
+    assert not c["EditPassWord"].visible and not c["BtnPassWord"].visible and not c["LblPassWord"].visible
+    assert not c["LblKakunin"].visible
+    close_with(p, "BtnOK")
+    assert stored() == {
+        "Font/Name": "ＭＳ Ｐゴシック", "BGM/Settei": "0", "BGM/MusicName": "", "BGM/MusicFolda": "",
+        "Imi/Hyoji": "0", "Clock/Visible": "0", "Clock/SecondVisible": "0", "PassWord/Use": "0",
+        "PassWord/ChrCount": None,
+    }
+
+
+# A stored file, what the controls show, and what OK then writes.
+LOADED = [
+    ("Settei 5", "[BGM]\nSettei=5\nMusicFolda=C:\\\n",
+     {"RGBGM.2": "checked", "BtnFoldaHenko": "enabled", "BtnNameHenko": "disabled"},
+     {"BGM/Settei": "2", "BGM/MusicFolda": "C:\\"}),
+    ("Settei -3", "[BGM]\nSettei=-3\n",
+     {"RGBGM.0": "unchecked", "RGBGM.1": "unchecked", "RGBGM.2": "unchecked", "BtnNameHenko": "disabled"},
+     {"BGM/Settei": "-1"}),
+    ("six-character password", "[Clock]\nVisible=1\nSecondVisible=1\n[PassWord]\nUse=1\nChrCount=6\nSalt=00\nHash=00\n",
+     {"CheckBoxPassWord": "checked", "EditPassWord": "visible", "BtnPassWord": "disabled", "LblPassWord": "visible",
+      "CheckBoxClock": "checked", "CheckBoxSecond": "checked"},
+     {"PassWord/Use": "1", "PassWord/ChrCount": "6", "Clock/Visible": "1", "Clock/SecondVisible": "1"}),
+]
+
+
+@pytest.mark.parametrize("name,ini,shown,written", LOADED, ids=[c[0] for c in LOADED])
+def test_stored_settings_load_into_the_controls(dialog, name, ini, shown, written):
+    write_ini(ini)
+    p = dialog()
+    _, c = state()
+    for control, expected in shown.items():
+        ctl = c[control]
+        got = {"checked": ctl.checked, "unchecked": not ctl.checked, "enabled": ctl.enabled,
+               "disabled": not ctl.enabled, "visible": ctl.visible}[expected]
+        assert got, f"{control} should be {expected}: {ctl}"
+    if "ChrCount=6" in ini:
+        assert c["EditPassWord"].text in ("******", ""), "the field holds six stars (masked)"
+    close_with(p, "BtnOK")
+    s = stored()
+    for key, value in written.items():
+        assert s[key] == value, key
+
+
+def test_choosing_a_music_file(dialog, tmp_path):
+    song = tmp_path / "曲" / "song.mid"
+    song.parent.mkdir()
+    song.write_bytes(b"MThd\0\0\0\6\0\0\0\1\0\x60MTrk\0\0\0\4\0\xff\x2f\0")
+    p = dialog()
+    helper("click", "RGBGM.1")
+    helper("open-file", harness.windows_path(song))
+    _, c = state()
+    assert c["RGBGM.1"].checked and c["BtnNameHenko"].enabled
+    expected = harness.windows_path(song)
+    assert c["LblMusicName"].text == (expected if len(expected) <= 25 else expected[:5] + "..." + expected[-17:])
+    close_with(p, "BtnOK")
+    s = stored()
+    assert (s["BGM/Settei"], s["BGM/MusicName"]) == ("1", expected)
+
+
+@pytest.fixture
+def music_root():
+    """A folder on Wine's C: drive (the folder browser does not reach into Z:)."""
+    base = harness.prefix_path(r"C:\kumoyomi-e2e")
+    root = base / "music"
+    if base.exists():
+        shutil.rmtree(base)
+    root.mkdir(parents=True)
+    yield root
+    shutil.rmtree(base)
+
+
+# Folder trees, and whether the dialog takes the folder.
+FOLDERS = [
+    ("mp3 four levels down", ["a/b/c/d/tune.mp3", "a/notes.txt"], True),
+    ("only SONG.MID", ["SONG.MID", "sub/readme.txt"], False),
+]
+
+
+@pytest.mark.parametrize("name,files,accepted", FOLDERS, ids=[c[0] for c in FOLDERS])
+def test_choosing_a_music_folder(dialog, music_root, name, files, accepted):
+    root = music_root
+    for f in files:
+        (root / f).parent.mkdir(parents=True, exist_ok=True)
+        (root / f).write_bytes(b"\0" * 16)
+    p = dialog()
+    helper("click", "RGBGM.2")
+    helper("browse", "C:\\kumoyomi-e2e\\music")
+    if not accepted:
+        assert message() == ("選択したフォルダには音楽ファイルがありません。\r「変更」ボタンをクリックして\r"
+                             "他のフォルダを選んでください。")
+    # The search runs after the browser has closed; the dialog is busy until it ends.
+    assert harness.wait_for(lambda: not state()[1]["LblKakunin"].visible, 30), "the search did not end"
+    _, c = state()
+    assert c["BtnOK"].enabled and c["RGBGM.2"].checked and c["BtnFoldaHenko"].enabled
+    close_with(p, "BtnOK")
+    s = stored()
+    if accepted:
+        assert (s["BGM/Settei"], s["BGM/MusicFolda"]) == ("2", "C:\\kumoyomi-e2e\\music")
+    else:
+        assert (s["BGM/Settei"], s["BGM/MusicFolda"]) == ("0", "")
+
+
+@pytest.mark.parametrize("which", ["open-file", "browse", "dialog"])
+def test_cancelling_each_dialog(dialog, which):
+    write_ini("[Imi]\nHyoji=1\n")
+    before = INI.read_bytes()
+    p = dialog()
+    if which == "dialog":
+        helper("click", "CheckBoxClock")
+        close_with(p, "BtnCancel")
+        assert INI.read_bytes() == before, "Cancel writes nothing"
+        return
+    helper("click", "RGBGM.1" if which == "open-file" else "RGBGM.2")
+    helper(which, "-")
+    _, c = state()
+    # A cancelled file dialog puts the choice back to none; a cancelled browser keeps it.
+    assert c["RGBGM.0"].checked == (which == "open-file")
+    assert c["RGBGM.2"].checked == (which == "browse")
+    assert not c["BtnNameHenko"].enabled
+    close_with(p, "BtnOK")
+    assert stored()["BGM/Settei"] == "0"
+
+
+def test_registering_a_password_then_cancel(dialog):
+    write_ini("[PassWord]\nUse=0\n")
+    p = dialog()
+    helper("click", "CheckBoxPassWord")
+    _, c = state()
+    assert c["EditPassWord"].visible and not c["BtnPassWord"].enabled
+    helper("type", "kumo7")
+    _, c = state()
+    assert c["BtnPassWord"].enabled
+    helper("click", "BtnPassWord")
+    assert harness.wait_for(lambda: stored()["PassWord/ChrCount"] == "5", 15), "登録 did not store at once"
+    _, c = state()
+    assert not c["BtnPassWord"].enabled
+    assert c["EditPassWord"].text in ("*****", ""), "the typed password is replaced by stars"
+    close_with(p, "BtnCancel")
+    assert stored()["PassWord/Use"] == "0"
+    assert verify_password("kumo7") and not verify_password("kumo8")
+
+
+def test_password_box_and_ok_without_registering(dialog):
+    p = dialog()
+    helper("click", "CheckBoxPassWord")
+    helper("type", "abc")
+    close_with(p, "BtnOK")
+    s = stored()
+    assert (s["PassWord/Use"], s["PassWord/ChrCount"]) == ("0", None)
+
+
+def test_a_refused_write_shows_the_error_and_the_dialog_stays(dialog):
+    # A file where the settings folder should be: neither the folder nor settei.ini can be made.
+    SETTINGS.parent.mkdir(parents=True, exist_ok=True)
+    SETTINGS.write_bytes(b"")
+    p = dialog()
+    helper("click", "BtnOK")
+    assert message() == r"C:\MarlinBenchWorks\KumoyomiSaverData\settei.ini に書き込めません"
+    assert p.running() and state()[0]
+    close_with(p, "BtnCancel")
+
+
+@pytest.fixture
+def wine_dpi(tmp_path):
+    """Runs Wine at a DPI set through its registry (taken when Wine starts); 96 afterwards.
+    Needs a display that holds the dialog at 144 DPI (846x614 and more)."""
+    width, height = harness.screenshot(tmp_path / "display.png").size
+    if width < 900 or height < 700:
+        pytest.skip(f"the display is {width}x{height}: run on one of at least 900x700 "
+                    "(KUMOYOMI_DISPLAY or DISPLAY)")
+
+    def use(pixels):
+        subprocess.run(["wine", "reg", "add", r"HKCU\Control Panel\Desktop", "/v", "LogPixels", "/t",
+                        "REG_DWORD", "/d", str(pixels), "/f"], env=harness.wine_env(), stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL, check=True, timeout=120)
+        harness.stop_wine()
+        subprocess.run(["wineserver", "-w"], env=harness.wine_env(), check=False, timeout=120)
+        harness.ensure_wineserver()
+
+    yield use
+    use(96)
+
+
+def colour_near(img, box, rgb, tolerance=60):
+    """How many pixels of box (x, y, w, h in screen pixels) are close to rgb."""
+    x, y, w, h = box
+    n = 0
+    for px in img.crop((x, y, x + w, y + h)).getdata():
+        if sum(abs(a - b) for a, b in zip(px, rgb)) <= tolerance:
+            n += 1
+    return n
+
+
+GREEN, RED, BLUE, PURPLE = (0, 128, 0), (255, 0, 0), (0, 0, 255), (128, 0, 128)
+
+
+@pytest.mark.parametrize("pixels,client", [(96, (564, 409)), (144, (846, 614))])
+def test_dialog_at_96_and_144_dpi(dialog, shots, wine_dpi, pixels, client):
+    write_ini("[BGM]\nSettei=1\nMusicName=C:\\曲\\song.mid\n[Clock]\nVisible=1\n"
+              "[PassWord]\nUse=1\nChrCount=6\nSalt=00\nHash=00\n")
+    wine_dpi(pixels)
+    p = dialog()
+    size_and_origin, c = state()
+    assert size_and_origin[:2] == client
+    scale = pixels / 96
+    # Controls at their designed places, scaled.
+    for name, (x, y, w, h) in {"BtnAddWord": (24, 8, 161, 33), "BtnOK": (24, 344, 81, 33),
+                               "EditPassWord": (296, 287, 185, 23), "Image1": (256, 336, 281, 41),
+                               "CheckBoxPassWord": (16, 280, 177, 25), "BtnNameHenko": (523, 105, 33, 25)}.items():
+        got = c[name]
+        assert (got.x, got.y, got.w, got.h) == tuple(int(v * scale + 0.5) for v in (x, y, w, h)), name
+    time.sleep(1)
+    img = harness.screenshot(shots / f"dialog-{pixels}dpi.png")
+    ox, oy = size_and_origin[2:]
+
+    def box(name):
+        ctl = c[name]
+        return (ox + ctl.x, oy + ctl.y, ctl.w, ctl.h)
+
+    # Each caption drawn in its colour, with enough pixels for the text to be there.
+    for name, rgb in [("BtnAddWord", GREEN), ("BtnFont", GREEN), ("BtnHelp", GREEN), ("BtnOK", BLUE),
+                      ("BtnCancel", BLUE), ("BtnNameHenko", PURPLE), ("CheckBoxImi", GREEN),
+                      ("CheckBoxClock", GREEN), ("CheckBoxSecond", GREEN), ("CheckBoxPassWord", GREEN),
+                      ("LblPassWord", RED), ("LblURL", GREEN), ("RGBGM.0", RED), ("RGBGM.1", RED),
+                      ("RGBGM.2", RED)]:
+        assert colour_near(img, box(name), rgb) >= 10 * scale * scale, f"{name}: caption not in its colour"
+    # The group's title "BGM" on its frame.
+    title = (ox + round(16 * scale), oy + round(56 * scale), round(60 * scale), round(22 * scale))
+    assert colour_near(img, title, RED) >= 10 * scale * scale
+    close_with(p, "BtnCancel")
+
+
+@pytest.mark.xfail(strict=True, reason="the show does not draw the clock or check the exit password yet; "
+                   "drop this mark when it does")
+def test_what_the_dialog_sets_the_show_does(dialog, programs, saver, shots):
+    p = dialog()
+    helper("click", "CheckBoxClock")
+    helper("click", "CheckBoxSecond")
+    helper("click", "CheckBoxPassWord")
+    helper("type", "kumo7")
+    helper("click", "BtnPassWord")
+    close_with(p, "BtnOK")
+    s = stored()
+    assert (s["Clock/Visible"], s["Clock/SecondVisible"], s["PassWord/Use"]) == ("1", "1", "1")
+
+    show = programs(saver, "/s")
+    assert harness.wait_for(lambda: harness.find_window("TKumoyomiSaverForm"), 40), "no show"
+    time.sleep(6)
+    img = harness.screenshot(shots / "show-with-clock.png")
+    # The clock face sits in the top-left quarter of the 640x480 show: some of its pixels differ
+    # from a show without a clock. Here: the show must still run after a key that is not the
+    # password, and end on the password.
+    # Keys and a mouse move that end a show without a password.
+    harness.xdotool("key", "space")
+    harness.xdotool("key", "Escape")
+    harness.xdotool("mousemove", 20, 20)
+    harness.xdotool("mousemove", 600, 400)
+    time.sleep(3)
+    assert show.running(), "the show ended without its password"
+    harness.xdotool("type", "kumo7")
+    assert show.wait(20) == 0
+    assert img.size == (640, 480)
