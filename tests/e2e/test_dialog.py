@@ -364,9 +364,7 @@ def test_dialog_at_96_and_144_dpi(dialog, shots, wine_dpi, pixels, client):
     close_with(p, "BtnCancel")
 
 
-@pytest.mark.xfail(strict=True, reason="the show does not draw the clock or check the exit password yet; "
-                   "drop this mark when it does")
-def test_what_the_dialog_sets_the_show_does(dialog, programs, saver, shots):
+def test_what_the_dialog_sets_the_show_does(dialog, programs, saver, shots, tmp_path):
     p = dialog()
     helper("click", "CheckBoxClock")
     helper("click", "CheckBoxSecond")
@@ -377,13 +375,23 @@ def test_what_the_dialog_sets_the_show_does(dialog, programs, saver, shots):
     s = stored()
     assert (s["Clock/Visible"], s["Clock/SecondVisible"], s["PassWord/Use"]) == ("1", "1", "1")
 
-    show = programs(saver, "/s")
+    trace = tmp_path / "trace.txt"
+
+    def events(name):
+        text = trace.read_text(encoding="utf-8") if trace.exists() else ""
+        return [line.split(" ", 2)[2] if line.count(" ") >= 2 else "" for line in text.splitlines()
+                if line.split(" ")[1:2] == [name]]
+
+    show = programs(saver, "/s", env={"KUMOYOMI_TRACE": harness.windows_path(trace)})
     assert harness.wait_for(lambda: harness.find_window("TKumoyomiSaverForm"), 40), "no show"
-    time.sleep(6)
+    # The clock is on from the start, with its second hand: the hands are redrawn every tick.
+    assert harness.wait_for(lambda: len(events("hands")) >= 3, 30, 0.2), "the clock's hands were not drawn"
+    assert events("clock") == ["on"]
+    seconds = {h.split(":")[2] for h in events("hands")}
+    assert len(seconds) >= 2, "the second hand did not move"
     img = harness.screenshot(shots / "show-with-clock.png")
-    # The clock face sits in the top-left quarter of the 640x480 show: some of its pixels differ
-    # from a show without a clock. Here: the show must still run after a key that is not the
-    # password, and end on the password.
+    # The show must still run after keys and a mouse move that end a show without a password,
+    # and end on the password.
     # Keys and a mouse move that end a show without a password.
     harness.xdotool("key", "space")
     harness.xdotool("key", "Escape")
@@ -393,4 +401,5 @@ def test_what_the_dialog_sets_the_show_does(dialog, programs, saver, shots):
     assert show.running(), "the show ended without its password"
     harness.xdotool("type", "kumo7")
     assert show.wait(20) == 0
+    assert events("close") == ["password"]
     assert img.size == (640, 480)
