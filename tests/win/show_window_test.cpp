@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/recording_assets.h"
+#include "tools/standin/stand_in_assets.h"
 #include "platform/recording_graphics.h"
 #include "platform/recording_host.h"
 #include "platform/recording_sound.h"

@@ -13,7 +13,7 @@
 #include <cwchar>
 #include <vector>
 
-#include "platform/recording_assets.h"
+#include "tools/standin/stand_in_assets.h"
 #include "platform/recording_graphics.h"
 #include "platform/recording_host.h"
 #include "platform/recording_sound.h"
