@@ -5,26 +5,12 @@
 #include <vector>
 
 #include "platform/font_fallback.h"
+#include "platform/font_fallback_win.h"
 
 namespace kumoyomi {
 namespace {
 
 const wchar_t* W(const std::u16string& s) { return reinterpret_cast<const wchar_t*>(s.c_str()); }
-
-int CALLBACK CollectFace(const LOGFONTW* font, const TEXTMETRICW*, DWORD, LPARAM param) {
-  auto* faces = reinterpret_cast<std::vector<std::u16string>*>(param);
-  faces->emplace_back(reinterpret_cast<const char16_t*>(font->lfFaceName), wcsnlen(font->lfFaceName, LF_FACESIZE));
-  return 1;
-}
-
-// The faces that can draw Japanese (the Shift_JIS character set).
-std::vector<std::u16string> JapaneseFaces(HDC dc) {
-  std::vector<std::u16string> faces;
-  LOGFONTW filter{};
-  filter.lfCharSet = SHIFTJIS_CHARSET;
-  if (dc) EnumFontFamiliesExW(dc, &filter, CollectFace, reinterpret_cast<LPARAM>(&faces), 0);
-  return faces;
-}
 
 }  // namespace
 

@@ -18,6 +18,8 @@
 
 #include "base/system_dirs.h"
 #include "platform/app_loop_win.h"
+#include "platform/font_fallback.h"
+#include "platform/font_fallback_win.h"
 #include "saver/settings/ini_file.h"
 #include "saver/settings/password.h"
 #include "saver/settings/settings_dialog.h"
@@ -193,7 +195,9 @@ void SettingsWindow::MakeFonts() {
   for (HFONT& f : fonts_) DeleteFont(f);
   DeleteFont(link_hover_font_);
   DeleteFont(group_font_);
-  const std::u16string face(kDialogFontFace);
+  // A Windows in another language may lack the dialog's face: then another Japanese one, never
+  // a Western face that has no Japanese characters.
+  const std::u16string face = JapaneseFaceFor(std::u16string(kDialogFontFace), JapaneseFaces());
   for (const ControlDesign& d : kDialogDesign) {
     if (!d.font_height) continue;
     const std::u16string& f = d.id == DialogControl::LblFont ? form_->FontFace() : face;

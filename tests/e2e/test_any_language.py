@@ -3,6 +3,7 @@ without the Japanese Windows faces). The Japanese texts appear as on a Japanese 
 a user idiom file made on a Japanese machine (Shift_JIS) loads, and settei.ini is written
 in Shift_JIS."""
 import os
+import shutil
 import subprocess
 import time
 from pathlib import Path
@@ -92,3 +93,35 @@ def test_settei_ini_written_on_an_english_windows_is_shift_jis(english):
     code, out = harness.run(harness.WIN64 / "win_tests.exe", "--gtest_filter=SettingsOnAnyCodePage.*",
                             env=ENGLISH, timeout=120)
     assert code == 0 and "[  PASSED  ] 1 test" in out, out
+
+
+def test_the_dialog_and_its_messages_speak_japanese_on_an_english_windows(english, programs, saver, shots):
+    settings_dir = english / "drive_c" / "MarlinBenchWorks" / "KumoyomiSaverData"
+    (settings_dir / "settei.ini").unlink(missing_ok=True)
+    base = english / "drive_c" / "kumoyomi-e2e"
+    shutil.rmtree(base, ignore_errors=True)
+    (base / "music" / "sub").mkdir(parents=True)
+    (base / "music" / "SONG.MID").write_bytes(b"\0" * 16)  # not a piece: extensions are exact
+
+    def helper(*args):
+        code, out = harness.run(harness.WIN64 / "e2e_dialog.exe", *args, env=ENGLISH, timeout=90)
+        assert code == 0, f"e2e_dialog {' '.join(args)}: exit {code}\n{out}"
+        return out
+
+    p = programs(saver, "/c", env=ENGLISH)
+    texts = {f[0]: "\t".join(f[9:]) for f in (line.split("\t") for line in helper("state").splitlines())
+             if len(f) >= 10}
+    time.sleep(1)  # the radio group acts only after its first half second
+    harness.screenshot(shots / "dialog-english.png")
+    assert {name: texts.get(name) for name in ("BtnAddWord", "RGBGM.2", "CheckBoxPassWord", "BtnCancel")} == {
+        "BtnAddWord": "四文字言葉の追加", "RGBGM.2": "ランダムに流す", "CheckBoxPassWord": "パスワードで終了する",
+        "BtnCancel": "キャンセル"}
+
+    helper("click", "RGBGM.2")
+    helper("browse", "C:\\kumoyomi-e2e\\music")
+    lines = dict(line.split("\t", 1) for line in helper("message").splitlines() if "\t" in line)
+    assert lines.get("text", "").replace("\\r", "\r") == (
+        "選択したフォルダには音楽ファイルがありません。\r「変更」ボタンをクリックして\r他のフォルダを選んでください。")
+    helper("click", "BtnCancel")
+    assert p.wait(30) == 0
+    shutil.rmtree(base, ignore_errors=True)
