@@ -399,6 +399,11 @@ def test_what_the_dialog_sets_the_show_does(dialog, programs, saver, shots, tmp_
     harness.xdotool("mousemove", 600, 400)
     time.sleep(3)
     assert show.running(), "the show ended without its password"
+    # Space and Escape were typed characters: nothing matches until Delete starts the typing over.
+    harness.xdotool("type", "kumo7")
+    time.sleep(2)
+    assert show.running(), "the password matched after other characters"
+    harness.xdotool("key", "Delete")
     harness.xdotool("type", "kumo7")
     assert show.wait(20) == 0
     assert events("close") == ["password"]
