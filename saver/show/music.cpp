@@ -2,6 +2,7 @@
 // cycles. MIDI plays through MCI, MP3 through the VBMP3 library; the end of an MP3 piece is
 // computed from the clock, the MIDI player is asked about once a second.
 #include <algorithm>
+#include <string_view>
 
 #include "base/shorten_path.h"
 #include "base/text.h"
@@ -15,9 +16,10 @@ constexpr int64_t kMp3GraceMs = 1000;
 
 // The extension of the file name, from its last "." on; compared exactly, so "SONG.MID" is
 // not a MIDI piece.
-std::u16string Extension(const std::u16string& path) {
+// A view, not a copy: the music check asks it of the current piece every frame.
+std::u16string_view Extension(std::u16string_view path) {
   const size_t at = path.find_last_of(u"\\:.");
-  if (at == std::u16string::npos || path[at] != u'.') return {};
+  if (at == std::u16string_view::npos || path[at] != u'.') return {};
   return path.substr(at);
 }
 

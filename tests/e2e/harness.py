@@ -8,6 +8,7 @@ import os
 import shutil
 import subprocess
 import time
+from contextlib import contextmanager
 from dataclasses import dataclass
 from pathlib import Path
 
@@ -45,6 +46,32 @@ def windows_path(linux_path):
 
 
 SETTINGS_DIR = prefix_path(r"C:\MarlinBenchWorks\KumoyomiSaverData")
+SETTINGS_INI = SETTINGS_DIR / "settei.ini"
+
+
+@contextmanager
+def without_settings():
+    """No settei.ini while the block runs (a test may write one); what was there before is
+    put back afterwards."""
+    saved = SETTINGS_INI.read_bytes() if SETTINGS_INI.exists() else None
+    SETTINGS_INI.unlink(missing_ok=True)
+    try:
+        yield SETTINGS_INI
+    finally:
+        SETTINGS_INI.unlink(missing_ok=True)
+        if saved is not None:
+            SETTINGS_INI.write_bytes(saved)
+
+
+def native_tool():
+    """The developer tool `kumoyomi` of the native tree beside the Windows one; the calling
+    test is skipped when it is not built."""
+    import pytest
+
+    for tree in (ROOT / "build" / "native", WIN64.parent / WIN64.name.replace("win64", "native")):
+        if (tree / "kumoyomi").exists():
+            return tree / "kumoyomi"
+    pytest.skip("the native tool kumoyomi is not built")
 
 
 def install_saver(dest):

@@ -16,11 +16,7 @@ SETTINGS = harness.SETTINGS_DIR
 INI = SETTINGS / "settei.ini"
 
 
-def native_tool():
-    tool = harness.ROOT / "build" / "native" / "kumoyomi"
-    if not tool.exists():
-        pytest.skip("the native tool kumoyomi is not built")
-    return tool
+native_tool = harness.native_tool
 
 
 def stored(path=INI):

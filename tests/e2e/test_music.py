@@ -50,21 +50,15 @@ TINY_MIDI = (b"MThd\0\0\0\x06\0\0\0\x01\0\x60" + b"MTrk\0\0\0\x0c" + bytes([0, 0
 @pytest.fixture
 def settings():
     """Writes settei.ini (code page 932, CR LF) for one test and puts back what was there."""
-    ini = harness.SETTINGS_DIR / "settei.ini"
-    saved = ini.read_bytes() if ini.exists() else None
+    with harness.without_settings() as ini:
+        def write(**bgm):
+            ini.parent.mkdir(parents=True, exist_ok=True)
+            # The clock off (a file without the key would show it), so that nothing else is
+            # drawn near the title.
+            lines = ["[Clock]", "Visible=0", "[BGM]"] + [f"{k}={v}" for k, v in bgm.items()]
+            ini.write_bytes(("\r\n".join(lines) + "\r\n").encode("cp932"))
 
-    def write(**bgm):
-        ini.parent.mkdir(parents=True, exist_ok=True)
-        # The clock off (a file without the key would show it), so that nothing else is drawn
-        # near the title.
-        lines = ["[Clock]", "Visible=0", "[BGM]"] + [f"{k}={v}" for k, v in bgm.items()]
-        ini.write_bytes(("\r\n".join(lines) + "\r\n").encode("cp932"))
-
-    yield write
-    if ini.exists():
-        ini.unlink()
-    if saved is not None:
-        ini.write_bytes(saved)
+        yield write
 
 
 @pytest.fixture

@@ -227,26 +227,15 @@ def test_a_broken_archive_ends_the_show_with_a_log_line(programs, saver, damage)
     assert harness.find_window("TKumoyomiSaverForm", visible=False) is None
 
 
-def native_tool():
-    for tree in (harness.ROOT / "build" / "native", harness.WIN64.parent / harness.WIN64.name.replace("win64", "native")):
-        if (tree / "kumoyomi").exists():
-            return tree / "kumoyomi"
-    pytest.skip("the native tool kumoyomi is not built")
+native_tool = harness.native_tool
 
 
 @pytest.fixture(autouse=True)
 def no_settings():
     """These runs go by the defaults of a machine without settei.ini (no clock, no music,
     no password); a settings file left by other tests is put back afterwards."""
-    ini = harness.SETTINGS_DIR / "settei.ini"
-    saved = ini.read_bytes() if ini.exists() else None
-    if saved is not None:
-        ini.unlink()
-    yield ini
-    if ini.exists():
-        ini.unlink()
-    if saved is not None:
-        ini.write_bytes(saved)
+    with harness.without_settings() as ini:
+        yield ini
 
 
 @pytest.fixture
