@@ -20,8 +20,6 @@ int CALLBACK CollectFont(const LOGFONTW* font, const TEXTMETRICW*, DWORD, LPARAM
 
 }  // namespace
 
-WinHost::WinHost(std::function<void()> close) : close_(std::move(close)) {}
-
 uint64_t WinHost::NowMs() { return clock_(timeGetTime()); }
 void WinHost::Sleep(uint32_t ms) { ::Sleep(ms); }
 Host::TimeOfDay WinHost::LocalTimeOfDay() {
@@ -35,9 +33,8 @@ void WinHost::ShowCursor(bool show) { ::ShowCursor(show ? TRUE : FALSE); }
 void WinHost::TimeBeginPeriod() { timeBeginPeriod(1); }
 void WinHost::TimeEndPeriod() { timeEndPeriod(1); }
 void WinHost::ProcessMessages() { kumoyomi::ProcessMessages(); }
-void WinHost::Close() {
-  if (close_) close_();
-}
+// The show window wraps this host and closes itself; nothing else asks this one to close.
+void WinHost::Close() {}
 void WinHost::Terminate() { PostQuitMessage(0); }
 
 std::u16string WinHost::ExeDir() { return ProgramFolder(); }

@@ -3,7 +3,6 @@
 #include <windows.h>
 #include <mmsystem.h>
 
-#include <functional>
 
 #include "platform/host.h"
 
@@ -11,9 +10,6 @@ namespace kumoyomi {
 
 class WinHost final : public Host {
  public:
-  // close is what Close() does (the show window defers it to the end of the frame).
-  explicit WinHost(std::function<void()> close = {});
-
   uint64_t NowMs() override;
   void Sleep(uint32_t ms) override;
   TimeOfDay LocalTimeOfDay() override;
@@ -49,7 +45,6 @@ class WinHost final : public Host {
   };
 
  private:
-  std::function<void()> close_;
   Widener clock_;
 };
 

@@ -71,11 +71,8 @@ bool KumoyomiShowImpl::MusicStart(const ShowDeferredSettings& settings) {
       BgmList = std::move(list);
       BgmCount = static_cast<int32_t>(BgmList.size());
       BgmPlayed.assign(BgmList.size(), false);
-      const int32_t k = random(BgmCount);
-      BgmFile = BgmList[static_cast<size_t>(k)];
-      BgmPlayed[static_cast<size_t>(k)] = true;
-      BgmPlayedCount = 1;
-      ShowMusicTitle();
+      BgmPlayedCount = 0;
+      PickNextPiece();  // the first piece of the first cycle: one draw, as every later pick
       // A folder with one piece plays it like one chosen file.
       if (BgmCount == 1) BgmRandom = false;
     }

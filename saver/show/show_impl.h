@@ -130,7 +130,8 @@ class KumoyomiShowImpl {
   void ShowMusicTitle();
 
   // Text cut to fit the widest texture the device can make (TextToTexture).
-  std::u16string FitTextureWidth(const std::u16string& text, kumoyomi::TextWriter& writer, bool keep_end);
+  // width: the texture width the kept text needs, measured once.
+  std::u16string FitTextureWidth(const std::u16string& text, kumoyomi::TextWriter& writer, bool keep_end, int& width);
 
   // A readable name of a texture made by the show ("background", "ball2", "meaning4", ...).
   std::string TextureName(int texture_id) const;

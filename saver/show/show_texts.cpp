@@ -5,10 +5,11 @@
 namespace kumoyomi {
 
 std::u16string KumoyomiShowImpl::FitTextureWidth(const std::u16string& text, kumoyomi::TextWriter& writer,
-                                                 bool keep_end) {
+                                                 bool keep_end, int& width) {
   const int max_width = graphics.MaxTextureWidth();
   auto piece = [&](size_t n) { return keep_end ? text.substr(text.size() - n) : text.substr(0, n); };
-  if (writer.TextWidth(text) + 3 <= max_width) return text;
+  width = writer.TextWidth(text) + 3;
+  if (width <= max_width) return text;
   // The longest piece that fits, found by halving: widths grow with the length.
   size_t fits = 0, too_long = text.size();
   while (too_long - fits > 1) {
@@ -22,6 +23,7 @@ std::u16string KumoyomiShowImpl::FitTextureWidth(const std::u16string& text, kum
   // Never half a surrogate pair at the cut.
   if (keep_end && !cut.empty() && cut.front() >= 0xDC00 && cut.front() <= 0xDFFF) cut.erase(0, 1);
   if (!keep_end && !cut.empty() && cut.back() >= 0xD800 && cut.back() <= 0xDBFF) cut.pop_back();
+  width = writer.TextWidth(cut) + 3;
   return cut;
 }
 
@@ -31,18 +33,17 @@ void KumoyomiShowImpl::TextToTexture(Texture& texture, const std::u16string& ful
   // A texture wider than the device allows cannot be made: keep the end that shows, the
   // right end of a right-aligned meaning line, the start of any other text.
   bool right_aligned = false;
-  for (const Texture* meaning : MeaningTextures) right_aligned = right_aligned || &texture == meaning;
-  const std::u16string text = FitTextureWidth(full_text, writer, right_aligned);
   Texture* panel = nullptr;
   uint32_t panel_color = 0;
   for (int j = 0; j < 9; ++j)
-    if (&texture == MeaningTextures[j]) panel = MeaningPanels[j], panel_color = kMeaningPanelColor;
+    if (&texture == MeaningTextures[j]) panel = MeaningPanels[j], panel_color = kMeaningPanelColor, right_aligned = true;
   for (int k = 0; k < 3; ++k)
     if (&texture == ReadingTextures[k]) panel = ReadingPanels[k], panel_color = kReadingPanelColor;
   if (&texture == BgmMessageTexture) panel = BgmMessagePanel, panel_color = kBgmPanelColor;
   if (&texture == CtrlHintTexture) panel = CtrlHintPanel, panel_color = kHintPanelColor;
 
-  const int width = writer.TextWidth(text) + 3;
+  int width = 0;
+  const std::u16string text = FitTextureWidth(full_text, writer, right_aligned, width);
   const int height = writer.TextHeight(text);
   if (panel) {
     panel->SetSize(width, height);

@@ -183,10 +183,13 @@ TEST_F(TextsTest, TextWiderThanTheDeviceAllowsKeepsItsVisibleEnd) {
     s.TextToTexture(*c.texture, c.text, *s.SmallTextWriter);
     EXPECT_LE(c.texture->SurfaceWidth(), 256);
     EXPECT_EQ(c.texture->Width(), s.SmallTextWriter->TextWidth(c.shown) + 3);
-    EXPECT_EQ(s.FitTextureWidth(c.text, *s.SmallTextWriter, c.texture == s.MeaningTextures[4] ||
-                                                               c.texture == s.MeaningTextures[1] ||
-                                                               c.texture == s.MeaningTextures[0]),
+    int width = 0;
+    EXPECT_EQ(s.FitTextureWidth(c.text, *s.SmallTextWriter,
+                                c.texture == s.MeaningTextures[4] || c.texture == s.MeaningTextures[1] ||
+                                    c.texture == s.MeaningTextures[0],
+                                width),
               c.shown);
+    EXPECT_EQ(width, c.texture->Width());
   }
   EXPECT_EQ(s.MeaningPanels[4]->Width(), s.MeaningTextures[4]->Width());
 }

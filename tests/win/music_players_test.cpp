@@ -122,11 +122,11 @@ TEST_F(MusicPlayersTest, Vbmp3WithoutAUsableLibraryIsSilent) {
     player.Init();
     EXPECT_FALSE(player.loaded());
     Mp3Info info{};
-    SetMp3Seconds(info, 0);
+    SetMp3Seconds(info, -1);  // untouched: no library was called
     player.Close();
     player.Open(Write(L"tone.mp3", {0xFF, 0xFB, 0x90, 0x00}), info);
     player.Play();
-    EXPECT_EQ(Mp3Seconds(info), 0);
+    EXPECT_EQ(Mp3Seconds(info), -1);
     player.Free();
     DeleteFileW((folder_ + L"VBMP3.dll").c_str());
   }
