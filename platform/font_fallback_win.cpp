@@ -2,6 +2,8 @@
 
 #include <cwchar>
 
+#include "platform/font_fallback.h"
+
 namespace kumoyomi {
 namespace {
 
@@ -23,5 +25,7 @@ std::vector<std::u16string> JapaneseFaces(HDC dc) {
   if (screen) ReleaseDC(nullptr, screen);
   return faces;
 }
+
+std::u16string JapaneseFace(const std::u16string& wanted) { return JapaneseFaceFor(wanted, JapaneseFaces()); }
 
 }  // namespace kumoyomi

@@ -10,4 +10,8 @@ namespace kumoyomi {
 // The faces with the Shift_JIS character set, as dc (or the screen, without one) lists them.
 std::vector<std::u16string> JapaneseFaces(HDC dc = nullptr);
 
+// The face to draw Japanese with for wanted on this system (JapaneseFaceFor over the screen's
+// faces): wanted itself on a Japanese Windows.
+std::u16string JapaneseFace(const std::u16string& wanted);
+
 }  // namespace kumoyomi

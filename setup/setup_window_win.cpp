@@ -10,6 +10,8 @@
 #include <string>
 
 #include "base/system_dirs.h"
+#include "platform/font_fallback_win.h"
+#include "saver/settings/setting_keys.h"
 #include "setup/setup_file_system_win.h"
 #include "setup/setup_form.h"
 
@@ -18,7 +20,6 @@ namespace {
 
 constexpr wchar_t kClassName[] = L"TForm1";
 constexpr wchar_t kMessageTitle[] = L"KumoyomiSaverSetUp";
-constexpr wchar_t kFontFace[] = L"ＭＳ Ｐゴシック";
 constexpr int kButtonInstId = 101;
 constexpr int kButtonCancelId = IDCANCEL;  // Esc cancels too
 constexpr COLORREF kBlue = RGB(0, 0, 255);
@@ -127,7 +128,9 @@ class SetupWindow {
     lf.lfWeight = bold ? FW_BOLD : FW_NORMAL;
     lf.lfCharSet = SHIFTJIS_CHARSET;
     lf.lfQuality = DEFAULT_QUALITY;
-    lstrcpynW(lf.lfFaceName, kFontFace, LF_FACESIZE);
+    // A Windows in another language may lack the face: another Japanese one, never a Western one.
+    static const std::u16string face = JapaneseFace(std::u16string(kDefaultFontName));
+    lstrcpynW(lf.lfFaceName, reinterpret_cast<const wchar_t*>(face.c_str()), LF_FACESIZE);
     return CreateFontIndirectW(&lf);
   }
 

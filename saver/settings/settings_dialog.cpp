@@ -78,7 +78,6 @@ void TKumoyomiSaverSetteiForm::FormShow() {
     C(DlgCtl::CheckBoxSecond).checked = ReadBool(ini, kClockSecondVisible, kDialog);
     SetChecked(DlgCtl::CheckBoxPassWord, ReadBool(ini, kPassWordUse, kDialog));
     const int32_t count = ReadInteger(ini, kPassWordChrCount, kDialog);
-    pending_length_ = count;
     if (count > 0) {
       // Stars only; a huge count from a damaged file must not make a huge field.
       SetPassWordText(std::u16string(static_cast<size_t>(count > 255 ? 255 : count), u'*'));
@@ -303,7 +302,6 @@ void TKumoyomiSaverSetteiForm::EditPassWordChange(std::u16string text) {
     return;
   }
   Wipe(pending_password_);
-  pending_length_ = static_cast<int32_t>(password_text_.size());
   for (char16_t c : password_text_) {
     if (!IsPassWordChar(c)) {
       Enable(DlgCtl::BtnPassWord, false);

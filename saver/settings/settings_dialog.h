@@ -147,7 +147,6 @@ class TKumoyomiSaverSetteiForm {
   std::u16string font_face_;
   std::u16string password_text_;
   std::string pending_password_;  // the field's text at its last valid-looking change
-  int32_t pending_length_ = 0;
   std::u16string exe_dir_, settings_dir_;
   std::u16string chosen_music_name_, chosen_music_folda_;
   int timer_ticks_ = 0;

@@ -104,11 +104,16 @@ inline constexpr std::array<ControlDesign, kDialogControlCount> kDialogDesign = 
     {DlgCtl::LblURL, CtlKind::kLabel, 256, 384, 282, 16, u"", 16, true, Colour::kGreen, Colour::kWindowText, false},
 }};
 
-inline constexpr const ControlDesign& DesignOf(DialogControl id) {
-  for (const ControlDesign& d : kDialogDesign)
-    if (d.id == id) return d;
-  return kDialogDesign[0];
+// The rows follow the controls' order, so a control's row is found by its number (the window
+// also numbers its child windows so).
+constexpr bool RowsFollowTheControls() {
+  for (size_t i = 0; i < kDialogDesign.size(); ++i)
+    if (static_cast<size_t>(kDialogDesign[i].id) != i) return false;
+  return true;
 }
+static_assert(RowsFollowTheControls(), "kDialogDesign must list the controls in their order");
+
+inline constexpr const ControlDesign& DesignOf(DialogControl id) { return kDialogDesign[static_cast<size_t>(id)]; }
 
 // A 96-DPI figure at dpi, rounded to the nearest pixel (halves away from zero), as the
 // system's MulDiv does.

@@ -18,7 +18,6 @@
 
 #include "base/system_dirs.h"
 #include "platform/app_loop_win.h"
-#include "platform/font_fallback.h"
 #include "platform/font_fallback_win.h"
 #include "saver/settings/ini_file.h"
 #include "saver/settings/password.h"
@@ -177,6 +176,7 @@ class SettingsWindow : public SettingsDialogHost {
   int dpi_ = 96;
   bool syncing_ = false;
   std::u16string font_face_shown_;
+  std::u16string dialog_face_;  // the dialog's face, or a Japanese one where it is missing
   LinkLook look_shown_ = LinkLook::kNormal;
 };
 
@@ -197,7 +197,8 @@ void SettingsWindow::MakeFonts() {
   DeleteFont(group_font_);
   // A Windows in another language may lack the dialog's face: then another Japanese one, never
   // a Western face that has no Japanese characters.
-  const std::u16string face = JapaneseFaceFor(std::u16string(kDialogFontFace), JapaneseFaces());
+  if (dialog_face_.empty()) dialog_face_ = JapaneseFace(std::u16string(kDialogFontFace));
+  const std::u16string& face = dialog_face_;
   for (const ControlDesign& d : kDialogDesign) {
     if (!d.font_height) continue;
     const std::u16string& f = d.id == DialogControl::LblFont ? form_->FontFace() : face;
@@ -354,11 +355,12 @@ void SettingsWindow::Forward(const std::function<void()>& event) {
 void SettingsWindow::Sync() {
   if (!form_ || form_->Closed()) return;
   syncing_ = true;
+  // One layout at the end however many labels changed: each lays out every control.
+  bool relayout = false;
   if (form_->FontFace() != font_face_shown_ || form_->UrlLook() != look_shown_) {
-    const bool relayout = form_->FontFace() != font_face_shown_;
-    if (relayout) {
+    if (form_->FontFace() != font_face_shown_) {
       MakeFonts();
-      Layout();
+      relayout = true;
     } else {
       look_shown_ = form_->UrlLook();
       const HFONT f = look_shown_ == LinkLook::kHover ? link_hover_font_ : fonts_[static_cast<int>(DialogControl::LblURL)];
@@ -388,7 +390,7 @@ void SettingsWindow::Sync() {
       GetWindowTextW(h, buf, 512);
       if (U16(buf) != s.caption) {
         SetWindowTextW(h, W(s.caption));
-        if (d.id != DialogControl::LblMusicName && d.id != DialogControl::LblMusicFolda) Layout();
+        if (d.id != DialogControl::LblMusicName && d.id != DialogControl::LblMusicFolda) relayout = true;
       }
     }
     if (d.kind == ControlKind::kCheckBox)
@@ -397,6 +399,7 @@ void SettingsWindow::Sync() {
     const bool shown = (GetWindowLongW(h, GWL_STYLE) & WS_VISIBLE) != 0;
     if (shown != s.visible) ShowWindow(h, s.visible ? SW_SHOWNA : SW_HIDE);
   }
+  if (relayout) Layout();
   syncing_ = false;
 }
 
@@ -473,7 +476,7 @@ void SettingsWindow::DrawBanner(const DRAWITEMSTRUCT& di) {
   SelectObject(dc, old_pen);
   SelectObject(dc, old_brush);
   SetBkMode(dc, TRANSPARENT);
-  HFONT title = MakeFont(h * 96 / dpi_ * 55 / 100, true, false, std::u16string(kDialogFontFace));
+  HFONT title = MakeFont(h * 96 / dpi_ * 55 / 100, true, false, dialog_face_);
   HFONT old = static_cast<HFONT>(SelectObject(dc, title));
   RECT tr = r;
   OffsetRect(&tr, Scale(1), Scale(1));
