@@ -219,3 +219,30 @@ def ensure_wineserver():
 
 def stop_wine():
     subprocess.run(["wineserver", "-k"], env=wine_env(), check=False)
+
+
+@contextmanager
+def own_display(*screens):
+    """Wine on an Xvfb of its own, started with the given screen options (for a larger screen
+    or several monitors). The session's wineserver belongs to the first display, so it is
+    stopped for the block and started again afterwards."""
+    old_display = os.environ["DISPLAY"]
+    stop_wine()
+    n = next(n for n in range(200, 250)
+             if not Path(f"/tmp/.X11-unix/X{n}").exists() and not Path(f"/tmp/.X{n}-lock").exists())
+    xvfb = subprocess.Popen(["Xvfb", f":{n}", *screens, "-nolisten", "tcp"],
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    wait_for(lambda: Path(f"/tmp/.X11-unix/X{n}").exists(), 10, 0.1)
+    os.environ["DISPLAY"] = f":{n}"
+    ensure_wineserver()
+    # The first program starts the prefix's services and the desktop: before the test's own.
+    run(WIN64 / "e2e_windows.exe", timeout=300)
+    try:
+        yield
+    finally:
+        stop_wine()
+        os.environ["DISPLAY"] = old_display
+        xvfb.terminate()
+        xvfb.wait(timeout=10)
+        ensure_wineserver()
+        run(WIN64 / "e2e_windows.exe", timeout=300)

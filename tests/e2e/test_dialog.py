@@ -291,13 +291,9 @@ def test_a_refused_write_shows_the_error_and_the_dialog_stays(dialog):
 
 
 @pytest.fixture
-def wine_dpi(tmp_path):
+def wine_dpi():
     """Runs Wine at a DPI set through its registry (taken when Wine starts); 96 afterwards.
-    Needs a display that holds the dialog at 144 DPI (846x614 and more)."""
-    width, height = harness.screenshot(tmp_path / "display.png").size
-    if width < 900 or height < 700:
-        pytest.skip(f"the display is {width}x{height}: run on one of at least 900x700 "
-                    "(KUMOYOMI_DISPLAY or DISPLAY)")
+    On a display of its own that holds the dialog at 144 DPI (846x614 and more)."""
 
     def use(pixels):
         subprocess.run(["wine", "reg", "add", r"HKCU\Control Panel\Desktop", "/v", "LogPixels", "/t",
@@ -307,8 +303,9 @@ def wine_dpi(tmp_path):
         subprocess.run(["wineserver", "-w"], env=harness.wine_env(), check=False, timeout=120)
         harness.ensure_wineserver()
 
-    yield use
-    use(96)
+    with harness.own_display("-screen", "0", "1024x768x24"):
+        yield use
+        use(96)
 
 
 def colour_near(img, box, rgb, tolerance=60):

@@ -1,10 +1,7 @@
 """Every monitor covered: on a display with two monitors the show takes the primary one and a
 black window covers the other, without taking activation from the show; a key still ends
 the show, and the cover goes with it."""
-import os
-import subprocess
 import time
-from pathlib import Path
 
 import pytest
 
@@ -21,29 +18,9 @@ def two_monitors():
     """Wine on a second Xvfb with two screens joined by Xinerama (Wine sees two monitors only
     without RANDR). The session's wineserver belongs to the first display, so it is stopped
     for the test and started again afterwards."""
-    old_display = os.environ["DISPLAY"]
-    harness.stop_wine()
-    n = next(n for n in range(200, 250)
-             if not Path(f"/tmp/.X11-unix/X{n}").exists() and not Path(f"/tmp/.X{n}-lock").exists())
-    xvfb = subprocess.Popen(["Xvfb", f":{n}", "+xinerama", "-extension", "RANDR", "-screen", "0", "640x480x24",
-                             "-screen", "1", "800x600x24", "-nolisten", "tcp"],
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    harness.wait_for(lambda: Path(f"/tmp/.X11-unix/X{n}").exists(), 10, 0.1)
-    os.environ["DISPLAY"] = f":{n}"
-    harness.ensure_wineserver()
-    # The first program starts the prefix's services, which would hold its output open.
-    subprocess.run(["wine", str(harness.WIN64 / "e2e_windows.exe"), "monitors"], env=harness.wine_env(),
-                   stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=120)
-    try:
+    with harness.own_display("+xinerama", "-extension", "RANDR", "-screen", "0", "640x480x24",
+                             "-screen", "1", "800x600x24"):
         yield
-    finally:
-        harness.stop_wine()
-        os.environ["DISPLAY"] = old_display
-        xvfb.terminate()
-        xvfb.wait(timeout=10)
-        harness.ensure_wineserver()
-        subprocess.run(["wine", str(harness.WIN64 / "e2e_windows.exe")], env=harness.wine_env(),
-                       stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=120)
 
 
 def monitors():
