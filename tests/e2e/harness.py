@@ -246,3 +246,15 @@ def own_display(*screens):
         xvfb.wait(timeout=10)
         ensure_wineserver()
         run(WIN64 / "e2e_windows.exe", timeout=300)
+
+
+def make_mp3(path, freq, seconds, lame_args=("-b", "128", "--cbr"), level=("gain", "-3")):
+    """A sine tone of freq Hz as an MP3 file at path, made with sox and lame (stereo, 44.1 kHz,
+    16 bits; level is sox's volume effect). Returns path."""
+    path = Path(path)
+    wav = path.with_suffix(".wav")
+    subprocess.run(["sox", "-n", "-r", "44100", "-c", "2", "-b", "16", str(wav), "synth", str(seconds), "sine",
+                    str(freq), *level], check=True)
+    subprocess.run(["lame", "--quiet", *lame_args, str(wav), str(path)], check=True)
+    wav.unlink()
+    return path

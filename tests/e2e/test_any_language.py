@@ -75,14 +75,15 @@ def test_the_show_speaks_japanese_on_an_english_windows(english, programs, saver
 
     trace, shot = run_show(programs, saver, tmp_path, shots, "english", ENGLISH)
     # The catalogue, user idioms included, is the one the Japanese-locale reader makes.
-    simulated = subprocess.run([str(harness.ROOT / "build" / "native" / "kumoyomi"), "simulate", "--seed", SEED,
+    simulated = subprocess.run([str(harness.native_tool()), "simulate", "--seed", SEED,
                                 "--frames", "1", "--standin", "--idioms", str(idioms)],
                                capture_output=True, text=True, check=True)
     first = simulated.stdout.splitlines()[0].split(" ", 2)
     assert first[1] == "deal" and trace.events("deal")[0][1] == first[2]
 
     # The Ctrl hint looks as it does on a Japanese Windows, pixel for pixel.
-    _, japanese = run_show(programs, saver, tmp_path, shots, "japanese")
+    with harness.without_settings():  # the defaults, as in the English prefix: no clock over the hint
+        _, japanese = run_show(programs, saver, tmp_path, shots, "japanese")
     hint = ctrl_hint(shot)
     assert len(set(hint)) > 20, "no text in the Ctrl hint"
     assert hint == ctrl_hint(japanese), "the Ctrl hint differs from a Japanese Windows"

@@ -5,16 +5,13 @@ the file, writes one log line and goes on without music."""
 import math
 import shutil
 import struct
-import subprocess
 import time
 from pathlib import Path
 
 import pytest
 
 import harness
-from test_show import BACKGROUND, Trace
-
-FRAMES_TO_START = 20
+from test_show import BACKGROUND, start_show
 
 
 def vbmp3_dll():
@@ -32,14 +29,7 @@ def need_vbmp3():
 
 
 def make_mp3(path, freq, seconds, vbr=False):
-    """A sine tone as MP3, made with sox and lame."""
-    wav = path.with_suffix(".wav")
-    subprocess.run(["sox", "-n", "-r", "44100", "-c", "2", "-b", "16", str(wav), "synth", str(seconds), "sine",
-                    str(freq), "gain", "-3"], check=True)
-    subprocess.run(["lame", "--quiet", *(["-V", "2"] if vbr else ["-b", "128", "--cbr"]), str(wav), str(path)],
-                   check=True)
-    wav.unlink()
-    return path
+    return harness.make_mp3(path, freq, seconds, *([["-V", "2"]] if vbr else []))
 
 
 # One MIDI note: a valid file that MCI opens.
@@ -123,14 +113,6 @@ def hears_tone(streams, freq):
             if tone_strength(chunk, rate, freq) > 0.8:
                 return True
     return False
-
-
-def start_show(programs, saver, tmp_path, env=None):
-    trace = Trace(tmp_path / "trace.txt")
-    show = programs(saver, "/s", env={"KUMOYOMI_TRACE": harness.windows_path(trace.path), **(env or {})})
-    assert harness.wait_for(lambda: trace.frames() >= FRAMES_TO_START or not show.running(), 60, 0.2), "no frames"
-    assert show.running(), "the show ended by itself"
-    return show, trace
 
 
 def title_strip(shot):

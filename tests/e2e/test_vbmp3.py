@@ -2,7 +2,6 @@
 output lands in a WAVE file, so what waveOut plays can be measured. MP3s are made at test time
 by sox and lame; the helper e2e_vbmp3_play loads the DLL as the saver does."""
 import array
-import subprocess
 
 import pytest
 
@@ -12,12 +11,7 @@ HELPER = harness.WIN64 / "e2e_vbmp3_play.exe"
 
 
 def make_mp3(folder, name, freq, seconds, lame_args):
-    wav = folder / (name + ".wav")
-    mp3 = folder / (name + ".mp3")
-    subprocess.run(["sox", "-n", "-r", "44100", "-c", "2", str(wav), "synth", str(seconds), "sine", str(freq),
-                    "vol", "0.5"], check=True)
-    subprocess.run(["lame", "--quiet", *lame_args, str(wav), str(mp3)], check=True)
-    return mp3
+    return harness.make_mp3(folder / (name + ".mp3"), freq, seconds, lame_args, level=("vol", "0.5"))
 
 
 def play(mp3, milliseconds, env, *extra):
