@@ -47,7 +47,8 @@ void GdiTextWriter::Fail(const char* call) {
 void GdiTextWriter::SetFace(const std::u16string& wanted) {
   // A Windows in another language may lack the named face: GDI would then pick a Western
   // one without the Japanese characters.
-  const std::u16string face = JapaneseFaceFor(wanted, JapaneseFaces(dc_));
+  if (japanese_faces_.empty()) japanese_faces_ = JapaneseFaces(dc_);
+  const std::u16string face = JapaneseFaceFor(wanted, japanese_faces_);
   std::memset(logfont_.lfFaceName, 0, sizeof logfont_.lfFaceName);
   size_t n = std::min<size_t>(face.size(), LF_FACESIZE - 1);
   std::memcpy(logfont_.lfFaceName, face.data(), n * sizeof(wchar_t));

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/text_writer.h"
 
@@ -36,6 +37,7 @@ class GdiTextWriter final : public TextWriter {
   std::function<void(const std::string&)> on_failure_;
   LOGFONTW logfont_{};
   HDC dc_ = nullptr;
+  std::vector<std::u16string> japanese_faces_;  // listed once, at the first face asked for
   HFONT font_ = nullptr;
   HGDIOBJ old_font_ = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "setup/setup_form.h"
 
+#include "saver/settings/settings_dir.h"
 #include "saver/settings/show_settings.h"
 
 namespace kumoyomi::setup {
@@ -7,7 +8,6 @@ namespace {
 
 constexpr std::u16string_view kDataFolder = u"KumoyomiSaverData";
 constexpr std::u16string_view kIdiomFile = u"追加問題.txt";
-constexpr std::u16string_view kSetteiIni = u"settei.ini";
 // Enough for the DOS header and a PE header at any usual offset.
 constexpr size_t kPeHeadBytes = 64 * 1024;
 
@@ -74,7 +74,7 @@ void SetupForm::ButtonInstClick() {
   if (!files_.DirectoryExists(settings_dir)) {
     files_.CreateDirectories(settings_dir);
     MoveEarlierFile(data_dir, settings_dir, kIdiomFile);
-    MoveEarlierFile(data_dir, settings_dir, kSetteiIni);
+    MoveEarlierFile(data_dir, settings_dir, kSetteiIniName);
   }
 
   bool saver_copied = false;

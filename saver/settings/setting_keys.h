@@ -103,14 +103,17 @@ inline bool ReadBool(const ProfileText& ini, const SettingKey& key, SettingReade
   return ini.ReadBool(key.section, key.name, DefaultFor(key, reader).number != 0);
 }
 
-// Writes, as the dialog makes them.
-inline void WriteString(IniFile& file, const SettingKey& key, std::u16string_view value) {
+// Writes, as the dialog makes them, into an IniFile or a ProfileText.
+template <class Settings>
+void WriteString(Settings& file, const SettingKey& key, std::u16string_view value) {
   file.WriteString(key.section, key.name, value);
 }
-inline void WriteInteger(IniFile& file, const SettingKey& key, int32_t value) {
+template <class Settings>
+void WriteInteger(Settings& file, const SettingKey& key, int32_t value) {
   file.WriteInteger(key.section, key.name, value);
 }
-inline void WriteBool(IniFile& file, const SettingKey& key, bool value) {
+template <class Settings>
+void WriteBool(Settings& file, const SettingKey& key, bool value) {
   file.WriteBool(key.section, key.name, value);
 }
 

@@ -337,27 +337,22 @@ void TKumoyomiSaverSetteiForm::BtnOKClick() {
   try {
     if (!host_.FileExists(settings_dir_)) host_.CreateFolders(settings_dir_);
     const std::u16string face = C(DlgCtl::LblFont).caption;
-    Write([&](ProfileText& t) { t.WriteString(kFontName.section, kFontName.name, face); });
-    Write([&](ProfileText& t) { t.WriteInteger(kBgmSettei.section, kBgmSettei.name, bgm_index_); });
-    Write([&](ProfileText& t) {
-      t.WriteString(kBgmMusicName.section, kBgmMusicName.name, chosen_music_name_);
-    });
-    Write([&](ProfileText& t) {
-      t.WriteString(kBgmMusicFolda.section, kBgmMusicFolda.name, chosen_music_folda_);
-    });
+    // One update per key, in this order: a refused write stops at the key it refused.
+    Write([&](ProfileText& t) { WriteString(t, kFontName, face); });
+    Write([&](ProfileText& t) { WriteInteger(t, kBgmSettei, bgm_index_); });
+    Write([&](ProfileText& t) { WriteString(t, kBgmMusicName, chosen_music_name_); });
+    Write([&](ProfileText& t) { WriteString(t, kBgmMusicFolda, chosen_music_folda_); });
     const bool imi = State(DlgCtl::CheckBoxImi).checked, clock = State(DlgCtl::CheckBoxClock).checked,
                second = State(DlgCtl::CheckBoxSecond).checked;
-    Write([&](ProfileText& t) { t.WriteBool(kImiHyoji.section, kImiHyoji.name, imi); });
-    Write([&](ProfileText& t) { t.WriteBool(kClockVisible.section, kClockVisible.name, clock); });
-    Write([&](ProfileText& t) {
-      t.WriteBool(kClockSecondVisible.section, kClockSecondVisible.name, second);
-    });
+    Write([&](ProfileText& t) { WriteBool(t, kImiHyoji, imi); });
+    Write([&](ProfileText& t) { WriteBool(t, kClockVisible, clock); });
+    Write([&](ProfileText& t) { WriteBool(t, kClockSecondVisible, second); });
     if (State(DlgCtl::CheckBoxPassWord).checked &&
         ReadInteger(host_.ReadSettings(), kPassWordChrCount, kDialog) == 0) {
       SetChecked(DlgCtl::CheckBoxPassWord, false);
     }
     const bool use = State(DlgCtl::CheckBoxPassWord).checked;
-    Write([&](ProfileText& t) { t.WriteBool(kPassWordUse.section, kPassWordUse.name, use); });
+    Write([&](ProfileText& t) { WriteBool(t, kPassWordUse, use); });
   } catch (const IniWriteError& e) {
     host_.ShowError(e.Message());
     return;
