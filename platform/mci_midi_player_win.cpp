@@ -57,6 +57,12 @@ void MciMidiPlayer::Rewind() {
       mciSendCommandW(device_, MCI_SEEK, MCI_SEEK_TO_START | MCI_WAIT, reinterpret_cast<DWORD_PTR>(&seek));
 }
 
+void MciMidiPlayer::Pause() {
+  if (!device_) return;
+  MCI_GENERIC_PARMS pause{};
+  last_error_ = mciSendCommandW(device_, MCI_PAUSE, MCI_WAIT, reinterpret_cast<DWORD_PTR>(&pause));
+}
+
 MediaMode MciMidiPlayer::Mode() {
   if (!device_) return MediaMode::kNotReady;
   MCI_STATUS_PARMS status{};

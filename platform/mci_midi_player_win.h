@@ -21,6 +21,7 @@ class MciMidiPlayer final : public MidiPlayer {
   void Stop() override;
   void Close() override;
   void Rewind() override;
+  void Pause() override;
   MediaMode Mode() override;
 
   // The MCI error of the last call (0 when it succeeded); the show does not act on it.

@@ -10,6 +10,7 @@ class SilentMidi final : public MidiPlayer {
   void Stop() override {}
   void Close() override {}
   void Rewind() override {}
+  void Pause() override {}
   MediaMode Mode() override { return MediaMode::kPlaying; }
 };
 
@@ -18,6 +19,8 @@ class SilentMp3 final : public Mp3Player {
   void Init() override {}
   void Open(const std::u16string&, Mp3Info&) override {}
   void Play() override {}
+  bool Pause() override { return true; }
+  void Restart() override {}
   void Close() override {}
   void Free() override {}
 };

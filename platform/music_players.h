@@ -32,6 +32,8 @@ class MidiPlayer {
   virtual void Close() = 0;
   // Back to position 0.
   virtual void Rewind() = 0;
+  // Holds the piece where it is; Play goes on from there.
+  virtual void Pause() = 0;
   virtual MediaMode Mode() = 0;
 };
 
@@ -52,8 +54,8 @@ inline void SetMp3Seconds(Mp3Info& info, int32_t seconds) {
   for (size_t i = 0; i < 4; ++i) info[kMp3SecondsOffset + i] = static_cast<uint8_t>(v >> (8 * i));
 }
 
-// The five calls of the VBMP3 library. Their failures are not reported: a piece that does
-// not play is silent.
+// The calls of the VBMP3 library. Their failures are not reported: a piece that does not
+// play is silent.
 class Mp3Player {
  public:
   virtual ~Mp3Player() = default;
@@ -61,6 +63,10 @@ class Mp3Player {
   virtual void Open(const std::u16string& path, Mp3Info& info) = 0;
   // Once, without looping.
   virtual void Play() = 0;
+  // Holds the piece where it is, or plays on from there. Pause is false when the library
+  // cannot (one without the two calls): the piece then plays on.
+  virtual bool Pause() = 0;
+  virtual void Restart() = 0;
   virtual void Close() = 0;
   virtual void Free() = 0;
 };

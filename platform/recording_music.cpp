@@ -40,6 +40,11 @@ void RecordingMidi::Close() {
 
 void RecordingMidi::Rewind() { Call("midi rewind"); }
 
+void RecordingMidi::Pause() {
+  Call("midi pause");
+  if (is_open && mode == MediaMode::kPlaying) mode = MediaMode::kPaused;
+}
+
 MediaMode RecordingMidi::Mode() {
   ++mode_calls;
   Call("midi mode");
@@ -59,6 +64,16 @@ void RecordingMp3::Open(const std::u16string& path, Mp3Info& info) {
 }
 
 void RecordingMp3::Play() { Call("vbmp3_play"); }
+
+bool RecordingMp3::Pause() {
+  if (!can_pause) return false;
+  Call("vbmp3_pause");
+  return true;
+}
+
+void RecordingMp3::Restart() {
+  if (can_pause) Call("vbmp3_restart");
+}
 void RecordingMp3::Close() { Call("vbmp3_close"); }
 void RecordingMp3::Free() { Call("vbmp3_free"); }
 

@@ -18,6 +18,7 @@ class RecordingMidi final : public MidiPlayer {
   void Stop() override;
   void Close() override;
   void Rewind() override;
+  void Pause() override;
   MediaMode Mode() override;
 
   // Ends the playing piece: Mode answers "stopped" from now on.
@@ -40,9 +41,12 @@ class RecordingMp3 final : public Mp3Player {
   void Init() override;
   void Open(const std::u16string& path, Mp3Info& info) override;
   void Play() override;
+  bool Pause() override;
+  void Restart() override;
   void Close() override;
   void Free() override;
 
+  bool can_pause = true;  // false: a library without the pause calls
   std::map<std::u16string, int32_t> seconds;  // playing time per path; others leave info alone
   std::vector<std::string> log;
   std::vector<std::string>* calls = nullptr;

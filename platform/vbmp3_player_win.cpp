@@ -24,9 +24,12 @@ bool Vbmp3Player::Load() {
   play_ = reinterpret_cast<Call>(reinterpret_cast<void*>(GetProcAddress(module, "vbmp3_play")));
   close_ = reinterpret_cast<Call>(reinterpret_cast<void*>(GetProcAddress(module, "vbmp3_close")));
   free_ = reinterpret_cast<Call>(reinterpret_cast<void*>(GetProcAddress(module, "vbmp3_free")));
+  pause_ = reinterpret_cast<Call>(reinterpret_cast<void*>(GetProcAddress(module, "vbmp3_pause")));
+  restart_ = reinterpret_cast<Call>(reinterpret_cast<void*>(GetProcAddress(module, "vbmp3_restart")));
+  if (!pause_ || !restart_) pause_ = restart_ = nullptr;
   if (!init_ || !open_ || !play_ || !close_ || !free_) {
     FreeLibrary(module);
-    init_ = play_ = close_ = free_ = nullptr;
+    init_ = play_ = close_ = free_ = pause_ = restart_ = nullptr;
     open_ = nullptr;
     return false;
   }
@@ -34,7 +37,7 @@ bool Vbmp3Player::Load() {
   return true;
 }
 
-// The results of the five calls are not used: a piece the library cannot play is silent.
+// The results of the calls are not used: a piece the library cannot play is silent.
 void Vbmp3Player::Init() {
   if (Load()) init_();
 }
@@ -45,6 +48,16 @@ void Vbmp3Player::Open(const std::u16string& path, Mp3Info& info) {
 
 void Vbmp3Player::Play() {
   if (module_) play_();
+}
+
+bool Vbmp3Player::Pause() {
+  if (!module_ || !pause_) return false;
+  pause_();
+  return true;
+}
+
+void Vbmp3Player::Restart() {
+  if (module_ && restart_) restart_();
 }
 
 void Vbmp3Player::Close() {

@@ -1,7 +1,7 @@
 #pragma once
 // The VBMP3 library, loaded at run time from one full path (the program's folder), never
 // through the DLL search path. Without it, or with a file that does not load or lacks one
-// of the five calls, every call does nothing: MP3 pieces are silent and the show runs on.
+// of the five calls it cannot do without, every call does nothing: MP3 pieces are silent and the show runs on.
 #include <windows.h>
 
 #include <string>
@@ -20,6 +20,8 @@ class Vbmp3Player final : public Mp3Player {
   void Init() override;
   void Open(const std::u16string& path, Mp3Info& info) override;
   void Play() override;
+  bool Pause() override;
+  void Restart() override;
   void Close() override;
   void Free() override;
 
@@ -36,6 +38,7 @@ class Vbmp3Player final : public Mp3Player {
   // Kept loaded to the end of the process: the library's own thread may outlive vbmp3_free.
   HMODULE module_ = nullptr;
   Call init_ = nullptr, play_ = nullptr, close_ = nullptr, free_ = nullptr;
+  Call pause_ = nullptr, restart_ = nullptr;  // optional: a library without them cannot pause
   OpenCall open_ = nullptr;
 };
 

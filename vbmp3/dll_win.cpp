@@ -1,4 +1,4 @@
-// The five exports of VBMP3.dll. One file at a time per process, as the callers expect; the
+// The exports of VBMP3.dll. One file at a time per process, as the callers expect; the
 // lock makes the calls safe from any thread.
 #define VBMP3_BUILDING_DLL
 #include "vbmp3/vbmp3.h"
@@ -74,6 +74,22 @@ BOOL WINAPI vbmp3_play(void) {
   } catch (...) {
     return FALSE;
   }
+}
+
+BOOL WINAPI vbmp3_pause(void) {
+  Library& lib = library();
+  Locked hold(lib);
+  if (lib.path.empty()) return FALSE;
+  lib.player.pause(true);
+  return TRUE;
+}
+
+BOOL WINAPI vbmp3_restart(void) {
+  Library& lib = library();
+  Locked hold(lib);
+  if (lib.path.empty()) return FALSE;
+  lib.player.pause(false);
+  return TRUE;
 }
 
 BOOL WINAPI vbmp3_close(void) {

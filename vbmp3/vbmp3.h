@@ -1,6 +1,7 @@
 /* VBMP3.dll: plays one MP3 file at a time through waveOut, in the background.
    Load it with LoadLibraryW and GetProcAddress by these undecorated names. Paths are UTF-16.
-   Every call is safe in any order and from any thread. play, close and free return at once;
+   Every call is safe in any order and from any thread. play, pause, restart, close and free
+   return at once;
    open reads at most 32 MiB of the file (a longer one is measured by extrapolation). */
 #ifndef VBMP3_H
 #define VBMP3_H
@@ -29,6 +30,10 @@ VBMP3_API BOOL WINAPI vbmp3_open(const wchar_t* path, void* info);
 /* Plays the open file once from the start, without looping; returns at once. Silent, yet
    TRUE, when the machine has no wave device. FALSE when no file is open. */
 VBMP3_API BOOL WINAPI vbmp3_play(void);
+/* Holds the playing file where it is; vbmp3_restart plays on from there. Both return at once;
+   FALSE when no file is open. A new vbmp3_play starts unpaused. */
+VBMP3_API BOOL WINAPI vbmp3_pause(void);
+VBMP3_API BOOL WINAPI vbmp3_restart(void);
 /* Stops the sound and closes the current file. */
 VBMP3_API BOOL WINAPI vbmp3_close(void);
 /* Stops, closes and releases everything; vbmp3_init may follow. */
@@ -37,6 +42,8 @@ VBMP3_API BOOL WINAPI vbmp3_free(void);
 typedef BOOL(WINAPI* vbmp3_init_fn)(void);
 typedef BOOL(WINAPI* vbmp3_open_fn)(const wchar_t*, void*);
 typedef BOOL(WINAPI* vbmp3_play_fn)(void);
+typedef BOOL(WINAPI* vbmp3_pause_fn)(void);
+typedef BOOL(WINAPI* vbmp3_restart_fn)(void);
 typedef BOOL(WINAPI* vbmp3_close_fn)(void);
 typedef BOOL(WINAPI* vbmp3_free_fn)(void);
 

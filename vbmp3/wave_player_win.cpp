@@ -14,8 +14,11 @@ namespace vbmp3 {
 struct WavePlayer::Playback {
   std::wstring path;
   HANDLE stop = nullptr;
+  HANDLE control = nullptr;  // wakes the thread to look at `paused`
+  std::atomic<bool> paused{false};
   ~Playback() {
     if (stop) CloseHandle(stop);
+    if (control) CloseHandle(control);
   }
 };
 
@@ -27,7 +30,7 @@ constexpr DWORD kStopWaitMs = 5000;
 
 class Output {
  public:
-  explicit Output(HANDLE stop) : stop_(stop) {
+  Output(HANDLE stop, HANDLE control) : stop_(stop), control_(control) {
     done_ = CreateEventW(nullptr, FALSE, FALSE, nullptr);
     for (auto& m : mem_) m.resize(kBufferBytes);
   }
@@ -50,7 +53,18 @@ class Output {
     block_ = wf.nBlockAlign;
     MMRESULT rc = waveOutOpen(&wo_, WAVE_MAPPER, &wf, reinterpret_cast<DWORD_PTR>(done_), 0, CALLBACK_EVENT);
     if (rc != MMSYSERR_NOERROR) wo_ = nullptr;
+    paused_ = false;
     return wo_ != nullptr;
+  }
+
+  // Results ignored: a device that cannot pause plays on.
+  void pause() {
+    if (wo_ && !paused_) waveOutPause(wo_);
+    paused_ = true;
+  }
+  void restart() {
+    if (wo_ && paused_) waveOutRestart(wo_);
+    paused_ = false;
   }
 
   // Results ignored: on the way out there is nothing left to do about a failure.
@@ -102,11 +116,12 @@ class Output {
     return true;
   }
 
-  // Waits for a finished buffer or the stop request; true when asked to stop.
-  bool wait() {
-    HANDLE handles[2] = {stop_, done_};
+  // Waits for a finished buffer (unless paused), a pause or restart, or the stop request;
+  // true when asked to stop.
+  bool wait(bool paused) {
+    HANDLE handles[3] = {stop_, control_, done_};
     // The timeout only guards against a driver that never signals.
-    DWORD rc = WaitForMultipleObjects(2, handles, FALSE, 1000);
+    DWORD rc = WaitForMultipleObjects(paused ? 2 : 3, handles, FALSE, paused ? INFINITE : 1000);
     return rc == WAIT_OBJECT_0 || rc == WAIT_FAILED;
   }
 
@@ -114,8 +129,10 @@ class Output {
 
  private:
   HANDLE stop_;
+  HANDLE control_;
   HANDLE done_ = nullptr;
   HWAVEOUT wo_ = nullptr;
+  bool paused_ = false;
   WORD block_ = 4;
   std::vector<std::uint8_t> mem_[kBuffers];
   WAVEHDR hdr_[kBuffers]{};
@@ -125,13 +142,19 @@ void play(WavePlayer::Playback& pb) {
   auto src = open_file(pb.path.c_str());
   if (!src) return;
   Decoder dec(*src);
-  Output out(pb.stop);
+  Output out(pb.stop, pb.control);
   if (!out.ready()) return;
 
   long rate = 0, next_rate = 0;
   int channels = 0, next_channels = 0;
   bool ended = false, device = false, format_pending = false;
   while (!out.stopped()) {
+    if (pb.paused.load()) {
+      out.pause();
+      if (out.wait(true)) return;
+      continue;
+    }
+    out.restart();
     int i;
     while (!ended && !format_pending && (i = out.free_buffer()) >= 0) {
       std::size_t filled = 0;
@@ -167,7 +190,7 @@ void play(WavePlayer::Playback& pb) {
         continue;
       }
     }
-    if (out.wait()) return;
+    if (out.wait(false)) return;
   }
 }
 
@@ -193,7 +216,8 @@ bool WavePlayer::start(const std::wstring& path) {
   auto pb = std::make_shared<Playback>();
   pb->path = path;
   pb->stop = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  if (!pb->stop) return false;
+  pb->control = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+  if (!pb->stop || !pb->control) return false;
   HMODULE self = nullptr;
   if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCWSTR>(&thread_entry), &self))
     return false;
@@ -220,6 +244,12 @@ void WavePlayer::stop() {
     thread_ = nullptr;
   }
   playback_.reset();
+}
+
+void WavePlayer::pause(bool on) {
+  if (!playback_) return;
+  playback_->paused = on;
+  SetEvent(playback_->control);
 }
 
 }  // namespace vbmp3

@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -21,6 +22,8 @@ class WavePlayer {
   bool start(const std::wstring& path);
   // Stops the sound and waits (briefly) for the thread to end.
   void stop();
+  // Holds the sound where it is, or plays on; returns at once (the thread does it).
+  void pause(bool on);
 
   struct Playback;
 

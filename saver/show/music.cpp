@@ -203,4 +203,21 @@ void KumoyomiShowImpl::MusicCheck() {
 
 void KumoyomiShowImpl::MusicRelease() { mp3->Free(); }
 
+void KumoyomiShowImpl::MusicPause(bool paused) {
+  if (!BgmOn || BgmFile.empty() || MusicPaused == paused) return;
+  if (IsMidi(BgmFile)) {
+    if (paused) {
+      midi->Pause();
+    } else {
+      midi->Play();  // from where it was held
+    }
+  } else if (paused) {
+    if (!mp3->Pause()) return;  // a library that cannot pause plays on
+  } else {
+    mp3->Restart();
+  }
+  MusicPaused = paused;
+  Trace(paused ? "music-pause" : "music-resume", Utf16ToUtf8(BgmFile));
+}
+
 }  // namespace kumoyomi

@@ -122,6 +122,8 @@ class KumoyomiShowImpl {
   bool MusicStart(const ShowDeferredSettings& settings);
   void MusicCheck();
   void MusicRelease();
+  // The display went off (true) or came back: the piece holds where it is and plays on.
+  void MusicPause(bool paused);
   void FindMusicFiles(std::u16string folder, std::vector<std::u16string>& list);
   bool PlayMidi();  // false when MCI cannot open BgmFile
   void PlayMp3();
@@ -235,6 +237,7 @@ class KumoyomiShowImpl {
   kumoyomi::Mp3Info Mp3Info{};
   uint64_t Mp3StartTime = 0;
   int32_t MidiPollCount = 0;
+  bool MusicPaused = false;
 
  private:
   Texture* MakeTexture(const std::string& name);

@@ -12,6 +12,7 @@
 #include "platform/app_loop_win.h"
 #include "platform/d3d9_graphics_win.h"
 #include "platform/dsound_channels_win.h"
+#include "platform/frame_wait_plan.h"
 #include "platform/mci_midi_player_win.h"
 #include "platform/pausable_clock.h"
 #include "platform/vbmp3_player_win.h"
@@ -70,13 +71,96 @@ constexpr wchar_t kCoverClassName[] = L"TKumoyomiSaverCover";
 LRESULT CALLBACK ShowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
 LRESULT CALLBACK CoverProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
 
-// Waits until ms have passed or input or a message arrives, whichever comes first. The
-// timeout is as fine as the timer resolution (1 ms while the show runs).
-void WaitForMessagesOr(uint32_t ms) {
-  if (ms == 0) return;
+// Waits until ms have passed or input or a message arrives, whichever comes first; true when
+// the time ran out. The timeout is as fine as the timer resolution (1 ms while the show runs).
+bool WaitForMessagesOr(uint32_t ms) {
+  if (ms == 0) return true;
   const DWORD r = MsgWaitForMultipleObjectsEx(0, nullptr, ms, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
   if (r == WAIT_FAILED) ::Sleep(ms);
+  return r != WAIT_OBJECT_0;
 }
+
+#ifndef CREATE_WAITABLE_TIMER_HIGH_RESOLUTION
+#define CREATE_WAITABLE_TIMER_HIGH_RESOLUTION 0x00000002  // Windows 10 1803 and later
+#endif
+
+// Waits for the next frame: a high-resolution waitable timer aimed by the plan, which input
+// cuts short, then yields for what is left of the last millisecond.
+class FrameWaiter {
+ public:
+  FrameWaiter() {
+    timer_ = CreateWaitableTimerExW(nullptr, nullptr, CREATE_WAITABLE_TIMER_HIGH_RESOLUTION, TIMER_ALL_ACCESS);
+    if (!timer_) timer_ = CreateWaitableTimerExW(nullptr, nullptr, 0, TIMER_ALL_ACCESS);
+    QueryPerformanceFrequency(&frequency_);
+  }
+  ~FrameWaiter() {
+    if (timer_) CloseHandle(timer_);
+  }
+  FrameWaiter(const FrameWaiter&) = delete;
+  FrameWaiter& operator=(const FrameWaiter&) = delete;
+
+  // Returns once the clock `now` reaches `due`, or at once when input or a message arrives.
+  template <typename Clock>
+  void Wait(uint64_t due, Clock now) {
+    uint64_t t = now();
+    if (t >= due) return;
+    // However the clock behaves, no longer than the time left and a little more.
+    const double give_up = Fine() + double(due - t) + 2;
+    const double wait = plan_.TimedWait(t, due, Fine());
+    if (wait > 0 && !WaitFor(wait)) return;
+    bool yielded = false;
+    for (;;) {
+      t = now();
+      if (t >= due) break;
+      if (Fine() > give_up) {
+        plan_.Forget();
+        return;
+      }
+      yielded = due - t < 2;
+      if (yielded) {
+        SwitchToThread();
+      } else {
+        ::Sleep(1);  // woke well before the time: the plan had no tick to aim by
+      }
+    }
+    if (yielded && t == due) {
+      plan_.TickSeen(due, Fine());  // the yield loop saw the millisecond begin
+    } else if (t > due) {
+      plan_.Forget();  // a whole millisecond late: the clocks have moved apart
+    }
+  }
+
+  void Forget() { plan_.Forget(); }
+
+ private:
+  double Fine() const {
+    LARGE_INTEGER c;
+    QueryPerformanceCounter(&c);
+    return double(c.QuadPart) * 1000.0 / double(frequency_.QuadPart);
+  }
+
+  // False when input or a message came first.
+  bool WaitFor(double ms) {
+    if (!timer_) return WaitForMessagesOr(static_cast<uint32_t>(ms));
+    LARGE_INTEGER due;
+    due.QuadPart = -static_cast<LONGLONG>(ms * 10000.0);  // relative, in 100 ns units
+    if (!SetWaitableTimer(timer_, &due, 0, nullptr, nullptr, FALSE))
+      return WaitForMessagesOr(static_cast<uint32_t>(ms));
+    // The timeout only guards against a timer that never fires.
+    const DWORD r = MsgWaitForMultipleObjectsEx(1, &timer_, static_cast<DWORD>(ms) + 50, QS_ALLINPUT,
+                                                MWMO_INPUTAVAILABLE);
+    if (r == WAIT_OBJECT_0 + 1) {
+      CancelWaitableTimer(timer_);
+      return false;
+    }
+    if (r == WAIT_FAILED) ::Sleep(static_cast<DWORD>(ms));
+    return true;
+  }
+
+  HANDLE timer_ = nullptr;
+  LARGE_INTEGER frequency_{};
+  FrameWaitPlan plan_;
+};
 
 }  // namespace
 
@@ -97,6 +181,7 @@ struct ShowForm::State {
   // The show's clock: timeGetTime widened to 64 bits, standing still while the display is off.
   WinHost::Widener widen;
   PausableClock clock;
+  FrameWaiter waiter;
   uint64_t Real() { return widen(timeGetTime()); }
   uint64_t Now() { return clock.Now(Real()); }
 
@@ -121,20 +206,21 @@ struct ShowForm::State {
     if (!done && !destroyed && !close_pending && pacing == FramePacing::kWait) WaitForFrame();
   }
 
-  // Instead of idle calls until the next frame is due: one wait that input cuts short.
+  // Instead of idle calls until the next frame is due: a wait that input cuts short.
   void WaitForFrame() {
-    const uint64_t due = show->impl().LastFrameTime + kFrameIntervalMs;
-    const uint64_t now = Now();
-    if (now < due) WaitForMessagesOr(static_cast<uint32_t>(due - now));
+    if (clock.paused()) return;  // the display went off during this frame
+    waiter.Wait(show->impl().LastFrameTime + kFrameIntervalMs, [this] { return Now(); });
   }
 
   void SetDisplayOn(bool on) {
     if (on == !clock.paused()) return;
+    waiter.Forget();
     if (on) {
       clock.Resume(Real());
     } else {
       clock.Pause(Real());
     }
+    if (show && !destroyed) show->impl().MusicPause(!on);
   }
 
   // One black window on every monitor but the primary, just below the show: topmost, never

@@ -12,8 +12,12 @@
 using namespace kumoyomi;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  IdiomCatalogue catalogue;
-  catalogue.FillBuiltIn();
+  // The built-in part never changes: filled once, it leaves each run to the reader and the draw.
+  static IdiomCatalogue catalogue = [] {
+    IdiomCatalogue c;
+    c.FillBuiltIn();
+    return c;
+  }();
   catalogue.ReadUserFile(std::vector<uint8_t>(data, data + size));
   for (int32_t i = 0; i < catalogue.UserIdiomCount(); ++i) {
     if (catalogue.Idiom(kBuiltInIdiomCount + i).size() != 4) std::abort();

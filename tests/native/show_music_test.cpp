@@ -357,6 +357,55 @@ TEST_F(MusicTest, MidiIsAskedEveryFortiethFrameAndItsEndNoticedWithinFortyFrames
   }
 }
 
+TEST_F(MusicTest, ThePieceHoldsWhileTheDisplaySleeps) {
+  struct Case {
+    const char* name;
+    const char* file;
+    bool can_pause;
+    std::vector<std::string> calls;  // the players' calls from the pause on
+    std::vector<std::string> traced;
+  };
+  const Case cases[] = {
+      {"MIDI", "song.mid", true, {"midi pause", "midi play"}, {"music-pause", "music-resume"}},
+      {"MP3", "song.mp3", true, {"vbmp3_pause", "vbmp3_restart"}, {"music-pause", "music-resume"}},
+      {"MP3, a library that cannot pause: it plays on", "song.mp3", false, {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Touch(c.file);
+    Settings(u"Settei=1\r\nMusicName=D:\\" + Utf8ToUtf16(c.file) + u"\r\n");
+    mp3.can_pause = c.can_pause;
+    trace.lines.clear();
+    StartMusic();
+    RunFrames(1);  // an MP3 chosen file starts at the first check
+    std::vector<std::string> calls;
+    midi.calls = mp3.calls = &calls;
+    impl().MusicPause(true);
+    impl().MusicPause(true);  // a second notice changes nothing
+    if (c.calls.size() == 2) {
+      EXPECT_EQ(midi.mode == MediaMode::kPaused, std::string(c.file) == "song.mid");
+    }
+    impl().MusicPause(false);
+    impl().MusicPause(false);
+    midi.calls = mp3.calls = nullptr;
+    EXPECT_EQ(calls, c.calls);
+    std::vector<std::string> traced;
+    for (const char* event : {"music-pause", "music-resume"})
+      if (!Pieces(event).empty()) traced.push_back(event);
+    EXPECT_EQ(traced, c.traced);
+  }
+}
+
+TEST_F(MusicTest, NothingToHoldWithoutMusic) {
+  Create();
+  std::vector<std::string> calls;
+  midi.calls = mp3.calls = &calls;
+  impl().MusicPause(true);
+  impl().MusicPause(false);
+  midi.calls = mp3.calls = nullptr;
+  EXPECT_TRUE(calls.empty());
+}
+
 TEST_F(MusicTest, KeyDuringMusicStartClosesTheShowWithoutMusic) {
   struct Case {
     const char* name;

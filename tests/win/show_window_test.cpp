@@ -6,14 +6,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "tools/standin/stand_in_assets.h"
 #include "platform/recording_graphics.h"
 #include "platform/recording_host.h"
+#include "platform/recording_music.h"
 #include "platform/recording_sound.h"
+#include "saver/settings/show_settings.h"
 #include "saver/show/show_impl.h"
 
 namespace kumoyomi {
@@ -86,6 +90,15 @@ void CALLBACK DisplayBack(HWND, UINT, UINT_PTR id, DWORD) {
 }
 
 TEST_F(ShowFormTest, NothingIsDrawnWhileTheDisplaySleepsAndTheGameGoesOnWhereItStopped) {
+  // An MP3 piece plays: it is held while the display is off.
+  const std::string ini = "[BGM]\r\nSettei=1\r\nMusicName=C:\\song.mp3\r\n";
+  system_.PutFile(SettingsDirFromWindowsDir(system_.windows_dir) + u"\\settei.ini",
+                  std::vector<uint8_t>(ini.begin(), ini.end()));
+  system_.PutFile(u"C:\\song.mp3", std::vector<uint8_t>(16, 0));
+  RecordingMp3 mp3;
+  mp3.seconds[u"C:\\song.mp3"] = 600;
+  services_.mp3 = &mp3;
+  size_t mp3_calls_at_off = 0;
   ShowForm window(GetModuleHandleW(nullptr), nullptr);
   ASSERT_TRUE(window.hwnd());
   SleepScript script;
@@ -102,6 +115,7 @@ TEST_F(ShowFormTest, NothingIsDrawnWhileTheDisplaySleepsAndTheGameGoesOnWhereItS
       script.clock_at_off = impl.LastFrameTime;
       script.balls_at_off = BallPositions(show);
       script.real_off_ms = timeGetTime();
+      mp3_calls_at_off = mp3.log.size();
       SendDisplayState(window.hwnd(), 0);
       ASSERT_NE(SetTimer(nullptr, 0, 1500, DisplayBack), 0u);
     } else if (script.phase == SleepScript::kBack && impl.FrameCount > script.frame_at_off) {
@@ -126,6 +140,10 @@ TEST_F(ShowFormTest, NothingIsDrawnWhileTheDisplaySleepsAndTheGameGoesOnWhereItS
   EXPECT_LT(script.clock_back - script.clock_at_off, real_gap)
       << "the show's clock ran on while the display was off";
   EXPECT_GE(graphics_.presents, script.presents_at_off + 10);
+  ASSERT_NE(std::find(mp3.log.begin(), mp3.log.end(), "vbmp3_play"), mp3.log.end()) << "the piece never started";
+  const std::vector<std::string> from_off(mp3.log.begin() + std::ptrdiff_t(mp3_calls_at_off), mp3.log.end());
+  // Held, played on, and freed when the show closed.
+  EXPECT_EQ(from_off, (std::vector<std::string>{"vbmp3_pause", "vbmp3_restart", "vbmp3_free"}));
 }
 
 TEST_F(ShowFormTest, AChangeOfMonitorsWhileTheShowRunsCoversTheMonitorsThereAreNow) {

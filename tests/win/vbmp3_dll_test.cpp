@@ -47,13 +47,15 @@ class Vbmp3Dll : public ::testing::Test {
     play = reinterpret_cast<vbmp3_play_fn>(GetProcAddress(dll_, "vbmp3_play"));
     close = reinterpret_cast<vbmp3_close_fn>(GetProcAddress(dll_, "vbmp3_close"));
     free = reinterpret_cast<vbmp3_free_fn>(GetProcAddress(dll_, "vbmp3_free"));
+    pause = reinterpret_cast<vbmp3_pause_fn>(GetProcAddress(dll_, "vbmp3_pause"));
+    restart = reinterpret_cast<vbmp3_restart_fn>(GetProcAddress(dll_, "vbmp3_restart"));
   }
   static void TearDownTestSuite() {
     if (free) free();
     if (dll_) FreeLibrary(dll_);
   }
   void SetUp() override {
-    ASSERT_TRUE(init && open && play && close && free) << "an export is missing";
+    ASSERT_TRUE(init && open && play && close && free && pause && restart) << "an export is missing";
     ASSERT_TRUE(init());
   }
   void TearDown() override { free(); }
@@ -64,6 +66,8 @@ class Vbmp3Dll : public ::testing::Test {
   static inline vbmp3_play_fn play = nullptr;
   static inline vbmp3_close_fn close = nullptr;
   static inline vbmp3_free_fn free = nullptr;
+  static inline vbmp3_pause_fn pause = nullptr;
+  static inline vbmp3_restart_fn restart = nullptr;
 };
 
 struct Record {
@@ -178,9 +182,18 @@ TEST_F(Vbmp3Dll, EveryOrderOfCallsIsSafe) {
   Record rec;
   EXPECT_TRUE(close());              // nothing open
   EXPECT_FALSE(play());              // nothing to play
+  EXPECT_FALSE(pause());             // nothing to hold
+  EXPECT_FALSE(restart());
   EXPECT_TRUE(open(a.c_str(), rec.bytes));
+  EXPECT_TRUE(pause());              // open, not playing yet: harmless
   EXPECT_TRUE(play());
+  EXPECT_TRUE(restart());            // not paused: harmless
+  EXPECT_TRUE(pause());
+  EXPECT_TRUE(pause());
+  EXPECT_TRUE(restart());
   EXPECT_TRUE(play());               // from the start again
+  EXPECT_TRUE(pause());
+  EXPECT_TRUE(play());               // a new play starts unpaused
   EXPECT_TRUE(open(b.c_str(), rec.bytes));  // while playing: the first stops
   EXPECT_EQ(rec.seconds(), 7);
   EXPECT_TRUE(play());
@@ -205,6 +218,7 @@ TEST_F(Vbmp3Dll, NoThreadOrHandleOutlivesClose) {
     open(a.c_str(), rec.bytes);
     play();
     play();
+    pause();  // a thread held in a pause ends on close too
     close();
   };
   cycle();  // the system's own lazily made objects
@@ -224,6 +238,8 @@ TEST_F(Vbmp3Dll, CallsFromTwoThreadsAtOnceNeitherCrashNorDeadlock) {
       Record rec;
       open(path.c_str(), rec.bytes);
       play();
+      if (i % 2 == 0) pause();
+      if (i % 4 == 0) restart();
       if (i % 3 == 0) close();
       if (i % 10 == 9) free();
     }

@@ -2,7 +2,8 @@
 // and clock, paced in real time, drawing on the recording graphics (so that no renderer hides
 // the loop) with the stand-in data. Runs for the given seconds and writes one line:
 //   pacing=<wait|poll> frames=<n> median_ms=<x> p99_ms=<x> max_ms=<x> loop_cpu_s_per_min=<x>
-// loop_cpu is the main thread's CPU time from the first frame to the end, per minute.
+// Intervals are between presents; loop_cpu is the main thread's CPU time from the first frame to
+// the end, per minute.
 //   show_pacing.exe <result file> <seconds> [wait|poll]
 #include <windows.h>
 
@@ -29,6 +30,48 @@ double ThreadCpuSeconds() {
   return s(kernel) + s(user);
 }
 
+double QpcMs() {
+  static const double frequency = [] {
+    LARGE_INTEGER f;
+    QueryPerformanceFrequency(&f);
+    return double(f.QuadPart);
+  }();
+  LARGE_INTEGER now;
+  QueryPerformanceCounter(&now);
+  return double(now.QuadPart) * 1000.0 / frequency;
+}
+
+// The recording graphics, with the time of each Present: when a frame would reach the screen.
+class TimedGraphics final : public kumoyomi::Graphics {
+ public:
+  kumoyomi::RecordingGraphics inner;
+  std::vector<double> presents;  // QpcMs of each Present
+
+  kumoyomi::Texture* CreateTexture() override { return inner.CreateTexture(); }
+  kumoyomi::TextWriter* CreateTextWriter(const kumoyomi::FontSpec& font) override {
+    return inner.CreateTextWriter(font);
+  }
+  kumoyomi::Bitmap* CreateBitmap(int width, int height) override { return inner.CreateBitmap(width, height); }
+  void LoadTextureFromBitmap(kumoyomi::Texture& texture, kumoyomi::Bitmap& bitmap) override {
+    inner.LoadTextureFromBitmap(texture, bitmap);
+  }
+  int MaxTextureWidth() override { return inner.MaxTextureWidth(); }
+  void QueueSprite(const kumoyomi::Texture& texture, int x, int y, int w, int h, uint32_t argb) override {
+    inner.QueueSprite(texture, x, y, w, h, argb);
+  }
+  bool TestCooperativeLevel() override { return inner.TestCooperativeLevel(); }
+  void BeginScene() override { inner.BeginScene(); }
+  void Clear(uint32_t argb) override { inner.Clear(argb); }
+  void RenderScene() override { inner.RenderScene(); }
+  void EndScene() override { inner.EndScene(); }
+  void Present() override {
+    inner.Present();
+    presents.push_back(QpcMs());
+  }
+  void Log(const std::string& line_utf8) override { inner.Log(line_utf8); }
+  [[noreturn]] void Fatal(const std::string& line_utf8) override { inner.Fatal(line_utf8); }
+};
+
 double Percentile(const std::vector<double>& sorted, double p) {
   if (sorted.empty()) return 0;
   return sorted[std::min(sorted.size() - 1, size_t(p / 100 * double(sorted.size() - 1) + 0.5))];
@@ -43,7 +86,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   const double seconds = _wtof(__wargv[2]);
   const bool poll = __argc >= 4 && !wcscmp(__wargv[3], L"poll");
 
-  RecordingGraphics graphics;
+  TimedGraphics graphics;
   RecordingSound sound;
   FakeHost system;
   const std::u16string data = system.exe_dir + u"KumoyomiSaverData\\";
@@ -82,8 +125,11 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   window.Run(services, system);
   const double cpu = ThreadCpuSeconds() - cpu_at_first;
 
+  // Intervals between presents, when frames would reach the screen: the work after a
+  // present (sounds, music, input) varies from frame to frame and is no part of the pacing.
   std::vector<double> intervals;
-  for (size_t i = 1; i < frame_ms.size(); ++i) intervals.push_back(frame_ms[i] - frame_ms[i - 1]);
+  const std::vector<double>& p = graphics.presents;
+  for (size_t i = 1; i < p.size(); ++i) intervals.push_back(p[i] - p[i - 1]);
   std::sort(intervals.begin(), intervals.end());
   const double span_s = frame_ms.empty() ? 0 : frame_ms.back() / 1000;
   FILE* out = _wfopen(result_path, L"wb");
