@@ -80,6 +80,25 @@ def test_free_stops_the_sound(tmp_path):
     assert heard_seconds < 10, heard_seconds  # stopped long before its end
 
 
+@pytest.mark.parametrize("seconds,extra,expected_lines,heard_range", [
+    # Held after a second, then freed 5 s later. Wine hands the file device the sound ahead of
+    # time (a 10 s piece freed after 4 s is written whole), so a pause that held nothing would
+    # leave 15 s or more of the 20.
+    (20, ["pause", "5000"], ["pause 1"], (0.5, 8.0)),
+    # Held, then played on: the whole piece once, nothing lost and nothing repeated.
+    (3, ["pause", "2000", "4000"], ["pause 1", "restart 1"], (2.9, 3.1)),
+])
+def test_a_paused_piece_holds_and_plays_on_from_where_it_was(tmp_path, seconds, extra, expected_lines, heard_range):
+    mp3 = make_mp3(tmp_path, "held", 440, seconds, ["-b", "128"])
+    env, out = sound_device(tmp_path)
+    code, lines = play(mp3, 1000, env, *extra)
+    assert code == 0 and lines == [f"open 1 {seconds}", "play 1", *expected_lines, "free 1"], (code, lines)
+    rate, _, samples = read_wave(out)
+    heard_freq, heard_seconds = frequency(rate, samples)
+    assert abs(heard_freq - 440) < 5, heard_freq
+    assert heard_range[0] < heard_seconds < heard_range[1], heard_seconds
+
+
 def test_a_caller_that_unloads_without_free_does_not_pull_the_code_away(tmp_path):
     # The player keeps the DLL loaded until the piece ends, so the sound plays on and the
     # program ends cleanly.

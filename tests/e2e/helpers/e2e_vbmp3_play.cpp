@@ -1,8 +1,10 @@
 // Plays an MP3 through VBMP3.dll as the saver does (LoadLibraryW from its own folder,
 // GetProcAddress by name): open, play, wait, then free without a close. With "unload", it
-// unloads the DLL at once instead, without free, while the piece plays.
-//   e2e_vbmp3_play MP3 MILLISECONDS [unload]
-// Output lines: "open <result> <seconds>", "play <result>", then "free <result>" or "unloaded".
+// unloads the DLL at once instead, without free, while the piece plays. With "pause P", it
+// pauses after MILLISECONDS and waits P ms; with "pause P R", it then restarts and waits R ms.
+//   e2e_vbmp3_play MP3 MILLISECONDS [unload | pause P [R]]
+// Output lines: "open <result> <seconds>", "play <result>", ["pause <result>",
+// ["restart <result>",]] then "free <result>" or "unloaded".
 #include <windows.h>
 
 #include <cstdio>
@@ -26,7 +28,9 @@ int wmain(int argc, wchar_t** argv) {
   auto open = reinterpret_cast<vbmp3_open_fn>(GetProcAddress(dll, "vbmp3_open"));
   auto play = reinterpret_cast<vbmp3_play_fn>(GetProcAddress(dll, "vbmp3_play"));
   auto free = reinterpret_cast<vbmp3_free_fn>(GetProcAddress(dll, "vbmp3_free"));
-  if (!init || !open || !play || !free) return 1;
+  auto pause = reinterpret_cast<vbmp3_pause_fn>(GetProcAddress(dll, "vbmp3_pause"));
+  auto restart = reinterpret_cast<vbmp3_restart_fn>(GetProcAddress(dll, "vbmp3_restart"));
+  if (!init || !open || !play || !free || !pause || !restart) return 1;
   init();
   unsigned char info[VBMP3_INFO_SIZE] = {};
   BOOL opened = open(argv[1], info);
@@ -42,6 +46,14 @@ int wmain(int argc, wchar_t** argv) {
     return 0;
   }
   Sleep(static_cast<DWORD>(_wtoi(argv[2])));
+  if (argc > 4 && !lstrcmpW(argv[3], L"pause")) {
+    std::printf("pause %d\n", pause());
+    Sleep(static_cast<DWORD>(_wtoi(argv[4])));
+    if (argc > 5) {
+      std::printf("restart %d\n", restart());
+      Sleep(static_cast<DWORD>(_wtoi(argv[5])));
+    }
+  }
   std::printf("free %d\n", free());
   FreeLibrary(dll);
   return 0;
