@@ -38,6 +38,14 @@ void close_file(Library& lib) {
   lib.path.clear();
 }
 
+BOOL set_paused(bool on) {
+  Library& lib = library();
+  Locked hold(lib);
+  if (lib.path.empty()) return FALSE;
+  lib.player.pause(on);
+  return TRUE;
+}
+
 }  // namespace
 
 extern "C" {
@@ -76,21 +84,8 @@ BOOL WINAPI vbmp3_play(void) {
   }
 }
 
-BOOL WINAPI vbmp3_pause(void) {
-  Library& lib = library();
-  Locked hold(lib);
-  if (lib.path.empty()) return FALSE;
-  lib.player.pause(true);
-  return TRUE;
-}
-
-BOOL WINAPI vbmp3_restart(void) {
-  Library& lib = library();
-  Locked hold(lib);
-  if (lib.path.empty()) return FALSE;
-  lib.player.pause(false);
-  return TRUE;
-}
+BOOL WINAPI vbmp3_pause(void) { return set_paused(true); }
+BOOL WINAPI vbmp3_restart(void) { return set_paused(false); }
 
 BOOL WINAPI vbmp3_close(void) {
   Library& lib = library();
