@@ -104,9 +104,10 @@ class FrameWaiter {
   void Wait(uint64_t due, Clock now) {
     uint64_t t = now();
     if (t >= due) return;
+    const double start = Fine();
     // However the clock behaves, no longer than the time left and a little more.
-    const double give_up = Fine() + double(due - t) + 2;
-    const double wait = plan_.TimedWait(t, due, Fine());
+    const double give_up = start + double(due - t) + 2;
+    const double wait = plan_.TimedWait(t, due, start);
     if (wait > 0 && !WaitFor(wait)) return;
     bool yielded = false;
     for (;;) {

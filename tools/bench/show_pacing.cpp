@@ -98,24 +98,17 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   if (!window.hwnd()) return 1;
   window.pacing = poll ? FramePacing::kPoll : FramePacing::kWait;
 
-  LARGE_INTEGER frequency, first{};
-  QueryPerformanceFrequency(&frequency);
-  std::vector<double> frame_ms;  // ms since the first frame, per frame
-  frame_ms.reserve(size_t(seconds * 50) + 100);
-  uint64_t last_frame = UINT64_MAX;
-  double cpu_at_first = 0;
-  window.after_idle = [&](KumoyomiShow& show) {
-    const uint64_t frame = show.impl().FrameCount;
-    if (frame == last_frame) return;
-    last_frame = frame;
-    LARGE_INTEGER now;
-    QueryPerformanceCounter(&now);
-    if (frame_ms.empty()) {
-      first = now;
-      cpu_at_first = ThreadCpuSeconds();
+  // Frames are timed by their presents; CPU is counted from the first one.
+  const std::vector<double>& presents = graphics.presents;
+  double cpu_at_first = -1;
+  bool closing = false;
+  window.after_idle = [&](KumoyomiShow&) {
+    if (presents.empty() || closing) return;
+    if (cpu_at_first < 0) cpu_at_first = ThreadCpuSeconds();
+    if (presents.back() - presents.front() >= seconds * 1000) {
+      closing = true;
+      PostMessageW(window.hwnd(), WM_CLOSE, 0, 0);
     }
-    frame_ms.push_back(double(now.QuadPart - first.QuadPart) * 1000.0 / double(frequency.QuadPart));
-    if (frame_ms.back() >= seconds * 1000) PostMessageW(window.hwnd(), WM_CLOSE, 0, 0);
   };
 
   ShowServices services;
@@ -128,14 +121,13 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   // Intervals between presents, when frames would reach the screen: the work after a
   // present (sounds, music, input) varies from frame to frame and is no part of the pacing.
   std::vector<double> intervals;
-  const std::vector<double>& p = graphics.presents;
-  for (size_t i = 1; i < p.size(); ++i) intervals.push_back(p[i] - p[i - 1]);
+  for (size_t i = 1; i < presents.size(); ++i) intervals.push_back(presents[i] - presents[i - 1]);
   std::sort(intervals.begin(), intervals.end());
-  const double span_s = frame_ms.empty() ? 0 : frame_ms.back() / 1000;
+  const double span_s = presents.empty() ? 0 : (presents.back() - presents.front()) / 1000;
   FILE* out = _wfopen(result_path, L"wb");
   if (!out) return 2;
   std::fprintf(out, "pacing=%s frames=%zu median_ms=%.2f p99_ms=%.2f max_ms=%.2f loop_cpu_s_per_min=%.3f\n",
-               poll ? "poll" : "wait", frame_ms.size(), Percentile(intervals, 50), Percentile(intervals, 99),
+               poll ? "poll" : "wait", presents.size(), Percentile(intervals, 50), Percentile(intervals, 99),
                intervals.empty() ? 0 : intervals.back(), span_s > 0 ? cpu * 60 / span_s : 0);
   std::fclose(out);
   return 0;
