@@ -37,8 +37,11 @@ int wmain(int argc, wchar_t** argv) {
   // Zero is also a valid count: the calls fail only on a bad handle.
   const DWORD gdi = GetGuiResources(process, GR_GDIOBJECTS);
   const DWORD user = GetGuiResources(process, GR_USEROBJECTS);
+  // Private bytes are the commit charge: Windows fills PrivateUsage and PagefileUsage with the
+  // same figure; Wine 8 fills only PagefileUsage.
+  const SIZE_T private_bytes = memory.PrivateUsage ? memory.PrivateUsage : memory.PagefileUsage;
   std::printf("private %llu working %llu handles %lu gdi %lu user %lu\n",
-              static_cast<unsigned long long>(memory.PrivateUsage),
+              static_cast<unsigned long long>(private_bytes),
               static_cast<unsigned long long>(memory.WorkingSetSize), handles, gdi, user);
   CloseHandle(process);
   return 0;
