@@ -24,6 +24,11 @@ std::u16string Utf8ToUtf16(std::string_view s) {
       if ((cc >> 6) != 0x2) { ok = false; break; }
       cp = (cp << 6) | (cc & 0x3F);
     }
+    // Overlong forms, surrogates and values past U+10FFFF are bad bytes too: an overlong
+    // "\xC0\x8A" must not read as a line end that the file does not have.
+    if (ok && ((len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000) ||
+               (cp >= 0xD800 && cp < 0xE000) || cp > 0x10FFFF))
+      ok = false;
     if (!ok) { out.push_back(u'\uFFFD'); ++i; continue; }
     i += len;
     if (cp >= 0x10000) {

@@ -41,6 +41,14 @@ TEST(Text, BadUtf8BytesBecomeOneReplacementEachAndNothingAfterIsLost) {
       {"a\xE3\x81", u"a\uFFFD\uFFFD"},     // cut short by the end
       {"\xE3\x81x\xE3\x81\x82", u"\uFFFD\uFFFDxあ"},
       {"\x80\xFF=", u"\uFFFD\uFFFD="},
+      // Ill-formed sequences are bad bytes, never the character they seem to spell.
+      {"a\xC0\x8A", u"a\uFFFD\uFFFD"},              // overlong line end
+      {"\xC0\xAF..", u"\uFFFD\uFFFD.."},             // overlong "/"
+      {"\xE0\x80\xBD", u"\uFFFD\uFFFD\uFFFD"},        // overlong "="
+      {"\xF0\x80\x80\x8A", u"\uFFFD\uFFFD\uFFFD\uFFFD"},
+      {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},        // a surrogate
+      {"\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},  // past U+10FFFF
+      {"\xC2\x80\xEF\xBF\xBF\xF4\x8F\xBF\xBF", u"\u0080\uFFFF\U0010FFFF"},  // the edges are fine
   };
   for (const Case& c : cases) EXPECT_EQ(Utf8ToUtf16(c.bytes), c.want) << c.bytes;
 }

@@ -221,6 +221,15 @@ TEST(ProfileText, ACarriageReturnAloneEndsALine) {
   EXPECT_EQ(ini.Bytes(), "[A]\rk=3\r[B]\rj=2\r\nl=4\r\n");
 }
 
+// A UTF-8 file whose last line ends in bytes that only seem to spell a line end: a key added
+// after it starts a line of its own, so the password just registered is found again.
+TEST(ProfileText, AKeyAfterALastLineEndingInAnOverlongLineEndStartsItsOwnLine) {
+  ProfileText ini("\xEF\xBB\xBF[PassWord]\r\nUs\xC0\x8A");
+  ini.WriteBool(u"PassWord", u"Use", true);
+  EXPECT_EQ(ini.Bytes(), "\xEF\xBB\xBF[PassWord]\r\nUs\xC0\x8A\r\nUse=1\r\n");
+  EXPECT_TRUE(ProfileText(ini.Bytes()).ReadBool(u"PassWord", u"Use", false));
+}
+
 TEST(ProfileText, ValuesWithLineBreaksAreRefused) {
   ProfileText ini("[S]\r\nK=1\r\n");
   EXPECT_THROW(ini.WriteString(u"S", u"K", u"a\r\n[PassWord]"), std::invalid_argument);
