@@ -2,39 +2,52 @@
 
 namespace kumoyomi {
 
+namespace {
+
+struct Utf8Sequence {
+  char32_t cp;
+  size_t len;  // 0 when the bytes at the start are not well-formed UTF-8
+};
+
+// The well-formed sequence at the start of s. A sequence cut short, an overlong form (an
+// overlong "\xC0\x8A" must not read as a line end the file does not have), a surrogate or a
+// value past U+10FFFF is ill-formed.
+Utf8Sequence ReadUtf8Sequence(std::string_view s) {
+  const unsigned char c = static_cast<unsigned char>(s[0]);
+  if (c < 0x80) return {c, 1};
+  size_t len;
+  char32_t cp;
+  if ((c >> 5) == 0x6) { cp = c & 0x1F; len = 2; }
+  else if ((c >> 4) == 0xE) { cp = c & 0x0F; len = 3; }
+  else if ((c >> 3) == 0x1E) { cp = c & 0x07; len = 4; }
+  else return {0, 0};
+  if (s.size() < len) return {0, 0};
+  for (size_t k = 1; k < len; ++k) {
+    const unsigned char cc = static_cast<unsigned char>(s[k]);
+    if ((cc >> 6) != 0x2) return {0, 0};
+    cp = (cp << 6) | (cc & 0x3F);
+  }
+  if ((len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000) ||
+      (cp >= 0xD800 && cp < 0xE000) || cp > 0x10FFFF)
+    return {0, 0};
+  return {cp, len};
+}
+
+}  // namespace
+
 std::u16string Utf8ToUtf16(std::string_view s) {
   std::u16string out;
   out.reserve(s.size());
   size_t i = 0;
   while (i < s.size()) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    char32_t cp;
-    size_t len;
-    if (c < 0x80) { cp = c; len = 1; }
-    else if ((c >> 5) == 0x6) { cp = c & 0x1F; len = 2; }
-    else if ((c >> 4) == 0xE) { cp = c & 0x0F; len = 3; }
-    else if ((c >> 3) == 0x1E) { cp = c & 0x07; len = 4; }
-    else { out.push_back(u'\uFFFD'); ++i; continue; }
-    bool ok = true;
-    for (size_t k = 1; k < len; ++k) {
-      // A sequence cut short (by the end or by any other byte) is one bad byte: what follows
-      // it is read again, so a line end after it is kept.
-      if (i + k >= s.size()) { ok = false; break; }
-      unsigned char cc = static_cast<unsigned char>(s[i + k]);
-      if ((cc >> 6) != 0x2) { ok = false; break; }
-      cp = (cp << 6) | (cc & 0x3F);
-    }
-    // Overlong forms, surrogates and values past U+10FFFF are bad bytes too: an overlong
-    // "\xC0\x8A" must not read as a line end that the file does not have.
-    if (ok && ((len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000) ||
-               (cp >= 0xD800 && cp < 0xE000) || cp > 0x10FFFF))
-      ok = false;
-    if (!ok) { out.push_back(u'\uFFFD'); ++i; continue; }
+    const auto [cp, len] = ReadUtf8Sequence(s.substr(i));
+    // An ill-formed sequence is one bad byte: what follows it is read again, so a line end
+    // after a sequence cut short is kept.
+    if (len == 0) { out.push_back(u'\uFFFD'); ++i; continue; }
     i += len;
     if (cp >= 0x10000) {
-      cp -= 0x10000;
-      out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-      out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+      out.push_back(static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10)));
+      out.push_back(static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF)));
     } else {
       out.push_back(static_cast<char16_t>(cp));
     }
@@ -74,29 +87,10 @@ std::string Utf16ToUtf8(std::u16string_view s) {
 
 bool IsMultiByteUtf8(std::string_view s) {
   bool multi = false;
-  size_t i = 0;
-  while (i < s.size()) {
-    const unsigned char c = static_cast<unsigned char>(s[i]);
-    if (c < 0x80) {
-      ++i;
-      continue;
-    }
-    size_t len;
-    char32_t cp;
-    if (c >= 0xC2 && c <= 0xDF) { len = 2; cp = c & 0x1F; }
-    else if (c >= 0xE0 && c <= 0xEF) { len = 3; cp = c & 0x0F; }
-    else if (c >= 0xF0 && c <= 0xF4) { len = 4; cp = c & 0x07; }
-    else return false;
-    if (i + len > s.size()) return false;
-    for (size_t k = 1; k < len; ++k) {
-      const unsigned char cc = static_cast<unsigned char>(s[i + k]);
-      if ((cc & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (cc & 0x3F);
-    }
-    if ((len == 3 && (cp < 0x800 || (cp >= 0xD800 && cp < 0xE000))) ||
-        (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)))
-      return false;
-    multi = true;
+  for (size_t i = 0; i < s.size();) {
+    const size_t len = ReadUtf8Sequence(s.substr(i)).len;
+    if (len == 0) return false;
+    multi = multi || len > 1;
     i += len;
   }
   return multi;

@@ -21,9 +21,9 @@ int wmain(int argc, wchar_t** argv) {
     std::printf("error OpenProcess %lu\n", GetLastError());
     return 1;
   }
-  PROCESS_MEMORY_COUNTERS_EX memory{};
+  PROCESS_MEMORY_COUNTERS memory{};
   memory.cb = sizeof memory;
-  if (!GetProcessMemoryInfo(process, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&memory), sizeof memory)) {
+  if (!GetProcessMemoryInfo(process, &memory, sizeof memory)) {
     std::printf("error GetProcessMemoryInfo %lu\n", GetLastError());
     CloseHandle(process);
     return 1;
@@ -37,11 +37,10 @@ int wmain(int argc, wchar_t** argv) {
   // Zero is also a valid count: the calls fail only on a bad handle.
   const DWORD gdi = GetGuiResources(process, GR_GDIOBJECTS);
   const DWORD user = GetGuiResources(process, GR_USEROBJECTS);
-  // Private bytes are the commit charge: Windows fills PrivateUsage and PagefileUsage with the
-  // same figure; Wine 8 fills only PagefileUsage.
-  const SIZE_T private_bytes = memory.PrivateUsage ? memory.PrivateUsage : memory.PagefileUsage;
+  // Private bytes are the commit charge, PagefileUsage: Windows gives PrivateUsage the same
+  // figure, Wine 8 leaves PrivateUsage 0.
   std::printf("private %llu working %llu handles %lu gdi %lu user %lu\n",
-              static_cast<unsigned long long>(private_bytes),
+              static_cast<unsigned long long>(memory.PagefileUsage),
               static_cast<unsigned long long>(memory.WorkingSetSize), handles, gdi, user);
   CloseHandle(process);
   return 0;
