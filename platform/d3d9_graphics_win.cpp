@@ -79,11 +79,7 @@ D3D9Graphics::D3D9Graphics(HWND window, const D3D9Options& options) : options_(o
 }
 
 D3D9Graphics::~D3D9Graphics() {
-  for (DeviceTexture& t : device_textures_)
-    if (t.texture) t.texture->Release();
-  writers_.clear();
-  bitmaps_.clear();
-  textures_.clear();
+  ReleaseResources();
   if (device_) device_->Release();
   if (d3d_) d3d_->Release();
 }
@@ -95,6 +91,16 @@ void D3D9Graphics::Check(HRESULT hr, const char* call) {
 void D3D9Graphics::Log(const std::string& line_utf8) { AppendGraphicsLog(options_.log_path, line_utf8); }
 
 void D3D9Graphics::Fatal(const std::string& line_utf8) { GraphicsFatal(options_.log_path, line_utf8); }
+
+void D3D9Graphics::ReleaseResources() {
+  queue_.clear();
+  writers_.clear();
+  for (DeviceTexture& t : device_textures_)
+    if (t.texture) t.texture->Release();
+  device_textures_.clear();
+  textures_.clear();
+  bitmaps_.clear();
+}
 
 Texture* D3D9Graphics::CreateTexture() {
   textures_.push_back(std::make_unique<Texture>(static_cast<int>(textures_.size())));

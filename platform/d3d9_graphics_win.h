@@ -32,6 +32,7 @@ class D3D9Graphics final : public Graphics {
   TextWriter* CreateTextWriter(const FontSpec& font) override;
   Bitmap* CreateBitmap(int width, int height) override;
   void LoadTextureFromBitmap(Texture& texture, Bitmap& bitmap) override;
+  void ReleaseResources() override;
   int MaxTextureWidth() override { return max_texture_width_; }
   void QueueSprite(const Texture& texture, int x, int y, int w, int h, uint32_t argb) override;
   bool TestCooperativeLevel() override;

@@ -16,11 +16,16 @@ DSoundChannels::DSoundChannels(HWND window, ReadFileFn read_file) : read_file_(s
 }
 
 DSoundChannels::~DSoundChannels() {
+  ReleaseWaves();
+  if (sound_) sound_->Release();
+}
+
+void DSoundChannels::ReleaseWaves() {
   for (IDirectSoundBuffer*& b : buffers_) {
     if (b) b->Release();
     b = nullptr;
   }
-  if (sound_) sound_->Release();
+  for (std::vector<uint8_t>& s : samples_) std::vector<uint8_t>().swap(s);
 }
 
 // A failing sound call ends the program without a message, like the graphics layer but

@@ -27,6 +27,7 @@ class DSoundChannels final : public SoundChannels {
 
   void LoadWave(int channel, const std::u16string& path) override;
   void Play(int channel) override;
+  void ReleaseWaves() override;
 
   bool available() const { return sound_ != nullptr; }
   bool loaded(int channel) const;

@@ -21,6 +21,9 @@ class Graphics {
   virtual Bitmap* CreateBitmap(int width, int height) = 0;
   // Sizes the texture to the bitmap and copies its pixels, opaque (load texture from bitmap).
   virtual void LoadTextureFromBitmap(Texture& texture, Bitmap& bitmap) = 0;
+  // Frees the queued scene, every text writer, texture and bitmap (the show's end); nothing
+  // made before may be used afterwards. The device stays until the object goes.
+  virtual void ReleaseResources() = 0;
   // The widest texture surface the device can make, in pixels.
   virtual int MaxTextureWidth() = 0;
 

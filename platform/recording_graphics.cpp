@@ -54,6 +54,14 @@ void RecordingGraphics::LoadTextureFromBitmap(Texture& texture, Bitmap& bitmap) 
   Call("LoadTextureFromBitmap " + std::to_string(texture.id()));
 }
 
+void RecordingGraphics::ReleaseResources() {
+  queue.clear();
+  writers_.clear();
+  textures_.clear();
+  bitmaps_.clear();
+  Call("ReleaseResources");
+}
+
 void RecordingGraphics::QueueSprite(const Texture& texture, int x, int y, int w, int h, uint32_t argb) {
   queue.push_back({texture.id(), x, y, w, h, argb});
 }

@@ -51,6 +51,7 @@ class RecordingGraphics final : public Graphics {
   Bitmap* CreateBitmap(int width, int height) override;
   // The texture gets the bitmap's size in its fill colour (lines are not rasterised).
   void LoadTextureFromBitmap(Texture& texture, Bitmap& bitmap) override;
+  void ReleaseResources() override;
   int MaxTextureWidth() override { return max_texture_width; }
   void QueueSprite(const Texture& texture, int x, int y, int w, int h, uint32_t argb) override;
   bool TestCooperativeLevel() override { return cooperative; }

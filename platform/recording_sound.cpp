@@ -4,6 +4,11 @@
 
 namespace kumoyomi {
 
+void RecordingSound::ReleaseWaves() {
+  waves = {};
+  if (calls) calls->push_back("ReleaseWaves");
+}
+
 void RecordingSound::LoadWave(int channel, const std::u16string& path) {
   if (channel >= 0 && channel < 2) waves[static_cast<size_t>(channel)] = path;
   if (calls) calls->push_back("LoadWave " + std::to_string(channel) + " " + Utf16ToUtf8(path));

@@ -13,6 +13,7 @@ class RecordingSound final : public SoundChannels {
  public:
   void LoadWave(int channel, const std::u16string& path) override;
   void Play(int channel) override;
+  void ReleaseWaves() override;
 
   std::array<std::u16string, 2> waves;   // path loaded per channel
   std::array<uint64_t, 2> plays{};       // plays per channel

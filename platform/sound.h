@@ -11,6 +11,8 @@ class SoundChannels {
   virtual void LoadWave(int channel, const std::u16string& path) = 0;
   // Stop, rewind, play once.
   virtual void Play(int channel) = 0;
+  // Frees both waves (the show's end); the channels are silent afterwards.
+  virtual void ReleaseWaves() = 0;
 };
 
 }  // namespace kumoyomi

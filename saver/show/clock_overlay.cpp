@@ -13,8 +13,8 @@ void KumoyomiShowImpl::DrawHand(int width, uint32_t rgb, TPoint end) {
 
 void KumoyomiShowImpl::UpdateClockHands() {
   const Host::TimeOfDay now = host.LocalTimeOfDay();
-  const bool redraw = (!SecondHandVisible && now.Minute != LastMinute) || SecondHandVisible || TickFrames == 0 ||
-                      ClockHandsStale;
+  // The hands start stale, so the show's first frame draws them whatever LastMinute holds.
+  const bool redraw = (!SecondHandVisible && now.Minute != LastMinute) || SecondHandVisible || ClockHandsStale;
   LastMinute = static_cast<uint16_t>(now.Minute);
   if (!redraw) return;
   ClockHandsStale = false;

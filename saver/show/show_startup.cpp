@@ -165,7 +165,8 @@ void KumoyomiShowImpl::FormDestroy() {
   if (Destroyed) return;
   Destroyed = true;
   host.TimeEndPeriod();
-  // Textures, writers and sounds belong to the graphics and sound objects, which outlive us.
+  graphics.ReleaseResources();  // scene, writers, textures and the clock bitmap
+  sound.ReleaseWaves();
   MusicRelease();
   host.ShowCursor(true);
 }

@@ -96,18 +96,16 @@ TEST_F(ClockTest, HandsAreRedrawnAtATickOnlyWhenTheRuleHolds) {
   }
 }
 
-TEST_F(ClockTest, FirstFrameDrawsTheHandsWhateverLastMinuteHolds) {
-  for (int minute : {0, 8}) {
-    SCOPED_TRACE(minute);
-    graphics.bitmap_loads.clear();
-    Settings(u"[Clock]\r\nVisible=1\r\n");
-    host.local_time = {10, minute, 0};
-    KumoyomiShowImpl& s = Create();
-    s.LastMinute = static_cast<uint16_t>(minute);
-    RunFrames(1);
-    EXPECT_EQ(Loads(), 1u);
-    EXPECT_EQ(s.LastMinute, minute);
-  }
+// Started at minute 0, which LastMinute starts with, the minute rule alone would leave the
+// clock without hands for up to a minute.
+TEST_F(ClockTest, FirstFrameDrawsTheHandsAtTheMinuteLastMinuteStartsWith) {
+  Settings(u"[Clock]\r\nVisible=1\r\n");
+  host.local_time = {10, 0, 30};
+  KumoyomiShowImpl& s = Create();
+  ASSERT_EQ(s.LastMinute, 0);
+  RunFrames(1);
+  ASSERT_EQ(Loads(), 1u);
+  EXPECT_EQ(graphics.bitmap_loads[0].drawn.size(), 3u);
 }
 
 TEST_F(ClockTest, DialIsDrawnEveryFrameInItsPlaces) {

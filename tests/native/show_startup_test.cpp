@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "codec/bmp.h"
+#include "platform/recording_music.h"
 #include "saver/archive/qda_writer.h"
 #include "tests/native/show_test_fixture.h"
 
@@ -239,15 +240,20 @@ TEST_F(StartupTest, SeedReproducesTheDeal) {
   EXPECT_EQ(trace.lines.at(0), first);
 }
 
-TEST_F(StartupTest, DestroyRestoresCursorAndTimer) {
+TEST_F(StartupTest, DestroyReleasesInOrderAndRestoresCursorAndTimer) {
+  RecordingMp3 mp3;
+  services.mp3 = &mp3;
   Create();
   std::vector<std::string> calls;
-  host.calls = graphics.calls = sound.calls = &calls;
+  host.calls = graphics.calls = sound.calls = mp3.calls = &calls;
   show->FormDestroy();
   show->FormDestroy();
   EXPECT_TRUE(host.cursor_visible);
   EXPECT_EQ(host.timer_periods, 0);
-  EXPECT_EQ(calls, (std::vector<std::string>{"TimeEndPeriod", "ShowCursor 1"})) << "timer first, cursor last, once";
+  EXPECT_EQ(calls, (std::vector<std::string>{"TimeEndPeriod", "ReleaseResources", "ReleaseWaves", "vbmp3_free",
+                                             "ShowCursor 1"}))
+      << "timer first, then pictures and writers, sounds, the MP3 library, the cursor last; once";
+  EXPECT_EQ(graphics.texture_count(), 0u);
 }
 
 TEST_F(StartupTest, PicturesLoadAfterStartUpFromTheArchiveOnDisk) {

@@ -55,6 +55,7 @@ class TimedGraphics final : public kumoyomi::Graphics {
   void LoadTextureFromBitmap(kumoyomi::Texture& texture, kumoyomi::Bitmap& bitmap) override {
     inner.LoadTextureFromBitmap(texture, bitmap);
   }
+  void ReleaseResources() override { inner.ReleaseResources(); }
   int MaxTextureWidth() override { return inner.MaxTextureWidth(); }
   void QueueSprite(const kumoyomi::Texture& texture, int x, int y, int w, int h, uint32_t argb) override {
     inner.QueueSprite(texture, x, y, w, h, argb);
