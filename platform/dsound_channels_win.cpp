@@ -1,12 +1,18 @@
 #include "platform/dsound_channels_win.h"
 
+#include <cstdio>
 #include <cstring>
 
+#include "base/text.h"
 #include "codec/wave.h"
 
 namespace kumoyomi {
 
-DSoundChannels::DSoundChannels(HWND window, ReadFileFn read_file) : read_file_(std::move(read_file)) {
+static_assert(kWaveMinRate == DSBFREQUENCY_MIN && kWaveMaxRate == DSBFREQUENCY_MAX);
+static_assert(kWaveMinBytes == DSBSIZE_MIN && kWaveMaxBytes == DSBSIZE_MAX);
+
+DSoundChannels::DSoundChannels(HWND window, ReadFileFn read_file, LogFn log)
+    : read_file_(std::move(read_file)), log_(std::move(log)) {
   // No sound device (DirectSoundCreate8 fails): the show runs silent.
   if (FAILED(DirectSoundCreate8(nullptr, &sound_, nullptr))) {
     sound_ = nullptr;
@@ -44,11 +50,16 @@ void DSoundChannels::LoadWave(int channel, const std::u16string& path) {
   if (buffer) buffer->Release();
   buffer = nullptr;
 
-  // A missing or unreadable wave leaves the channel silent.
+  // A missing wave leaves the channel silent; one that cannot be played says why, once.
   std::optional<std::vector<uint8_t>> bytes = read_file_ ? read_file_(path) : std::nullopt;
   if (!bytes) return;
-  std::optional<WaveData> wave = ParseWave(*bytes);
-  if (!wave || wave->data.empty()) return;
+  auto refuse = [this, &path](const std::string& why) {
+    if (log_) log_("効果音 " + Utf16ToUtf8(path) + " を再生できません: " + why);
+  };
+  std::string why;
+  std::optional<WaveData> wave = ParseWave(*bytes, &why);
+  bytes.reset();
+  if (!wave) return refuse(why);
 
   WAVEFORMATEX format{};
   format.wFormatTag = WAVE_FORMAT_PCM;
@@ -62,20 +73,34 @@ void DSoundChannels::LoadWave(int channel, const std::u16string& path) {
   desc.dwFlags = DSBCAPS_GLOBALFOCUS | DSBCAPS_GETCURRENTPOSITION2;
   desc.dwBufferBytes = static_cast<DWORD>(wave->data.size());
   desc.lpwfxFormat = &format;
-  Check(sound_->CreateSoundBuffer(&desc, &buffer, nullptr));
+  char failure[64];
+  HRESULT hr = sound_->CreateSoundBuffer(&desc, &buffer, nullptr);
+  if (FAILED(hr)) {
+    buffer = nullptr;
+    std::snprintf(failure, sizeof failure, "CreateSoundBuffer hr=0x%08lX", static_cast<unsigned long>(hr));
+    return refuse(failure);
+  }
   samples_[size_t(channel)] = std::move(wave->data);
-  Fill(channel);
+  hr = Fill(channel);
+  if (FAILED(hr)) {
+    buffer->Release();
+    buffer = nullptr;
+    samples_[size_t(channel)].clear();
+    std::snprintf(failure, sizeof failure, "IDirectSoundBuffer::Lock hr=0x%08lX", static_cast<unsigned long>(hr));
+    return refuse(failure);
+  }
 }
 
-void DSoundChannels::Fill(int channel) {
+HRESULT DSoundChannels::Fill(int channel) {
   IDirectSoundBuffer* buffer = buffers_[size_t(channel)];
   const std::vector<uint8_t>& data = samples_[size_t(channel)];
   void* p1 = nullptr; void* p2 = nullptr;
   DWORD n1 = 0, n2 = 0;
-  Check(buffer->Lock(0, static_cast<DWORD>(data.size()), &p1, &n1, &p2, &n2, 0));
+  const HRESULT hr = buffer->Lock(0, static_cast<DWORD>(data.size()), &p1, &n1, &p2, &n2, 0);
+  if (FAILED(hr)) return hr;
   std::memcpy(p1, data.data(), n1);
   if (p2) std::memcpy(p2, data.data() + n1, n2);
-  Check(buffer->Unlock(p1, n1, p2, n2));
+  return buffer->Unlock(p1, n1, p2, n2);
 }
 
 void DSoundChannels::Play(int channel) {
@@ -87,7 +112,7 @@ void DSoundChannels::Play(int channel) {
   if (hr == DSERR_BUFFERLOST) {
     // Another program took the device for a while: restore and refill, then try again.
     Check(buffer->Restore());
-    Fill(channel);
+    Check(Fill(channel));
     hr = buffer->Play(0, 0, 0);
   }
   Check(hr);

@@ -1,6 +1,7 @@
 #pragma once
 // SoundChannels on DirectSound: one secondary buffer per channel, filled once from its wave
-// file. Without a sound device every call does nothing.
+// file. Without a sound device every call does nothing; a wave DirectSound cannot take, or a
+// buffer it cannot make, leaves that channel silent with one log line.
 #include <windows.h>
 #include <mmsystem.h>
 #include <dsound.h>
@@ -9,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/sound.h"
@@ -20,7 +22,8 @@ class DSoundChannels final : public SoundChannels {
   static constexpr int kChannels = 2;
   // read_file returns the whole file or nothing; window is the cooperative-level window.
   using ReadFileFn = std::function<std::optional<std::vector<uint8_t>>(const std::u16string&)>;
-  DSoundChannels(HWND window, ReadFileFn read_file);
+  using LogFn = std::function<void(const std::string& line_utf8)>;
+  DSoundChannels(HWND window, ReadFileFn read_file, LogFn log = {});
   ~DSoundChannels() override;
   DSoundChannels(const DSoundChannels&) = delete;
   DSoundChannels& operator=(const DSoundChannels&) = delete;
@@ -34,9 +37,10 @@ class DSoundChannels final : public SoundChannels {
 
  private:
   void Check(HRESULT hr);
-  void Fill(int channel);
+  HRESULT Fill(int channel);
 
   ReadFileFn read_file_;
+  LogFn log_;
   IDirectSound8* sound_ = nullptr;
   std::array<IDirectSoundBuffer*, kChannels> buffers_{};
   std::array<std::vector<uint8_t>, kChannels> samples_;  // kept to refill a lost buffer

@@ -486,7 +486,9 @@ int RunShow(HINSTANCE instance, HWND app_window) {
   // The device switches the display to 640x480; every failure there ends the program.
   D3D9Graphics graphics(window.hwnd());
   WinHost system;
-  DSoundChannels sound(window.hwnd(), [&system](const std::u16string& path) { return system.ReadFile(path); });
+  DSoundChannels sound(
+      window.hwnd(), [&system](const std::u16string& path) { return system.ReadFile(path); },
+      [&graphics](const std::string& line) { graphics.Log(line); });
   // The MIDI device still open is closed when the player goes, after FormDestroy.
   MciMidiPlayer midi(window.hwnd());
   Vbmp3Player mp3(system.ExeDir() + u"VBMP3.dll");

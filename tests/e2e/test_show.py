@@ -183,6 +183,56 @@ def test_a_catch_is_heard(programs, saver, tmp_path):
     assert show.wait(15) == 0
 
 
+def pcm_wave(rate, channels, bits, data_size, sparse_to=None):
+    """A RIFF WAVE file's bytes, or, with sparse_to, its header alone (the data follows as a
+    hole when the file is cut to that size)."""
+    import struct
+
+    align = channels * bits // 8
+    head = (b"RIFF" + struct.pack("<I", 36 + data_size) + b"WAVEfmt " +
+            struct.pack("<IHHIIHH", 16, 1, channels, rate, rate * align, align, bits) +
+            b"data" + struct.pack("<I", data_size))
+    return head if sparse_to else head + bytes((i * 37) & 0xFF for i in range(data_size))
+
+
+# Each run damages both sounds: one that crashed Wine's DirectSound at the first catch or
+# ended the show at start-up before, one that could not make a buffer.
+@pytest.mark.parametrize("hit, seikai", [
+    ("rate of 2^24", "three bytes"),
+    ("300 MB of data", "no whole frame"),
+])
+def test_a_damaged_sound_is_silent_and_the_show_runs_on(programs, saver, tmp_path, hit, seikai):
+    damaged = {
+        "rate of 2^24": pcm_wave(0x01000000, 1, 16, 2000),
+        "three bytes": pcm_wave(22050, 1, 8, 3),
+        "no whole frame": pcm_wave(22050, 2, 16, 2),
+    }
+    data = saver.parent / "KumoyomiSaverData"
+    for name, kind in (("hit.wav", hit), ("seikai.wav", seikai)):
+        if kind == "300 MB of data":
+            size = 300 * 1024 * 1024
+            with open(data / name, "wb") as f:
+                f.write(pcm_wave(22050, 1, 16, size, sparse_to=True))
+                f.truncate(44 + size)
+        else:
+            (data / name).write_bytes(damaged[kind])
+    home = tmp_path / "home"
+    home.mkdir()
+    (home / ".asoundrc").write_text(
+        'pcm.!default {\n type file\n slave.pcm "null"\n file "%s"\n format "raw"\n}\n' % (tmp_path / "sound.raw"))
+    show, trace = start_show(programs, saver, tmp_path, env={"HOME": str(home)})
+    assert harness.wait_for(lambda: trace.events("complete") or not show.running(), 90, 0.3), "no idiom completed"
+    assert show.running(), "the show ended"
+    frames = trace.frames()
+    assert harness.wait_for(lambda: trace.frames() > frames + 20, 10, 0.2)
+    text = (saver.parent / "DGCarad_DebugLog.txt").read_bytes().decode("cp932")
+    lines = text.splitlines()
+    assert len(lines) == 2, text
+    assert "hit.wav を再生できません" in lines[0] and "seikai.wav を再生できません" in lines[1], text
+    harness.xdotool("key", "a")
+    assert show.wait(15) == 0
+
+
 def test_a_key_ends_the_show(programs, saver, tmp_path):
     show, trace = start_show(programs, saver, tmp_path)
     harness.xdotool("key", "a")

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -58,22 +60,26 @@ TEST(ParseWave, ReadsPcmFormatsAndWalksChunks) {
   };
   const Case cases[] = {
       {"16-bit stereo", Riff({Fmt(1, 2, 44100, 16), Chunk("data", kSamples)}), 2, 16, kSamples},
-      {"8-bit mono", Riff({Fmt(1, 1, 22050, 8), Chunk("data", {9, 8, 7})}), 1, 8, {9, 8, 7}},
+      {"8-bit mono", Riff({Fmt(1, 1, 22050, 8), Chunk("data", {9, 8, 7, 6, 5})}), 1, 8, {9, 8, 7, 6, 5}},
+      {"the smallest buffer: four bytes", Riff({Fmt(1, 1, 8000, 8), Chunk("data", {1, 2, 3, 4})}), 1, 8, {1, 2, 3, 4}},
+      {"the lowest rate", Riff({Fmt(1, 1, 100, 16), Chunk("data", kSamples)}), 1, 16, kSamples},
+      {"the highest rate", Riff({Fmt(1, 2, 200000, 16), Chunk("data", kSamples)}), 2, 16, kSamples},
       {"fmt with cbSize", Riff({Fmt(1, 1, 8000, 16, 2), Chunk("data", kSamples)}), 1, 16, kSamples},
       {"odd unknown chunk and its pad byte",
        Riff({Chunk("LIST", {'a', 'b', 'c'}), Fmt(1, 1, 8000, 16), Chunk("junk", {1}), Chunk("data", kSamples)}),
        1, 16, kSamples},
       {"data before fmt", Riff({Chunk("data", kSamples), Fmt(1, 2, 8000, 8)}), 2, 8, kSamples},
-      {"odd data chunk last, no pad byte", Riff({Fmt(1, 1, 8000, 8), Chunk("data", {1, 2, 3}, false)}), 1, 8, {1, 2, 3}},
+      {"odd data chunk last, no pad byte", Riff({Fmt(1, 1, 8000, 8), Chunk("data", {1, 2, 3, 4, 5}, false)}), 1, 8,
+       {1, 2, 3, 4, 5}},
       {"a partial last frame is dropped", Riff({Fmt(1, 2, 8000, 16), Chunk("data", {1, 2, 3, 4, 5, 6})}), 2, 16,
        {1, 2, 3, 4}},
       {"bytes after the RIFF chunk are ignored",
        [] {
-         Bytes b = Riff({Fmt(1, 1, 8000, 8), Chunk("data", {4, 5})});
+         Bytes b = Riff({Fmt(1, 1, 8000, 8), Chunk("data", {4, 5, 6, 7})});
          b.insert(b.end(), {'d', 'a', 't', 'a', 0xFF, 0xFF, 0xFF, 0xFF});
          return b;
        }(),
-       1, 8, {4, 5}},
+       1, 8, {4, 5, 6, 7}},
   };
   for (const Case& c : cases) {
     const auto wave = ParseWave(c.file);
@@ -88,30 +94,67 @@ TEST(ParseWave, ReadsPcmFormatsAndWalksChunks) {
   EXPECT_EQ(ParseWave(Riff({Fmt(1, 2, 44100, 16), Chunk("data", kSamples)}))->samples_per_sec, 44100u);
 }
 
-TEST(ParseWave, RejectsWhatItCannotPlay) {
+// Whatever DirectSound would refuse (or, past its rate, crash on under Wine) is refused here,
+// with the reason the log line gives.
+TEST(ParseWave, RejectsWhatDirectSoundCannotPlay) {
   const Bytes good = Riff({Fmt(1, 1, 8000, 16), Chunk("data", kSamples)});
   Bytes bad_align = good;
   bad_align[12 + 8 + 12] = 3;  // block_align
-  struct Case { const char* what; Bytes file; };
+  struct Case { const char* what; Bytes file; const char* why; };
   const Case cases[] = {
-      {"empty", {}},
-      {"not RIFF", [&] { Bytes b = good; b[0] = 'X'; return b; }()},
-      {"not WAVE", [&] { Bytes b = good; b[8] = 'A'; return b; }()},
-      {"IEEE float", Riff({Fmt(3, 1, 8000, 32), Chunk("data", kSamples)})},
-      {"extensible", Riff({Fmt(0xFFFE, 1, 8000, 16, 22), Chunk("data", kSamples)})},
-      {"24-bit", Riff({Fmt(1, 1, 8000, 24), Chunk("data", {1, 2, 3, 4, 5, 6})})},
-      {"three channels", Riff({Fmt(1, 3, 8000, 8), Chunk("data", {1, 2, 3})})},
-      {"rate 0", Riff({Fmt(1, 1, 0, 8), Chunk("data", {1, 2, 3})})},
-      {"block align wrong", bad_align},
-      {"fmt too short", Riff({Chunk("fmt ", {1, 0, 1, 0}), Chunk("data", kSamples)})},
-      {"no fmt", Riff({Chunk("data", kSamples)})},
-      {"no data", Riff({Fmt(1, 1, 8000, 8)})},
-      {"empty data", Riff({Fmt(1, 1, 8000, 8), Chunk("data", {})})},
-      {"data cut short", Bytes(good.begin(), good.end() - 1)},
-      {"RIFF smaller than its data", Riff({Fmt(1, 1, 8000, 16), Chunk("data", kSamples)}, 4 + 24 + 8 + 4)},
-      {"chunk size huge", Riff({Fmt(1, 1, 8000, 16), Chunk("data", kSamples), Bytes{'L', 'I', 'S', 'T', 0xFF, 0xFF, 0xFF, 0x7F}})},
+      {"empty", {}, "RIFF WAVE"},
+      {"not RIFF", [&] { Bytes b = good; b[0] = 'X'; return b; }(), "RIFF WAVE"},
+      {"not WAVE", [&] { Bytes b = good; b[8] = 'A'; return b; }(), "RIFF WAVE"},
+      {"IEEE float", Riff({Fmt(3, 1, 8000, 32), Chunk("data", kSamples)}), "PCM"},
+      {"extensible", Riff({Fmt(0xFFFE, 1, 8000, 16, 22), Chunk("data", kSamples)}), "PCM"},
+      {"24-bit", Riff({Fmt(1, 1, 8000, 24), Chunk("data", {1, 2, 3, 4, 5, 6})}), "量子化ビット数 24"},
+      {"no channels", Riff({Fmt(1, 0, 8000, 8), Chunk("data", kSamples)}), "チャンネル数 0"},
+      {"three channels", Riff({Fmt(1, 3, 8000, 8), Chunk("data", {1, 2, 3, 4, 5, 6})}), "チャンネル数 3"},
+      {"rate 0", Riff({Fmt(1, 1, 0, 8), Chunk("data", kSamples)}), "0 Hz"},
+      {"rate below the lowest", Riff({Fmt(1, 1, 99, 8), Chunk("data", kSamples)}), "99 Hz"},
+      {"rate above the highest", Riff({Fmt(1, 1, 200001, 8), Chunk("data", kSamples)}), "200001 Hz"},
+      {"rate of 2^24", Riff({Fmt(1, 1, 0x01000000, 16), Chunk("data", kSamples)}), "16777216 Hz"},
+      {"block align wrong", bad_align, "ブロックサイズ 3"},
+      {"fmt too short", Riff({Chunk("fmt ", {1, 0, 1, 0}), Chunk("data", kSamples)}), "fmt"},
+      {"no fmt", Riff({Chunk("data", kSamples)}), "fmt"},
+      {"no data", Riff({Fmt(1, 1, 8000, 8)}), "data"},
+      {"empty data", Riff({Fmt(1, 1, 8000, 8), Chunk("data", {})}), "1 フレーム"},
+      {"one byte", Riff({Fmt(1, 1, 8000, 8), Chunk("data", {1})}), "1 バイト"},
+      {"three bytes: whole frames, but below the smallest buffer", Riff({Fmt(1, 1, 8000, 8), Chunk("data", {1, 2, 3})}),
+       "3 バイト"},
+      {"three bytes of 16-bit stereo: no whole frame", Riff({Fmt(1, 2, 8000, 16), Chunk("data", {1, 2, 3})}),
+       "1 フレーム"},
+      {"data cut short", Bytes(good.begin(), good.end() - 1), "切れて"},
+      {"RIFF smaller than its data", Riff({Fmt(1, 1, 8000, 16), Chunk("data", kSamples)}, 4 + 24 + 8 + 4), "切れて"},
+      {"chunk size huge",
+       Riff({Fmt(1, 1, 8000, 16), Chunk("data", kSamples), Bytes{'L', 'I', 'S', 'T', 0xFF, 0xFF, 0xFF, 0x7F}}), "切れて"},
   };
-  for (const Case& c : cases) EXPECT_FALSE(ParseWave(c.file).has_value()) << c.what;
+  for (const Case& c : cases) {
+    std::string why;
+    EXPECT_FALSE(ParseWave(c.file, &why).has_value()) << c.what;
+    EXPECT_NE(why.find(c.why), std::string::npos) << c.what << ": " << why;
+  }
+}
+
+TEST(ParseWave, RefusesMoreDataThanABufferHoldsWithoutCopyingIt) {
+  // One frame past the largest buffer. calloc hands out untouched zero pages, so the test
+  // costs no memory unless the reader copies or reads the samples.
+  const size_t data = size_t(kWaveMaxBytes) + 1;
+  const Bytes head = Riff({Fmt(1, 1, 8000, 8)});
+  const size_t total = head.size() + 8 + data;
+  auto* raw = static_cast<uint8_t*>(std::calloc(total, 1));
+  ASSERT_NE(raw, nullptr);
+  std::memcpy(raw, head.data(), head.size());
+  const uint32_t riff = uint32_t(total - 8), size = uint32_t(data);
+  for (int i = 0; i < 4; ++i) {
+    raw[4 + i] = uint8_t(riff >> (8 * i));
+    raw[head.size() + 4 + i] = uint8_t(size >> (8 * i));
+  }
+  std::memcpy(raw + head.size(), "data", 4);
+  std::string why;
+  EXPECT_FALSE(ParseWave(std::span<const uint8_t>(raw, total), &why).has_value());
+  EXPECT_NE(why.find("大きすぎ"), std::string::npos) << why;
+  std::free(raw);
 }
 
 }  // namespace
