@@ -35,9 +35,15 @@ std::vector<View> SplitLines(View text) {
 
 bool IsBlank(const std::u16string& s) { return s.empty() || s == u" " || s == u"\u3000"; }
 
+// Each ball carries one unit of the idiom: half a surrogate pair would be drawn as a box.
+bool IsFourWholeCharacters(const std::u16string& idiom) {
+  return idiom.size() == 4 &&
+         std::none_of(idiom.begin(), idiom.end(), [](char16_t u) { return u >= 0xD800 && u <= 0xDFFF; });
+}
+
 bool IsValidGroup(const std::u16string& idiom, const std::u16string& meaning,
                   const std::u16string& reading) {
-  return idiom.size() == 4 && !IsBlank(meaning) && !IsBlank(reading);
+  return IsFourWholeCharacters(idiom) && !IsBlank(meaning) && !IsBlank(reading);
 }
 
 const std::u16string& Lookup(const std::vector<std::u16string>& built_in,

@@ -239,6 +239,34 @@ TEST(CatalogueUserFile, ReadsUtf8AndUtf16Files) {
   for (const Case& c : cases) EXPECT_EQ(Read(Bytes(c.bytes)), onko) << c.name;
 }
 
+// A ball carries one UTF-16 unit: an idiom line of four units that are not four whole
+// characters is skipped like a line of the wrong length, and the groups after it still count.
+TEST(CatalogueUserFile, SkipsIdiomsOfFourUnitsThatAreNotFourCharacters) {
+  const Entry onko{u"温厚篤実", u"意味", u"よみ"};
+  struct Case {
+    const char* name;
+    std::u16string idiom;
+    std::vector<Entry> want;
+    bool in_utf8 = true;  // UTF-8 cannot hold a lone surrogate
+  };
+  const Case cases[] = {
+      {"two emoji", u"😀😀", {onko}},
+      {"three characters, one outside the BMP", u"一二😀", {onko}},
+      {"four characters, one outside the BMP: five units", u"𠮷野家丼", {onko}},
+      {"a lone high surrogate", std::u16string(u"一二三") + char16_t(0xD83D), {onko}, false},
+      {"a lone low surrogate", char16_t(0xDE00) + std::u16string(u"一二三"), {onko}, false},
+      {"four characters of the BMP", u"一二三四", {{u"一二三四", u"意味", u"よみ"}, onko}},
+  };
+  for (const Case& c : cases) {
+    std::u16string text;
+    for (int i = 0; i < 15; ++i) text += u"頭書説明\r\n";
+    text += c.idiom + u"\r\n意味\r\nよみ\r\n温厚篤実\r\n意味\r\nよみ\r\n";
+    EXPECT_EQ(Read(Bytes("\xFF\xFE" + EncodeText(text, TextEncoding::kUtf16Le))), c.want) << c.name << ", UTF-16";
+    if (c.in_utf8)
+      EXPECT_EQ(Read(Bytes(EncodeText(text, TextEncoding::kUtf8))), c.want) << c.name << ", UTF-8";
+  }
+}
+
 TEST(CatalogueUserFile, MissingOrEmptyGivesNoEntries) {
   EXPECT_TRUE(Read(std::nullopt).empty());
   EXPECT_TRUE(Read(std::vector<uint8_t>{}).empty());
