@@ -19,8 +19,7 @@ endforeach()
 list(TRANSFORM pictures PREPEND ${generated}/ OUTPUT_VARIABLE picture_paths)
 
 add_custom_command(
-  OUTPUT ${picture_paths} ${generated}/hit.wav ${generated}/seikai.wav ${generated}/banner.bmp
-         ${generated}/mock.bmp ${generated}/contact.bmp
+  OUTPUT ${picture_paths} ${generated}/hit.wav ${generated}/seikai.wav ${generated}/mock.bmp ${generated}/contact.bmp
   COMMAND ${assetgen} --preview ${generated}
   DEPENDS ${assetgen}
   COMMENT "Drawing the pictures and sounds")
@@ -32,11 +31,12 @@ add_custom_command(
   DEPENDS ${tool} ${picture_paths}
   COMMENT "Packing data.qda")
 
-# Texts ship in code page 932 with CR LF, as Windows programs of the user's read them.
+# Texts ship in code page 932 with CR LF, as Windows programs of the user's read them. A
+# character without a code there fails the build rather than cutting the text short.
 function(kumoyomi_cp932_text out in)
   add_custom_command(OUTPUT ${out}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${dist_data}
-    COMMAND sh -c "iconv -f UTF-8 -t CP932 \"$0\" | sed 's/$/\\r/' > \"$1\"" ${in} ${out}
+    COMMAND bash -c "set -o pipefail; iconv -f UTF-8 -t CP932 \"$0\" | sed 's/$/\\r/' > \"$1.tmp\" && mv \"$1.tmp\" \"$1\" || { rm -f \"$1.tmp\"; echo \"$0: not convertible to code page 932\" >&2; exit 1; }" ${in} ${out}
     DEPENDS ${in} VERBATIM)
 endfunction()
 kumoyomi_cp932_text(${dist_data}/追加問題.txt ${CMAKE_SOURCE_DIR}/assets/texts/追加問題.txt)

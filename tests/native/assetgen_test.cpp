@@ -82,7 +82,7 @@ TEST_F(AssetgenTest, EveryPictureHasItsSize) {
     std::string name;
     int min_w, max_w, min_h, max_h;
   };
-  std::vector<Case> cases = {{"Haikei.bmp", 640, 640, 480, 480}, {"banner.bmp", 300, 300, 42, 42},
+  std::vector<Case> cases = {{"Haikei.bmp", 640, 640, 480, 480},
                              {"bakuhatu.bmp", 30, 40, 30, 40},   {"Point1.bmp", 12, 32, 12, 32},
                              {"Point2.bmp", 4, 16, 4, 16}};
   for (int i = 0; i < 4; ++i) cases.push_back({"ball" + std::to_string(i) + ".bmp", 30, 30, 30, 30});
@@ -106,10 +106,7 @@ TEST_F(AssetgenTest, EveryPictureHasItsSize) {
 // Black is the see-through colour: the opaque background and the inside of every ball must
 // never contain it, and a ball's corners must be see-through.
 TEST_F(AssetgenTest, BlackOnlyWhereSeeThrough) {
-  for (const std::string name : {"Haikei.bmp", "banner.bmp"}) {
-    Rgb24 img = Picture(name);
-    for (uint32_t p : img.px) ASSERT_NE(p, 0u) << name;
-  }
+  for (uint32_t p : Picture("Haikei.bmp").px) ASSERT_NE(p, 0u) << "Haikei.bmp";
   for (int i = 0; i < 4; ++i) {
     Rgb24 ball = Picture("ball" + std::to_string(i) + ".bmp");
     ASSERT_EQ(ball.w, 30);
@@ -188,7 +185,7 @@ TEST_F(AssetgenTest, SecondRunWritesTheSameBytes) {
     ++files;
     EXPECT_EQ(ReadAll(e.path()), ReadAll(dir_ / "b" / e.path().filename())) << e.path().filename();
   }
-  EXPECT_EQ(files, 36 + 1 + 2);
+  EXPECT_EQ(files, 36 + 2);
 }
 
 }  // namespace

@@ -82,7 +82,7 @@ TEST_F(CatalogueBuiltIn, TellingRowsAreExact) {
       {0, u"挙措進退", u"きょそしんたい", u"日常のちょっとした動作、身のこなし"},
       {10, u"勢力伯仲", u"せいりょくはくちゅう", u"互いの勢力が同じくらいで、優劣が付けにくいこと"},
       {13, u"月下氷人", u"げっかひょうじん", u"男女の縁を取り持つ人。媒酌人のたとえ。"},
-      {17, u"余裕綽々", u"よゆうしゃくしゃく", u"ゆとりがあって落ち着きはらっている様子"},
+      {17, u"余裕綽々", u"よゆうしゃくしゃく", u"ゆとりがあって、落ち着きはらっている様子"},
       {51, u"孤立無援", u"こりつむえん",
        u"志や行動を共にする仲間がいず、ひとりぼっちで周囲から何の援助も得られないこと"},
       {99, u"焼肉定食", u"やきにくていしょく", u"食堂のメニューの一つ"},
@@ -98,9 +98,9 @@ TEST_F(CatalogueBuiltIn, TellingRowsAreExact) {
 }
 
 // The show cuts a meaning into lines of 13 units, at most three; a line that begins with a
-// closing mark reads as a mistake to a Japanese reader.
-TEST_F(CatalogueBuiltIn, NoDisplayLineOfAMeaningStartsWithAClosingMark) {
-  const std::u16string closing = u"、。）」，．』】";
+// closing mark or a small kana reads as a mistake to a Japanese reader.
+TEST_F(CatalogueBuiltIn, NoDisplayLineOfAMeaningStartsWithAClosingMarkOrASmallKana) {
+  const std::u16string closing = u"、。）」，．』】ぁぃぅぇぉっゃゅょァィゥェォッャュョ";
   for (int n = 0; n < 170; ++n) {
     const std::u16string& meaning = catalogue_.Meaning(n);
     for (size_t at = 13; at < meaning.size(); at += 13)

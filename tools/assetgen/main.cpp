@@ -18,7 +18,7 @@ int Usage(FILE* to) {
   std::fputs(
       "usage: kumoyomi_assetgen [--preview] OUTDIR\n"
       "Writes Haikei.bmp, ball0-3.bmp, same0-15.bmp, bakuhatu.bmp, Point1.bmp, Point2.bmp,\n"
-      "No0-11.bmp, banner.bmp, hit.wav and seikai.wav into OUTDIR (created if missing).\n"
+      "No0-11.bmp, hit.wav and seikai.wav into OUTDIR (created if missing).\n"
       "--preview also writes contact.bmp (every picture on a grey checker) and mock.bmp\n"
       "(a 640x480 frame composed like the show).\n",
       to);
@@ -46,8 +46,7 @@ int main(int argc, char** argv) {
   auto path = [&](const std::string& name) { return (std::filesystem::path(out) / name).string(); };
 
   bool ok = true;
-  std::vector<assetgen::Picture> pictures = assetgen::MakeShowPictures();
-  pictures.push_back(assetgen::MakeBannerPicture());
+  const std::vector<assetgen::Picture> pictures = assetgen::MakeShowPictures();
   for (const assetgen::Picture& p : pictures) ok &= assetgen::WriteFile(path(p.name), kumoyomi::EncodeBmp24(p.image));
   ok &= assetgen::WriteFile(path("hit.wav"), kumoyomi::EncodeWave16(assetgen::MakeHitSound(), assetgen::kSoundRate));
   ok &= assetgen::WriteFile(path("seikai.wav"),

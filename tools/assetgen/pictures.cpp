@@ -294,44 +294,6 @@ kumoyomi::Image MakeNumber(int j) {
   return ToKeyed(c, RgbOf(22, 42, 92));
 }
 
-kumoyomi::Image MakeBanner() {
-  constexpr int kW = 300, kH = 42;
-  Canvas c = RenderOpaque(kW, kH, 4, [](double x, double y) {
-    Rgb top = RgbOf(96, 190, 226), bottom = RgbOf(26, 104, 160);
-    Rgb col = Mix(top, bottom, float(y / kH));
-    col = Add(col, RgbOf(255, 255, 255), 0.16 * Caustics(x * 1.6 + 37, y * 1.6 + 11));
-    // A light crest along the top.
-    double crest = 5 + 2.2 * std::sin(x * 0.09) + 1.2 * std::sin(x * 0.23 + 1);
-    col = Mix(col, RgbOf(226, 244, 250), float(0.75 * (1 - SmoothStep(crest - 1.5, crest + 0.5, y))));
-    return col;
-  });
-  // Bubbles.
-  for (int i = 0; i < 9; ++i) {
-    double bx = 20 + 280 * Hash01(i, 1, 5), by = 10 + 28 * Hash01(i, 2, 5), br = 1.2 + 1.8 * Hash01(i, 3, 5);
-    Canvas b = Render(kW, kH, 4, [&](double x, double y) -> Sample {
-      double d = std::hypot(x - bx, y - by);
-      if (d > br) return {};
-      return {RgbOf(230, 248, 255), float(d > br - 0.8 ? 0.8 : 0.25)};
-    });
-    Over(c, b, 0, 0);
-  }
-  // Four balls in a gentle arc, chased by the shark.
-  for (int k = 0; k < 4; ++k) {
-    double bx = 130 + 36 * k, by = 22 + 5 * std::sin(k * 1.7);
-    Canvas b = Render(kW, kH, 4, [&](double x, double y) { return BallSample(k, bx, by, 11.5, x, y); });
-    Over(c, b, 0, 0);
-  }
-  Canvas s = Render(kW, kH, 4, [](double x, double y) { return SharkSample(96, 62, 24, 0.62, x, y); });
-  Over(c, s, 0, 0);
-  // A thin darker frame so that the banner stands off the dialog.
-  Canvas frame = Render(kW, kH, 4, [](double x, double y) -> Sample {
-    double d = std::min(std::min(x, kW - x), std::min(y, kH - y));
-    return {RgbOf(18, 70, 120), float(d < 1.0 ? 0.8 : 0.0)};
-  });
-  Over(c, frame, 0, 0);
-  return ToOpaque(c);
-}
-
 std::vector<Picture> MakeShowPictures() {
   std::vector<Picture> out;
   out.push_back({"Haikei.bmp", MakeBackground()});
@@ -343,7 +305,5 @@ std::vector<Picture> MakeShowPictures() {
   for (int j = 0; j < 12; ++j) out.push_back({"No" + std::to_string(j) + ".bmp", MakeNumber(j)});
   return out;
 }
-
-Picture MakeBannerPicture() { return {"banner.bmp", MakeBanner()}; }
 
 }  // namespace assetgen

@@ -26,7 +26,7 @@ inline constexpr double kRimInner = 205, kRimOuter = 219;
 // circle at the centre of the picture's sector, in its swimming direction.
 double SharkHeading(int k);
 
-// Shapes shared with the banner and the preview.
+// Shapes shared with the preview.
 Sample BallSample(int kind, double cx, double cy, double radius, double x, double y);
 Sample SharkSample(double heading, double cx, double cy, double scale, double x, double y);
 
@@ -37,10 +37,8 @@ kumoyomi::Image MakeExplosion();
 kumoyomi::Image MakePoint1();
 kumoyomi::Image MakePoint2();
 kumoyomi::Image MakeNumber(int j);  // j at hour j, 0 at the top: shows 12 for 0
-kumoyomi::Image MakeBanner();
 
-// The 36 pictures the show loads, in its loading order, then the dialog's banner.
+// The 36 pictures the show loads, in its loading order.
 std::vector<Picture> MakeShowPictures();
-Picture MakeBannerPicture();
 
 }  // namespace assetgen

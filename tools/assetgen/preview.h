@@ -8,7 +8,7 @@
 
 namespace assetgen {
 
-// The show's pictures (MakeShowPictures order) plus the banner, on a grey checker so that
+// The show's pictures (MakeShowPictures order) on a grey checker so that
 // the see-through black shows; small pictures also at twice their size.
 kumoyomi::Image MakeContactSheet(const std::vector<Picture>& pictures);
 // A 640x480 frame: background, clock dial and hands, texts' panels, shark, balls, explosion.
