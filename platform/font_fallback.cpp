@@ -1,13 +1,14 @@
 #include "platform/font_fallback.h"
 
 #include <algorithm>
+#include <initializer_list>
 
 namespace kumoyomi {
 namespace {
 
 char16_t Lower(char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c - u'A' + u'a') : c; }
 
-bool SameFace(const std::u16string& a, const std::u16string& b) {
+bool SameFace(const std::u16string& a, std::u16string_view b) {
   return a.size() == b.size() &&
          std::equal(a.begin(), a.end(), b.begin(), [](char16_t x, char16_t y) { return Lower(x) == Lower(y); });
 }
@@ -19,26 +20,54 @@ bool Contains(const std::u16string& face, std::u16string_view part) {
 }
 
 bool Gothic(const std::u16string& f) { return Contains(f, u"gothic") || Contains(f, u"ゴシック"); }
-bool Proportional(const std::u16string& f) {
-  return Contains(f, u"pgothic") || Contains(f, u"p gothic") || Contains(f, u"Ｐゴシック") || Contains(f, u"uigothic") ||
-         Contains(f, u"ui gothic");
+
+// A name's guess at its pitch, for callers that only have names.
+bool NamedProportional(const std::u16string& f) {
+  for (std::u16string_view mark : {u"pgothic", u"p gothic", u"uigothic", u"ui gothic", u"pゴシック", u"p ゴシック",
+                                   u"Ｐゴシック", u"Ｐ ゴシック"})
+    if (Contains(f, mark)) return true;
+  return false;
 }
+
+// The faces to fall back on, best first, each under its Japanese and its English name (a
+// Japanese Windows lists the first).
+constexpr std::initializer_list<std::u16string_view> kPreferred[] = {
+    {u"ＭＳ Ｐゴシック", u"MS PGothic"},
+    {u"Yu Gothic UI"},
+    {u"Meiryo UI"},
+    {u"メイリオ", u"Meiryo"},
+    {u"游ゴシック", u"Yu Gothic"},
+};
 
 }  // namespace
 
+bool VerticalFace(const std::u16string& face) { return !face.empty() && face[0] == u'@'; }
+
+std::u16string JapaneseFaceFor(const std::u16string& wanted, const std::vector<JapaneseFaceInfo>& faces) {
+  std::vector<const JapaneseFaceInfo*> horizontal;
+  for (const JapaneseFaceInfo& f : faces) {
+    if (VerticalFace(f.name) || f.name.empty()) continue;
+    if (SameFace(f.name, wanted)) return wanted;
+    horizontal.push_back(&f);
+  }
+  // Nothing to choose from: at least not on its side.
+  if (horizontal.empty()) return VerticalFace(wanted) ? wanted.substr(1) : wanted;
+  for (const auto& names : kPreferred)
+    for (std::u16string_view name : names)
+      for (const JapaneseFaceInfo* f : horizontal)
+        if (SameFace(f->name, name)) return f->name;
+  // The show's face is a gothic: a proportional gothic before any other proportional face.
+  for (bool gothic_only : {true, false})
+    for (const JapaneseFaceInfo* f : horizontal)
+      if (!f->fixed_pitch && (!gothic_only || Gothic(f->name))) return f->name;
+  return horizontal.front()->name;
+}
+
 std::u16string JapaneseFaceFor(const std::u16string& wanted, const std::vector<std::u16string>& japanese_faces) {
-  std::vector<std::u16string> horizontal;
-  for (const std::u16string& f : japanese_faces) {
-    if (SameFace(f, wanted)) return wanted;
-    if (!f.empty() && f[0] != u'@') horizontal.push_back(f);
-  }
-  if (horizontal.empty()) return wanted;
-  for (auto good : {+[](const std::u16string& f) { return Gothic(f) && Proportional(f); },
-                    +[](const std::u16string& f) { return Gothic(f); }}) {
-    auto it = std::find_if(horizontal.begin(), horizontal.end(), good);
-    if (it != horizontal.end()) return *it;
-  }
-  return horizontal.front();
+  std::vector<JapaneseFaceInfo> faces;
+  faces.reserve(japanese_faces.size());
+  for (const std::u16string& name : japanese_faces) faces.push_back({name, !NamedProportional(name)});
+  return JapaneseFaceFor(wanted, faces);
 }
 
 }  // namespace kumoyomi

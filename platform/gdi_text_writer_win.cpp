@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <cwchar>
 #include <vector>
 
 #include "platform/font_fallback.h"
@@ -47,12 +48,16 @@ void GdiTextWriter::Fail(const char* call) {
 void GdiTextWriter::SetFace(const std::u16string& wanted) {
   // A Windows in another language may lack the named face: GDI would then pick a Western
   // one without the Japanese characters.
-  if (japanese_faces_.empty()) japanese_faces_ = JapaneseFaces(dc_);
+  if (japanese_faces_.empty()) japanese_faces_ = JapaneseFaceInfos(dc_);
   const std::u16string face = JapaneseFaceFor(wanted, japanese_faces_);
   std::memset(logfont_.lfFaceName, 0, sizeof logfont_.lfFaceName);
   size_t n = std::min<size_t>(face.size(), LF_FACESIZE - 1);
   std::memcpy(logfont_.lfFaceName, face.data(), n * sizeof(wchar_t));
   if (logfont_.lfHeight != 0) Rebuild();
+}
+
+std::u16string GdiTextWriter::Face() const {
+  return std::u16string(reinterpret_cast<const char16_t*>(logfont_.lfFaceName), wcsnlen(logfont_.lfFaceName, LF_FACESIZE));
 }
 
 void GdiTextWriter::SetPointSize(int points) {

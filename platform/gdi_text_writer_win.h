@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/font_fallback.h"
 #include "platform/text_writer.h"
 
 namespace kumoyomi {
@@ -22,6 +23,7 @@ class GdiTextWriter final : public TextWriter {
 
   void SetFace(const std::u16string& face) override;
   void SetPointSize(int points) override;
+  std::u16string Face() const override;
   int TextWidth(const std::u16string& text) override;
   int TextHeight(const std::u16string& text) override;
   void WriteText(Texture& texture, int x, int y, const std::u16string& text) override;
@@ -37,7 +39,7 @@ class GdiTextWriter final : public TextWriter {
   std::function<void(const std::string&)> on_failure_;
   LOGFONTW logfont_{};
   HDC dc_ = nullptr;
-  std::vector<std::u16string> japanese_faces_;  // listed once, at the first face asked for
+  std::vector<JapaneseFaceInfo> japanese_faces_;  // listed once, at the first face asked for
   HFONT font_ = nullptr;
   HGDIOBJ old_font_ = nullptr;
 };

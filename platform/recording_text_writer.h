@@ -14,6 +14,7 @@ class FakeTextWriter final : public TextWriter {
 
   void SetFace(const std::u16string& face) override { font_.face = face; }
   void SetPointSize(int points) override { font_.point_size = points; }
+  std::u16string Face() const override { return font_.face; }
   int TextWidth(const std::u16string& text) override;
   int TextHeight(const std::u16string& text) override;
   void WriteText(Texture& texture, int x, int y, const std::u16string& text) override;

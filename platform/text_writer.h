@@ -19,6 +19,8 @@ class TextWriter {
   virtual ~TextWriter() = default;
   virtual void SetFace(const std::u16string& face) = 0;
   virtual void SetPointSize(int points) = 0;
+  // The face in use: the one set, or the one that stands in for it where it is missing.
+  virtual std::u16string Face() const = 0;
   virtual int TextWidth(const std::u16string& text) = 0;
   virtual int TextHeight(const std::u16string& text) = 0;
   // Blends white glyphs over what the texture holds, top-left of the text at (x, y).

@@ -1,6 +1,7 @@
 #include "saver/settings/settings_dialog.h"
 
 #include "base/shorten_path.h"
+#include "platform/font_fallback.h"
 #include "saver/settings/ini_file.h"
 #include "saver/settings/password.h"
 #include "saver/settings/setting_keys.h"
@@ -65,6 +66,7 @@ void TKumoyomiSaverSetteiForm::FormShow() {
   if (host_.FileExists(SetteiPath())) {
     const ProfileText ini = host_.ReadSettings();
     font_face_ = ReadString(ini, kFontName, kDialog);
+    if (VerticalFace(font_face_)) font_face_ = std::u16string(kDialogFontFace);  // as if missing: no sideways label
     C(DlgCtl::LblFont).caption = font_face_;
     const int32_t settei = ReadInteger(ini, kBgmSettei, kDialog);
     SetBgmIndex(settei > 2 ? 2 : settei < 0 ? -1 : settei);

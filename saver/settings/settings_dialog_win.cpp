@@ -720,12 +720,16 @@ std::optional<std::u16string> SettingsWindow::ChooseFontFace() {
   LOGFONTW lf{};
   lf.lfHeight = -Scale(12);
   lf.lfCharSet = SHIFTJIS_CHARSET;
-  lstrcpynW(lf.lfFaceName, Wide(kDialogFontFace).c_str(), LF_FACESIZE);
+  // Where ＭＳ Ｐゴシック is missing the dialog would preselect whatever comes first, a
+  // vertical "@" face as like as not: start from the face that stands in for it.
+  const std::u16string initial = JapaneseFace(std::u16string(kDialogFontFace));
+  lstrcpynW(lf.lfFaceName, W(initial), LF_FACESIZE);
   CHOOSEFONTW cf{};
   cf.lStructSize = sizeof cf;
   cf.hwndOwner = hwnd_;
   cf.lpLogFont = &lf;
-  cf.Flags = CF_SCREENFONTS | CF_EFFECTS | CF_INITTOLOGFONTSTRUCT;
+  // Vertical faces would turn every text of the show on its side.
+  cf.Flags = CF_SCREENFONTS | CF_EFFECTS | CF_INITTOLOGFONTSTRUCT | CF_NOVERTFONTS;
   if (!ChooseFontW(&cf) || !lf.lfFaceName[0]) return std::nullopt;
   return U16(lf.lfFaceName);
 }

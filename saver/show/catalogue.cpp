@@ -125,6 +125,18 @@ void IdiomDraw::ResetCycle() {
   UserIdiomUsedCount = 0;
 }
 
+void IdiomDraw::Take(int k, int32_t n) {
+  if (n < kBuiltInIdiomCount) {
+    IdiomUsed[n] = true;
+    ++IdiomUsedCount;
+  } else {
+    UserIdiomUsed[static_cast<size_t>(n - kBuiltInIdiomCount)] = true;
+    ++UserIdiomUsedCount;
+  }
+  GameIdioms[k] = catalogue_.Idiom(n);
+  GameNumbers[k] = n;
+}
+
 void IdiomDraw::PickGameIdioms(Random& random, const std::function<void(int ball)>& on_ball) {
   // The catalogue is filled once before the first draw; should the user part have been read
   // after this object was made, start a fresh cycle sized to it.
@@ -138,23 +150,15 @@ void IdiomDraw::PickGameIdioms(Random& random, const std::function<void(int ball
     UserIdiomUsedCount = 0;
   }
 
-  for (int k = 0; k < 3; ++k) {
-    for (;;) {
-      const int32_t n = random(total);
-      if (n < kBuiltInIdiomCount) {
-        if (IdiomUsed[n]) continue;
-        IdiomUsed[n] = true;
-        ++IdiomUsedCount;
-      } else {
-        const size_t u = static_cast<size_t>(n - kBuiltInIdiomCount);
-        if (UserIdiomUsed[u]) continue;
-        UserIdiomUsed[u] = true;
-        ++UserIdiomUsedCount;
-      }
-      GameIdioms[k] = catalogue_.Idiom(n);
-      GameNumbers[k] = n;
-      break;
-    }
+  int k = 0;
+  if (GamesDealt++ == 0 && catalogue_.UserIdiomCount() > 0)
+    Take(k++, kBuiltInIdiomCount + random(catalogue_.UserIdiomCount()));
+  for (; k < 3; ++k) {
+    int32_t n;
+    do {
+      n = random(total);
+    } while (n < kBuiltInIdiomCount ? IdiomUsed[n] : UserIdiomUsed[static_cast<size_t>(n - kBuiltInIdiomCount)]);
+    Take(k, n);
   }
 
   const std::u16string s = GameIdioms[0] + GameIdioms[1] + GameIdioms[2];

@@ -45,6 +45,8 @@ class IdiomDraw {
 
   // Draws three idioms not yet drawn in this cycle and deals their characters onto the
   // balls; on_ball(j) runs right after ball j's character is chosen (the ball texture).
+  // The first game of a draw holds one of the user's idioms, if there are any, as idiom 0:
+  // among 170 built-in ones a user would otherwise wait dozens of games for their own.
   void PickGameIdioms(Random& random, const std::function<void(int ball)>& on_ball);
 
   std::array<std::u16string, 3> GameIdioms;
@@ -55,8 +57,11 @@ class IdiomDraw {
   int32_t IdiomUsedCount = 0;
   std::vector<bool> UserIdiomUsed;  // UserIdiomCount
   int32_t UserIdiomUsedCount = 0;
+  int32_t GamesDealt = 0;
 
  private:
+  void Take(int k, int32_t n);
+
   const IdiomCatalogue& catalogue_;
 };
 

@@ -31,6 +31,7 @@ void KumoyomiShowImpl::ApplicationEvents1Idle(bool& done) {
     ClockHandsStale = true;
     Trace("clock", "off");
   }
+  if (PassWordHintVisible && host.NowMs() >= PassWordHintStart + kPassWordHintMs) PassWordHintVisible = false;
 
   if (TickFrames == 0 || TickFrames >= kClockTickFrames) {
     if (ClockVisible) UpdateClockHands();
@@ -86,6 +87,7 @@ void KumoyomiShowImpl::DrawScene() {
   DrawBalls();
   if (BgmOn) DrawMusicTitle();
   if (!ClockVisible) DrawCtrlHint();
+  if (PassWordHintVisible) DrawPassWordHint();
 }
 
 void KumoyomiShowImpl::NewGame() {

@@ -16,6 +16,8 @@ namespace kumoyomi {
 
 // Receives the show's event lines: "<ms since start> <event> <details>", without newline.
 // <ms since start> counts from the end of FormCreate (0 before). The events:
+//   face <name>            (once at start-up: the face the ball characters are drawn with,
+//                           after any stand-in for a missing one)
 //   deal 0=<n>:<idiom> 1=<n>:<idiom> 2=<n>:<idiom> balls=<the 12 ball characters in ball order>
 //   catch ball=<i> char=<c> row=<r> col=<c>
 //   complete row=<r>
@@ -24,6 +26,8 @@ namespace kumoyomi {
 //                           when the one-minute clock ends)
 //   hands <hh>:<mm>:<ss>   (the clock hands were redrawn for this local time, hh 00..23)
 //   close <cause>          (the show closes itself: key, char, mouse or password)
+//   hint password          (input did not end the show because of the password: the hint
+//                           that says so shows, for five seconds after the last such input)
 //   frame <n>          (only with trace_frames; n counts frames from 0)
 //   music <path>       a piece of background music starts (or starts again)
 //   music-error <path> a piece cannot be opened (the reason goes to the graphics log)

@@ -27,6 +27,7 @@ inline constexpr int32_t kClockTickFrames = 40;
 inline constexpr int32_t kSharkTurnTicks = 5;
 inline constexpr uint64_t kCtrlClockMs = 60000;
 inline constexpr uint64_t kNextGameMs = 5000;
+inline constexpr uint64_t kPassWordHintMs = 5000;
 
 // The pool, the balls and the shark.
 inline constexpr int32_t kPoolCentre = 240;
@@ -59,6 +60,10 @@ inline constexpr uint32_t kClockYellow = 0xFFFF00;
 
 inline constexpr char16_t kCtrlHintText[] = u"Ctrlキーを押すと1分間時計を表示します。";
 inline constexpr char16_t kBgmSettingUpText[] = u"ＢＧＭ設定中...";
+inline constexpr char16_t kPassWordHintText[] = u"パスワードを入力してください（打ち間違えたら Delete キー）";
+// Top centre over the pool: clear of the balls, the shark's circle, the answer column and the
+// bottom line.
+inline constexpr int32_t kPassWordHintY = 5;
 
 struct TBall {
   int32_t X = 0, Y = 0;
@@ -106,6 +111,7 @@ class KumoyomiShowImpl {
   void DrawReadings();
   void DrawMusicTitle();
   void DrawCtrlHint();
+  void DrawPassWordHint();
 
   // Input (show_input.cpp).
   void FormKeyDown(uint16_t virtual_key, bool ctrl_down);
@@ -113,6 +119,8 @@ class KumoyomiShowImpl {
   void FormMouseMove(int x, int y);
   void CloseShow(const char* cause);
   bool PassWordInForce() const;
+  // A key, character or move did not end the show because of the password: say why.
+  void ShowPassWordHint();
 
   // Clock overlay (clock_overlay.cpp) and background music (music.cpp).
   void UpdateClockHands();
@@ -174,6 +182,8 @@ class KumoyomiShowImpl {
   std::array<Texture*, 12> NumberTextures{};
   Texture* ClockTexture = nullptr;
   Bitmap* ClockBitmap = nullptr;
+  Texture* PassWordHintTexture = nullptr;  // rendered only when a password is in force
+  Texture* PassWordHintPanel = nullptr;
 
   // Clock hands.
   TPoint HourHandEnd, MinuteHandEnd, SecondHandEnd;
@@ -184,6 +194,8 @@ class KumoyomiShowImpl {
 
   // Input.
   std::string TypedKeys;
+  bool PassWordHintVisible = false;
+  uint64_t PassWordHintStart = 0;  // the last input that showed it
 
   // The sixteen shark headings, decoded and keyed once; which one SharkTexture holds.
   std::array<Image, 16> SharkPictures;

@@ -24,6 +24,14 @@ void KumoyomiShowImpl::CloseShow(const char* cause) {
 
 bool KumoyomiShowImpl::PassWordInForce() const { return PassWordEntry.Form != PassWordForm::kNone; }
 
+void KumoyomiShowImpl::ShowPassWordHint() {
+  // Each such input keeps it up: it goes five seconds after the last one.
+  PassWordHintStart = host.NowMs();
+  if (PassWordHintVisible) return;
+  PassWordHintVisible = true;
+  Trace("hint", "password");
+}
+
 void KumoyomiShowImpl::FormKeyDown(uint16_t virtual_key, bool) {
   if (PassWordInForce() && virtual_key == kVkDelete) {
     TypedKeys.clear();
@@ -34,6 +42,8 @@ void KumoyomiShowImpl::FormKeyDown(uint16_t virtual_key, bool) {
     Trace("clock", "on");
   } else if (!PassWordInForce()) {
     CloseShow("key");
+  } else {
+    ShowPassWordHint();
   }
 }
 
@@ -46,7 +56,10 @@ void KumoyomiShowImpl::FormKeyPress(char16_t ch) {
   // Delete. Keeping at most one character past that length gives the same answers while the
   // check costs the same however long the typing goes on.
   if (TypedKeys.size() <= static_cast<size_t>(PassWordEntry.ChrCount)) TypedKeys.push_back(TypedByte(ch));
-  if (VerifyPassWord(PassWordEntry, TypedKeys)) CloseShow("password");
+  if (VerifyPassWord(PassWordEntry, TypedKeys))
+    CloseShow("password");
+  else
+    ShowPassWordHint();
 }
 
 void KumoyomiShowImpl::FormMouseMove(int x, int y) {
@@ -55,10 +68,13 @@ void KumoyomiShowImpl::FormMouseMove(int x, int y) {
     MouseStartY = y;
     return;
   }
-  if (PassWordInForce()) return;
   if (x > MouseStartX + kMouseSlack || x < MouseStartX - kMouseSlack || y > MouseStartY + kMouseSlack ||
-      y < MouseStartY - kMouseSlack)
-    CloseShow("mouse");
+      y < MouseStartY - kMouseSlack) {
+    if (PassWordInForce())
+      ShowPassWordHint();
+    else
+      CloseShow("mouse");
+  }
 }
 
 }  // namespace kumoyomi

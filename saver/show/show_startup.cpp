@@ -3,6 +3,7 @@
 
 #include "base/text.h"
 #include "codec/bmp.h"
+#include "platform/font_fallback.h"
 #include "saver/archive/qda.h"
 #include "saver/show/show_impl.h"
 
@@ -122,6 +123,8 @@ void KumoyomiShowImpl::FormCreate() {
   }
   ClockBitmap = graphics.CreateBitmap(480, 480);
   ClockTexture = MakeTexture("clock");
+  PassWordHintTexture = MakeTexture("passwordhint");
+  PassWordHintPanel = MakeTexture("passwordhintpanel");
   // Start-up is over with the archive; a picture loaded later reads it again.
   archive_.reset();
   holding_archive_ = false;
@@ -140,7 +143,8 @@ void KumoyomiShowImpl::FormCreate() {
   Catalogue.ReadUserFile(host.ReadFile(SettingsDir + u"\\追加問題.txt"));
   Draw.emplace(Catalogue);
 
-  if (start_settings.FontName) {
+  // A vertical face ("@") would lay every text on its side: taken as not installed.
+  if (start_settings.FontName && !VerticalFace(*start_settings.FontName)) {
     for (const std::u16string& face : host.ScreenFontNames()) {
       if (face == *start_settings.FontName) {
         TextWriter->SetFace(face);
@@ -149,8 +153,10 @@ void KumoyomiShowImpl::FormCreate() {
       }
     }
   }
+  Trace("face", Utf16ToUtf8(TextWriter->Face()));
 
   TextToTexture(*CtrlHintTexture, kCtrlHintText, *SmallTextWriter);
+  if (PassWordInForce()) TextToTexture(*PassWordHintTexture, kPassWordHintText, *SmallTextWriter);
   random.Seed(services.seed ? *services.seed : host.NowMs());
   NewGame();
   PickGameIdioms();

@@ -1,5 +1,7 @@
 // Texts on screen: the meanings and readings of the game's idioms, the music title and the
 // Ctrl hint, each a text texture over a translucent panel of its own.
+#include <algorithm>
+
 #include "saver/show/show_impl.h"
 
 namespace kumoyomi {
@@ -41,6 +43,7 @@ void KumoyomiShowImpl::TextToTexture(Texture& texture, const std::u16string& ful
     if (&texture == ReadingTextures[k]) panel = ReadingPanels[k], panel_color = kReadingPanelColor;
   if (&texture == BgmMessageTexture) panel = BgmMessagePanel, panel_color = kBgmPanelColor;
   if (&texture == CtrlHintTexture) panel = CtrlHintPanel, panel_color = kHintPanelColor;
+  if (&texture == PassWordHintTexture) panel = PassWordHintPanel, panel_color = kHintPanelColor;
 
   int width = 0;
   const std::u16string text = FitTextureWidth(full_text, writer, right_aligned, width);
@@ -107,6 +110,13 @@ void KumoyomiShowImpl::DrawCtrlHint() {
   const int32_t x = 640 - CtrlHintTexture->Width() - 5;
   DrawSprite(*CtrlHintPanel, x, 450, kOpaqueWhite);
   DrawSprite(*CtrlHintTexture, x, 450, kHintTextColor);
+}
+
+void KumoyomiShowImpl::DrawPassWordHint() {
+  // In the Ctrl hint's colours, centred over the pool.
+  const int32_t x = std::max(0, (ScreenHeight - PassWordHintTexture->Width()) / 2);
+  DrawSprite(*PassWordHintPanel, x, kPassWordHintY, kOpaqueWhite);
+  DrawSprite(*PassWordHintTexture, x, kPassWordHintY, kHintTextColor);
 }
 
 }  // namespace kumoyomi

@@ -11,7 +11,7 @@ from pathlib import Path
 import pytest
 
 import harness
-from test_show import SEED, Trace
+from test_show import SEED, Trace, first_deal
 
 SHOW = "TKumoyomiSaverForm"
 PREFIX = Path(os.environ.get("KUMOYOMI_EN_PREFIX", harness.ROOT / "build" / "wineprefix-en"))
@@ -78,8 +78,10 @@ def test_the_show_speaks_japanese_on_an_english_windows(english, programs, saver
     simulated = subprocess.run([str(harness.native_tool()), "simulate", "--seed", SEED,
                                 "--frames", "1", "--standin", "--idioms", str(idioms)],
                                capture_output=True, text=True, check=True)
-    first = simulated.stdout.splitlines()[0].split(" ", 2)
-    assert first[1] == "deal" and trace.events("deal")[0][1] == first[2]
+    first = first_deal(simulated.stdout)
+    assert trace.events("deal")[0][1] == first
+    # The user's own idioms come in the first game.
+    assert int(first.split(" ")[0].split("=")[1].split(":")[0]) >= 170, first
 
     # The Ctrl hint looks as it does on a Japanese Windows, pixel for pixel.
     with harness.without_settings():  # the defaults, as in the English prefix: no clock over the hint

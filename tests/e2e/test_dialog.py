@@ -401,3 +401,51 @@ def test_what_the_dialog_sets_the_show_does(dialog, programs, saver, shots, tmp_
     assert show.wait(20) == 0
     assert events("close") == ["password"]
     assert img.size == (640, 480)
+
+
+def fits(form=FORM):
+    code, out = harness.run(harness.WIN64 / "e2e_windows.exe", "fits", form, timeout=60)
+    assert code == 0, out
+    return harness.unfitting(out)
+
+
+def test_with_the_ipa_fonts_no_face_lies_on_its_side_and_every_text_fits(dialog, programs, saver, shots,
+                                                                       tmp_path):
+    # A vertical face stored earlier counts as missing: the dialog opens on its default.
+    write_ini("[Font]\nName=@IPAゴシック\n[Clock]\nVisible=0\n")
+    p = dialog()
+    _, c = state()
+    assert c["LblFont"].text == "ＭＳ Ｐゴシック"
+    time.sleep(1)
+    harness.screenshot(shots / "dialog-ipa.png")
+    problems, faces = fits()
+    assert not problems, problems
+    assert "IPA Pゴシック" in faces, faces
+
+    # The font dialog lists no vertical face and starts on the proportional stand-in.
+    helper("click", "BtnFont")
+    listed = [l.split("\t", 1) for l in helper("font-dialog", "ok").splitlines() if "\t" in l]
+    names = [v for k, v in listed if k == "face"]
+    assert "IPA Pゴシック" in names and "IPAゴシック" in names, names
+    assert not [n for n in names if n.startswith("@")], names
+    assert dict(listed)["selected"] == "IPA Pゴシック"
+    _, c = state()
+    assert c["LblFont"].text == "IPA Pゴシック"
+    time.sleep(1)
+    harness.screenshot(shots / "dialog-ipa-chosen.png")
+    problems, _ = fits()
+    assert not problems, problems
+    close_with(p, "BtnOK")
+    assert stored()["Font/Name"] == "IPA Pゴシック"
+
+    # The show draws with it.
+    trace = tmp_path / "trace.txt"
+    show = programs(saver, "/s", env={"KUMOYOMI_TRACE": harness.windows_path(trace)})
+    assert harness.wait_for(lambda: trace.exists() and " complete " in trace.read_text(encoding="utf-8"), 150, 0.5), \
+        "no idiom completed"
+    time.sleep(0.5)
+    harness.screenshot(shots / "show-ipa.png")
+    faces = [l.split(" ", 2)[2] for l in trace.read_text(encoding="utf-8").splitlines() if l.split(" ")[1:2] == ["face"]]
+    assert faces == ["IPA Pゴシック"]
+    harness.xdotool("key", "a")
+    assert show.wait(20) == 0

@@ -38,6 +38,11 @@ class Trace:
 SEED = "19"
 
 
+def first_deal(simulated):
+    """The details of the first deal line of `kumoyomi simulate`."""
+    return next(l.split(" ", 2)[2] for l in simulated.splitlines() if l.split(" ", 2)[1:2] == ["deal"])
+
+
 def start_show(programs, saver, tmp_path, env=None):
     trace = Trace(tmp_path / "trace.txt")
     show = programs(saver, "/s", env={"KUMOYOMI_TRACE": harness.windows_path(trace.path), "KUMOYOMI_SEED": SEED,
@@ -114,8 +119,11 @@ def test_show_plays_a_game_and_deals_the_next_five_seconds_later(programs, saver
                                 "--frames", "1", "--standin",
                                 *(["--idioms", str(user_idioms)] if user_idioms.exists() else [])],
                                capture_output=True, text=True, check=True)
-    first = simulated.stdout.splitlines()[0].split(" ", 2)
-    assert first[1] == "deal" and trace.events("deal")[0][1] == first[2]
+    first = first_deal(simulated.stdout)
+    assert trace.events("deal")[0][1] == first
+    # The show's texts are drawn in the face that stands in for ＭＳ Ｐゴシック: Debian's IPA
+    # fonts give a proportional one, which lays out as the Japanese face does.
+    assert [d for _, d in trace.events("face")] == ["IPA Pゴシック"]
 
     # The scene: the background shows through wherever nothing is drawn (pixel for pixel),
     # twelve balls, the shark on its circle. Balls can touch or pass under the shark, so
@@ -323,6 +331,78 @@ def test_with_a_password_only_the_password_ends_the_show(programs, saver, tmp_pa
     harness.xdotool("type", "7")
     assert show.wait(15) == 0
     assert [d for _, d in trace.events("close")] == ["password"]
+
+
+def hint_pixels(shot, background):
+    """Pixels of the strip above the pool, where the password hint goes, that differ from the
+    background picture."""
+    s, b = shot.load(), background.load()
+    return sum(1 for x in range(0, 480) for y in range(3, 26)
+               if max(abs(p - q) for p, q in zip(s[x, y], b[x, y])) > 40)
+
+
+def test_with_a_password_a_key_that_does_not_end_the_show_shows_the_hint(programs, saver, tmp_path, shots,
+                                                                        background, password_settings):
+    # No clock: its marks would lie under the hint.
+    password_settings.write_bytes(password_settings.read_bytes() + b"[Clock]\r\nVisible=0\r\n")
+    show, trace = start_show(programs, saver, tmp_path)
+    assert hint_pixels(harness.screenshot(shots / "password-no-hint.png"), background) < 20
+    harness.xdotool("key", "Return")
+    shown = harness.wait_for(lambda: trace.events("hint"), 10, 0.1)
+    assert [d for _, d in shown] == ["password"]
+    time.sleep(1)
+    shot = harness.screenshot(shots / "password-hint.png")
+    assert hint_pixels(shot, background) > 500, "no hint above the pool"
+    # Pink text on its light panel, as the Ctrl hint.
+    px = shot.load()
+    pink = [(x, y) for x in range(0, 480) for y in range(3, 26)
+            if px[x, y][0] > 150 and px[x, y][2] > 60 and px[x, y][1] < 80]
+    assert len(pink) > 100, "the hint's text is not in the Ctrl hint's colour"
+    # Gone about five seconds later; the show goes on until the password.
+    time.sleep(5.5)
+    assert hint_pixels(harness.screenshot(shots / "password-hint-gone.png"), background) < 20
+    assert show.running()
+    assert len(trace.events("hint")) == 1
+    harness.xdotool("key", "Delete")
+    harness.xdotool("type", "kumo7")
+    assert show.wait(15) == 0
+    assert [d for _, d in trace.events("close")] == ["password"]
+
+
+@pytest.fixture
+def user_idiom_file():
+    """追加問題.txt with two idioms of the user's; the file there before is put back."""
+    path = harness.SETTINGS_DIR / "追加問題.txt"
+    saved = path.read_bytes() if path.exists() else None
+    path.parent.mkdir(parents=True, exist_ok=True)
+    lines = [f"説明{i}" for i in range(15)] + ["花鳥風月", "自然の美しい風景", "かちょうふうげつ",
+                                                "温故知新", "昔を学んで新しきを知る", "おんこちしん"]
+    path.write_bytes("\r\n".join(lines).encode("cp932"))
+    yield path
+    path.unlink()
+    if saved is not None:
+        path.write_bytes(saved)
+
+
+def test_the_first_deal_holds_a_user_idiom(programs, saver, tmp_path, shots, no_settings, user_idiom_file):
+    # Meanings from the start, so that the screenshot shows the user's idiom at once.
+    no_settings.parent.mkdir(parents=True, exist_ok=True)
+    no_settings.write_bytes("[Imi]\r\nHyoji=1\r\n[Clock]\r\nVisible=0\r\n".encode("cp932"))
+    show, trace = start_show(programs, saver, tmp_path)
+    deal = trace.events("deal")[0][1]
+    first = deal.split(" ")[0]
+    assert first in ("0=170:花鳥風月", "0=171:温故知新"), deal
+    simulated = subprocess.run([str(harness.native_tool()), "simulate", "--seed", SEED, "--frames", "1",
+                                "--standin", "--idioms", str(user_idiom_file)],
+                               capture_output=True, text=True, check=True)
+    assert first_deal(simulated.stdout) == deal
+    time.sleep(1)
+    px = harness.screenshot(shots / "user-idiom-first-deal.png").load()
+    # Its meaning, in blue, below the first row.
+    blue = [(x, y) for x in range(440, 637) for y in range(60, 80) if px[x, y][2] > 150 and max(px[x, y][:2]) < 90]
+    assert len(blue) > 15, "no meaning below the first row"
+    harness.xdotool("key", "a")
+    assert show.wait(15) == 0
 
 
 def clock_settings(ini, text):

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -308,6 +309,7 @@ TEST(CatalogueUserFile, ShippedFileHasHeaderAndSamples) {
 // The draw.
 constexpr std::array<int32_t, 3> kPinnedNumbers = {139, 16, 68};  // seed 1
 constexpr char kPinnedBalls[] = "心獣温故知舟人呉同越新面";
+constexpr std::array<int32_t, 3> kPinnedNumbersWithUserIdioms = {171, 150, 80};  // seed 1, two user entries
 
 class CatalogueDraw : public ::testing::Test {
  protected:
@@ -410,6 +412,45 @@ TEST_F(CatalogueDraw, SeedReproducesTheGames) {
   for (const std::u16string& b : draw.BallChars) balls += b;
   EXPECT_EQ(draw.GameNumbers, kPinnedNumbers);
   EXPECT_EQ(U8(balls), kPinnedBalls);
+}
+
+TEST_F(CatalogueDraw, FirstGameHoldsOneOfTheUsersIdiomsChosenAtRandom) {
+  struct Case { int user_entries; };
+  for (const Case c : {Case{0}, Case{1}, Case{3}}) {
+    SCOPED_TRACE(c.user_entries);
+    Load(c.user_entries);
+    std::map<int32_t, int> first_user;
+    int later_games_with_user = 0;
+    for (uint64_t seed = 1; seed <= 300; ++seed) {
+      Random random(seed);
+      IdiomDraw draw(catalogue_);
+      draw.PickGameIdioms(random, nullptr);
+      if (c.user_entries == 0) {
+        for (int32_t n : draw.GameNumbers) EXPECT_LT(n, kBuiltInIdiomCount);
+        continue;
+      }
+      ASSERT_GE(draw.GameNumbers[0], kBuiltInIdiomCount) << "seed " << seed;
+      ++first_user[draw.GameNumbers[0]];
+      EXPECT_EQ(draw.UserIdiomUsedCount, std::count_if(draw.GameNumbers.begin(), draw.GameNumbers.end(),
+                                                       [](int32_t n) { return n >= kBuiltInIdiomCount; }));
+      // Later games draw from the whole catalogue as before: a user idiom comes rarely.
+      for (int game = 0; game < 5; ++game) {
+        draw.PickGameIdioms(random, nullptr);
+        later_games_with_user += draw.GameNumbers[0] >= kBuiltInIdiomCount;
+      }
+    }
+    if (c.user_entries == 0) continue;
+    ASSERT_EQ(first_user.size(), static_cast<size_t>(c.user_entries));
+    for (const auto& [n, count] : first_user) EXPECT_GT(count, 300 / c.user_entries / 2) << n;
+    EXPECT_LT(later_games_with_user, 300 * 5 / 10);
+  }
+
+  // Pinned, as the plain draw is.
+  Load(2);
+  Random random(1);
+  IdiomDraw draw(catalogue_);
+  draw.PickGameIdioms(random, nullptr);
+  EXPECT_EQ(draw.GameNumbers, kPinnedNumbersWithUserIdioms);
 }
 
 TEST_F(CatalogueDraw, UserPartReadAfterTheDrawWasMade) {

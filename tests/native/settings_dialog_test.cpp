@@ -143,6 +143,7 @@ TEST(SettingsDialog, OpensOnTheStoredSettings) {
       {"Use without a password", "[PassWord]\nUse=1\nChrCount=0\n", 0, false, false, false, false, false, false, false, false, u"", u"ＭＳ Ｐゴシック"},
       {"password stored, not in use", "[PassWord]\nUse=0\nChrCount=4\n", 0, false, false, false, false, false, false, false, false, u"****", u"ＭＳ Ｐゴシック"},
       {"font", "[Font]\nName=ＭＳ 明朝\n", 0, false, false, false, false, false, false, false, false, u"", u"ＭＳ 明朝"},
+      {"vertical font: as if missing", "[Font]\nName=@IPAゴシック\n", 0, false, false, false, false, false, false, false, false, u"", u"ＭＳ Ｐゴシック"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

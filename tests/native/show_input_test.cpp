@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "saver/settings/password.h"
 #include "saver/settings/profile_text.h"
 #include "tests/native/show_test_fixture.h"
@@ -167,6 +169,88 @@ TEST_F(PassWordTest, KeysAndTheMouseDoNotEndTheShowButCtrlStillShowsTheClock) {
   EXPECT_TRUE(s.ClockVisible && s.CtrlClockOn);
   show->FormKeyDown(0x11, true);
   EXPECT_FALSE(show->Closing());
+}
+
+TEST_F(PassWordTest, InputThatThePasswordStopsShowsTheHint) {
+  // 'k' key down, 'c' character, 'm' mouse move to (a, b).
+  struct Input { char kind; int a, b = 0; };
+  struct Case { const char* what; bool password; std::vector<Input> inputs; bool hint; };
+  const Case cases[] = {
+      {"Enter", true, {{'k', 0x0D}}, true},
+      {"a character", true, {{'c', u'x'}}, true},
+      {"Escape and its character", true, {{'k', 0x1B}, {'c', 0x1B}}, true},
+      {"Ctrl once the clock shows", true, {{'k', 0x11}, {'k', 0x11}}, true},
+      {"the mouse beyond 10 pixels", true, {{'m', 100, 100}, {'m', 111, 100}}, true},
+      {"Delete starts the typing over", true, {{'k', 0x2E}}, false},
+      {"Ctrl shows the clock", true, {{'k', 0x11}}, false},
+      {"the mouse within 10 pixels", true, {{'m', 100, 100}, {'m', 110, 90}, {'m', 90, 110}}, false},
+      {"no password: a key ends the show", false, {{'k', 0x0D}}, false},
+      {"no password: a character", false, {{'c', u'x'}}, false},
+      {"no password: the mouse", false, {{'m', 100, 100}, {'m', 111, 100}}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.password) PassWord(false);
+    else host.RemoveFile(kSettingsFile);
+    KumoyomiShowImpl& s = Create();
+    trace.lines.clear();
+    for (const Input& in : c.inputs) {
+      if (in.kind == 'k') show->FormKeyDown(static_cast<uint16_t>(in.a), in.a == 0x11);
+      if (in.kind == 'c') show->FormKeyPress(static_cast<char16_t>(in.a));
+      if (in.kind == 'm') show->FormMouseMove(in.a, in.b);
+    }
+    EXPECT_EQ(s.PassWordHintVisible, c.hint);
+    EXPECT_EQ(std::count(trace.lines.begin(), trace.lines.end(), "0 hint password"), c.hint ? 1 : 0);
+    EXPECT_EQ(show->Closing(), !c.password);
+    if (!c.password) EXPECT_EQ(s.PassWordHintTexture->Width(), 0) << "rendered without a password";
+  }
+}
+
+TEST_F(PassWordTest, HintShowsFiveSecondsAfterTheLastStoppedInputAboveThePool) {
+  PassWord(false);
+  KumoyomiShowImpl& s = Create();
+  FakeTextWriter small(FontSpec{});
+  small.SetPointSize(10);
+  const int w = small.TextWidth(kPassWordHintText) + 3, h = small.TextHeight(kPassWordHintText);
+  EXPECT_EQ(s.PassWordHintTexture->Width(), w);
+  EXPECT_EQ(s.PassWordHintPanel->pixels().at(0, 0), kHintPanelColor);
+  RunFrames(1);
+  EXPECT_TRUE(Drawn("passwordhint").empty());
+
+  auto hint_at = [&](uint64_t ms) {
+    RunUntil([&] { return host.now_ms >= ms; }, 1000);
+    return !Drawn("passwordhint").empty();
+  };
+  const uint64_t key = host.now_ms;
+  show->FormKeyDown(0x0D, false);
+  RunFrames(1);
+  // Drawn last, in the Ctrl hint's colours, centred over the pool and clear of the balls
+  // (a ball's top stays below y 30) and of the answer column (x 480 on).
+  const std::vector<std::string> names = SceneNames();
+  ASSERT_GE(names.size(), 2u);
+  EXPECT_EQ(names[names.size() - 2], "passwordhintpanel");
+  EXPECT_EQ(names.back(), "passwordhint");
+  const int x = (480 - w) / 2;
+  EXPECT_EQ(Drawn("passwordhintpanel").at(0), (QueuedSprite{s.PassWordHintPanel->id(), x, 5, w, h, kOpaqueWhite}));
+  EXPECT_EQ(Drawn("passwordhint").at(0), (QueuedSprite{s.PassWordHintTexture->id(), x, 5, w, h, kHintTextColor}));
+  EXPECT_GT(x, 0);
+  EXPECT_LE(x + w, 480);
+  EXPECT_LE(5 + h, 30);
+
+  EXPECT_TRUE(hint_at(key + 3000));
+  show->FormKeyPress(u'x');  // keeps it up
+  const uint64_t again = host.now_ms;
+  EXPECT_TRUE(hint_at(key + 5000 + 100));
+  EXPECT_TRUE(hint_at(again + 5000 - 30));
+  EXPECT_FALSE(hint_at(again + 5000 + 30));
+  EXPECT_EQ(std::count_if(trace.lines.begin(), trace.lines.end(),
+                          [](const std::string& l) { return l.ends_with(" hint password"); }),
+            1);
+  show->FormKeyDown(0x41, false);  // shown again, and traced again
+  EXPECT_TRUE(hint_at(host.now_ms + 25));
+  EXPECT_EQ(std::count_if(trace.lines.begin(), trace.lines.end(),
+                          [](const std::string& l) { return l.ends_with(" hint password"); }),
+            2);
 }
 
 TEST_F(PassWordTest, LongTypingKeepsTheCheckSmallAndDeleteStillWorks) {

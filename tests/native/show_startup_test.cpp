@@ -27,7 +27,7 @@ TEST_F(StartupTest, MakesEveryTextureInItsOrder) {
   for (Texture* t : s.BallTextures) order.push_back(t);
   order.insert(order.end(), {s.SharkTexture, s.ExplosionTexture, s.Point1Texture, s.Point2Texture});
   for (Texture* t : s.NumberTextures) order.push_back(t);
-  order.push_back(s.ClockTexture);
+  order.insert(order.end(), {s.ClockTexture, s.PassWordHintTexture, s.PassWordHintPanel});
 
   ASSERT_EQ(graphics.texture_count(), order.size());
   for (size_t i = 0; i < order.size(); ++i) EXPECT_EQ(order[i]->id(), static_cast<int>(i)) << i;
@@ -189,12 +189,17 @@ TEST_F(StartupTest, SettingsAtStart) {
       {u"[Font]\r\nName=ＭＳ ゴシック\r\n", true, false, u"ＭＳ ゴシック"},
       {u"[Font]\r\nName=arial\r\n", true, false, u"ＭＳ Ｐゴシック"},  // case differs: no match
       {u"[Font]\r\nName=Wingdings\r\n", true, false, u"ＭＳ Ｐゴシック"},  // not installed
+      {u"[Font]\r\nName=@ＭＳ ゴシック\r\n", true, false, u"ＭＳ Ｐゴシック"},  // vertical: as if missing
   };
+  host.font_names.push_back(u"@ＭＳ ゴシック");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.ini ? Utf16ToUtf8(c.ini) : "no file");
     host.RemoveFile(kSettingsFile);
     if (c.ini) host.PutFile(kSettingsFile, Sjis(c.ini));
+    trace.lines.clear();
     KumoyomiShowImpl& s = Create();
+    // Once, with the face the ball writer uses.
+    EXPECT_EQ(std::count(trace.lines.begin(), trace.lines.end(), "0 face " + Utf16ToUtf8(c.face)), 1);
     EXPECT_EQ(s.ClockVisible, c.clock);
     EXPECT_EQ(s.SecondHandVisible, c.second);
     EXPECT_EQ(dynamic_cast<FakeTextWriter*>(s.TextWriter)->font().face, c.face);
@@ -205,7 +210,8 @@ TEST_F(StartupTest, SettingsAtStart) {
 
 TEST_F(StartupTest, FirstGameIsDealtAndItsMessagesWritten) {
   KumoyomiShowImpl& s = Create();
-  ASSERT_EQ(trace.lines.size(), 1u);
+  ASSERT_EQ(trace.lines.size(), 2u);
+  EXPECT_EQ(trace.lines[0], "0 face ＭＳ Ｐゴシック");
   // "0 deal 0=<n>:<idiom> 1=<n>:<idiom> 2=<n>:<idiom> balls=<12 characters>"
   std::string expected = "0 deal";
   std::u16string all;
@@ -216,7 +222,7 @@ TEST_F(StartupTest, FirstGameIsDealtAndItsMessagesWritten) {
   }
   std::u16string balls;
   for (int j = 0; j < 12; ++j) balls += s.Draw->BallChars[j];
-  EXPECT_EQ(trace.lines[0], expected + " balls=" + Utf16ToUtf8(balls));
+  EXPECT_EQ(trace.lines[1], expected + " balls=" + Utf16ToUtf8(balls));
   std::sort(all.begin(), all.end());
   std::sort(balls.begin(), balls.end());
   EXPECT_EQ(all, balls);
@@ -234,10 +240,10 @@ TEST_F(StartupTest, FirstGameIsDealtAndItsMessagesWritten) {
 
 TEST_F(StartupTest, SeedReproducesTheDeal) {
   Create();
-  const std::string first = trace.lines.at(0);
+  const std::string first = trace.lines.at(1);
   trace.lines.clear();
   Create();
-  EXPECT_EQ(trace.lines.at(0), first);
+  EXPECT_EQ(trace.lines.at(1), first);
 }
 
 TEST_F(StartupTest, DestroyReleasesInOrderAndRestoresCursorAndTimer) {

@@ -8,6 +8,8 @@
 //   e2e_dialog open-file PATH        answers the open-file dialog with PATH ("-": cancels it)
 //   e2e_dialog browse PATH           answers the folder browser with PATH ("-": cancels it)
 //   e2e_dialog message               prints the message box's text and presses its button
+//   e2e_dialog font-dialog ok|-      prints the font dialog's chosen face ("selected" FACE) and
+//                                    every face it lists ("face" FACE), then presses OK or Cancel
 //   e2e_dialog gone                  waits until the settings dialog has closed
 #include <windows.h>
 #include <shlobj.h>
@@ -241,6 +243,29 @@ int Message() {
   return WaitGone(box) ? 0 : 1;
 }
 
+int FontDialog(const std::wstring& answer) {
+  constexpr int kFaceList = 0x470;  // cmb1
+  HWND dlg = WaitFor([] {
+    HWND d = FindOwnedDialog(L"");
+    return d && GetDlgItem(d, kFaceList) ? d : nullptr;
+  });
+  if (!dlg) return 1;
+  HWND faces = GetDlgItem(dlg, kFaceList);
+  Print("selected\t" + Utf8(Text(faces)));
+  DWORD_PTR count = 0;
+  SendMessageTimeoutW(faces, CB_GETCOUNT, 0, 0, SMTO_ABORTIFHUNG, 5000, &count);
+  for (DWORD_PTR i = 0; i < count && i < 4096; ++i) {
+    wchar_t face[LF_FACESIZE + 1] = L"";
+    DWORD_PTR length = 0;
+    SendMessageTimeoutW(faces, CB_GETLBTEXTLEN, i, 0, SMTO_ABORTIFHUNG, 5000, &length);
+    if (length > LF_FACESIZE) continue;
+    SendMessageTimeoutW(faces, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(face), SMTO_ABORTIFHUNG, 5000, nullptr);
+    Print("face\t" + Utf8(face));
+  }
+  Press(dlg, answer == L"ok" ? IDOK : IDCANCEL);
+  return WaitGone(dlg) ? 0 : 1;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -252,10 +277,11 @@ int wmain(int argc, wchar_t** argv) {
   if (cmd == L"open-file" && argc == 3) return OpenFile(arg);
   if (cmd == L"browse" && argc == 3) return Browse(arg);
   if (cmd == L"message") return Message();
+  if (cmd == L"font-dialog" && argc == 3) return FontDialog(arg);
   if (cmd == L"gone") {
     HWND form = FindForm();
     return !form || WaitGone(form) ? 0 : 1;
   }
-  std::fputs("usage: e2e_dialog state|click NAME|type TEXT|open-file PATH|browse PATH|message|gone\n", stderr);
+  std::fputs("usage: e2e_dialog state|click NAME|type TEXT|open-file PATH|browse PATH|message|font-dialog ok|-|gone\n", stderr);
   return 2;
 }
