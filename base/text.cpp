@@ -85,6 +85,12 @@ std::string Utf16ToUtf8(std::u16string_view s) {
   return out;
 }
 
+bool SjisCanHold(std::u16string_view text) {
+  bool ascii = true;
+  for (char16_t c : text) ascii = ascii && c < 0x80;
+  return ascii || SjisToUtf16(Utf16ToSjis(text)) == text;
+}
+
 bool IsMultiByteUtf8(std::string_view s) {
   bool multi = false;
   for (size_t i = 0; i < s.size();) {

@@ -14,6 +14,9 @@ std::string Utf16ToUtf8(std::u16string_view utf16);
 // code page 932 form become "?".
 std::u16string SjisToUtf16(std::string_view sjis);
 std::string Utf16ToSjis(std::u16string_view utf16);
+// True when text comes back unchanged through code page 932 (nothing becomes "?" or a
+// look-alike).
+bool SjisCanHold(std::u16string_view text);
 
 // How a text file that users edit is encoded. A byte-order mark decides; without one, text
 // that is valid UTF-8 and holds at least one multi-byte sequence is UTF-8 (Shift_JIS text

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "base/file_read.h"
+
 namespace kumoyomi {
 
 class Host {
@@ -45,6 +47,9 @@ class Host {
   // exclusively by another program, no right to read it), so that readers take the defaults
   // of an existing file rather than of a missing one.
   virtual std::optional<std::vector<uint8_t>> ReadFile(const std::u16string& path) = 0;
+  // The settings file, read before the first frame: a file held by another program is waited
+  // for (up to kSharingRetryMs), and one that still cannot be read says so.
+  virtual FileRead ReadSettingsFile(const std::u16string& path) = 0;
 
   // Folders, for the music folder scan.
   struct FolderEntry {

@@ -126,6 +126,18 @@ std::optional<std::vector<uint8_t>> FakeHost::ReadFile(const std::u16string& pat
   return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+void FakeHost::MakeUnreadable(const std::u16string& path) { unreadable_.insert(Folded(path)); }
+
+FileRead FakeHost::ReadSettingsFile(const std::u16string& path) {
+  if (unreadable_.count(Folded(path))) {
+    Call("ReadFile " + Utf16ToUtf8(path));
+    return {FileReadStatus::kUnreadable, {}};
+  }
+  std::optional<std::vector<uint8_t>> bytes = ReadFile(path);
+  if (!bytes) return {};
+  return {FileReadStatus::kRead, *std::move(bytes)};
+}
+
 bool FakeHost::FolderExists(const std::u16string& path) {
   Call("FolderExists " + Utf16ToUtf8(path));
   auto host = HostPath(path);

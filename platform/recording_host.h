@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -37,6 +38,7 @@ class FakeHost final : public Host {
 
   bool FileExists(const std::u16string& path) override;
   std::optional<std::vector<uint8_t>> ReadFile(const std::u16string& path) override;
+  FileRead ReadSettingsFile(const std::u16string& path) override;
   // Folders exist only under mapped folders. A listing gives "." and ".." first, as NTFS
   // does, then the entries sorted by name, and moves the clock on by list_folder_ms.
   bool FolderExists(const std::u16string& path) override;
@@ -52,6 +54,8 @@ class FakeHost final : public Host {
   // are compared without regard to ASCII case.
   void PutFile(const std::u16string& path, std::vector<uint8_t> bytes);
   void RemoveFile(const std::u16string& path);
+  // The file exists but cannot be read (held by another program without sharing).
+  void MakeUnreadable(const std::u16string& path);
   void MapFile(const std::u16string& path, const std::filesystem::path& host_file);
   void MapFolder(const std::u16string& prefix, const std::filesystem::path& host_folder);
 
@@ -78,6 +82,7 @@ class FakeHost final : public Host {
   std::optional<std::filesystem::path> HostPath(const std::u16string& path) const;
 
   std::map<std::u16string, std::vector<uint8_t>> files_;
+  std::set<std::u16string> unreadable_;
   std::map<std::u16string, std::filesystem::path> mapped_files_;
   std::vector<std::pair<std::u16string, std::filesystem::path>> mapped_folders_;
   std::multimap<uint64_t, std::function<void()>> script_;

@@ -1,6 +1,7 @@
 #include "platform/win_host_win.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include "base/system_dirs.h"
 #include "platform/app_loop_win.h"
@@ -85,6 +86,10 @@ std::optional<std::vector<uint8_t>> WinHost::ReadFile(const std::u16string& path
   }
   CloseHandle(file);
   return result;
+}
+
+FileRead WinHost::ReadSettingsFile(const std::u16string& path) {
+  return ReadWholeFile(std::filesystem::path(W(path)), kSharingRetryMs);
 }
 
 bool WinHost::FolderExists(const std::u16string& path) {

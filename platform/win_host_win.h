@@ -26,6 +26,7 @@ class WinHost final : public Host {
   std::vector<std::u16string> ScreenFontNames() override;
   bool FileExists(const std::u16string& path) override;
   std::optional<std::vector<uint8_t>> ReadFile(const std::u16string& path) override;
+  FileRead ReadSettingsFile(const std::u16string& path) override;
   bool FolderExists(const std::u16string& path) override;
   std::vector<FolderEntry> ListFolder(const std::u16string& folder) override;
 

@@ -2,7 +2,6 @@
 
 #include <array>
 #include <fstream>
-#include <iterator>
 
 #include "base/secure_random.h"
 #include "base/sha256.h"
@@ -41,18 +40,6 @@ fs::path Resolve(const fs::path& path) {
   return path;
 }
 
-std::optional<std::string> ReadAll(const fs::path& path) {
-  try {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
-    return bytes;
-  } catch (const std::ios_base::failure&) {
-    return std::nullopt;  // e.g. a folder in the file's place
-  }
-}
-
 std::u16string FullPath(const fs::path& path) {
   std::error_code ec;
   fs::path full = fs::absolute(path, ec);
@@ -66,36 +53,31 @@ IniWriteError::IniWriteError(std::u16string path)
 
 std::u16string IniWriteError::Message() const { return path_ + u" に書き込めません"; }
 
-std::optional<std::vector<uint8_t>> ReadSettingsFileBytes(const fs::path& path) {
-  const fs::path actual = Resolve(path);
-  std::error_code ec;
-  // A folder of that name is no file, as for the system's file-exists test.
-  if (!fs::exists(actual, ec) || fs::is_directory(actual, ec)) return std::nullopt;
-  std::optional<std::string> bytes = ReadAll(actual);
-  if (!bytes) return std::vector<uint8_t>{};
-  return std::vector<uint8_t>(bytes->begin(), bytes->end());
+FileRead ReadSettingsFileBytes(const fs::path& path) {
+  FileRead read = ReadWholeFile(Resolve(path), kSharingRetryMs);
+  if (read.bytes.size() > kMaxProfileBytes) return {FileReadStatus::kUnreadable, {}};
+  return read;
 }
 
-bool IniFile::Exists() const { return ReadSettingsFileBytes(path_).has_value(); }
+bool IniFile::Exists() const { return ReadSettingsFileBytes(path_).status != FileReadStatus::kMissing; }
 
-ProfileText IniFile::Read() const {
-  const std::optional<std::vector<uint8_t>> bytes = ReadSettingsFileBytes(path_);
-  if (!bytes) return ProfileText();
-  return ProfileText(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+std::optional<ProfileText> IniFile::Load() const {
+  const FileRead read = ReadSettingsFileBytes(path_);
+  if (read.status == FileReadStatus::kUnreadable) return std::nullopt;
+  return ProfileText(std::string_view(reinterpret_cast<const char*>(read.bytes.data()), read.bytes.size()));
 }
+
+ProfileText IniFile::Read() const { return Load().value_or(ProfileText()); }
 
 void IniFile::Update(const std::function<void(ProfileText&)>& edit) {
   const fs::path target = Resolve(path_);
   const auto refused = [&] { return IniWriteError(FullPath(target)); };
   std::error_code ec;
-  const bool existed = fs::exists(target, ec);
-  std::string before;
-  if (existed) {
-    // What cannot be read cannot be kept: refuse rather than lose the rest of the file.
-    std::optional<std::string> bytes = ReadAll(target);
-    if (!bytes) throw refused();
-    before = std::move(*bytes);
-  }
+  const FileRead read = ReadSettingsFileBytes(target);
+  // What cannot be read cannot be kept: refuse rather than lose the rest of the file.
+  if (read.status == FileReadStatus::kUnreadable) throw refused();
+  const bool existed = read.status == FileReadStatus::kRead;
+  const std::string before(read.bytes.begin(), read.bytes.end());
   ProfileText text(before);
   edit(text);
   const std::string after = text.Bytes();

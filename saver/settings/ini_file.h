@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/file_read.h"
 #include "saver/settings/profile_text.h"
 
 namespace kumoyomi {
@@ -27,22 +28,24 @@ class IniWriteError : public std::runtime_error {
   std::u16string path_;
 };
 
-// The file's bytes; nullopt when it does not exist. A file that exists but cannot be read
-// reads as empty, like the profile services, which then give every default.
-// The name is matched without regard to ASCII case, as on Windows.
-std::optional<std::vector<uint8_t>> ReadSettingsFileBytes(const std::filesystem::path& path);
+// The file's bytes, or whether it is missing or exists but cannot be read (held by another
+// program after kSharingRetryMs of waiting, no right to read it, larger than a settings file
+// can be). The name is matched without regard to ASCII case, as on Windows.
+FileRead ReadSettingsFileBytes(const std::filesystem::path& path);
 
 class IniFile {
  public:
   explicit IniFile(std::filesystem::path path) : path_(std::move(path)) {}
   const std::filesystem::path& path() const { return path_; }
 
-  bool Exists() const;
-  ProfileText Read() const;  // empty when the file is missing
+  bool Exists() const;  // also when it cannot be read
+  ProfileText Read() const;  // empty when the file is missing or cannot be read
+  // The contents; an empty text when the file is missing, nullopt when it cannot be read.
+  std::optional<ProfileText> Load() const;
 
   // Applies edit to the current contents and writes the result in one replacement; creates
   // the file (not its folder) when missing. Throws IniWriteError when the file cannot be
-  // written; the file is then unchanged.
+  // read or written; the file is then unchanged.
   void Update(const std::function<void(ProfileText&)>& edit);
 
   void WriteString(std::u16string_view section, std::u16string_view key, std::u16string_view value);

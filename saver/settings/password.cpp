@@ -85,23 +85,26 @@ TPassWordEntry LoadPassWord(const ProfileText& ini) {
 
   // Legacy form. The section is read once; every position needs a key of its own, so a
   // ChrCount above the section's number of keys is damage, whatever its size.
-  const std::vector<std::pair<std::u16string, std::u16string>> keys = ini.Entries(kPassWordUse.section);
-  if (static_cast<size_t>(entry.ChrCount) > keys.size()) return entry;
-  std::vector<const std::u16string*> values(static_cast<size_t>(entry.ChrCount), nullptr);
-  for (const auto& [name, value] : keys) {
-    if (!IsLegacyKeyName(name) || name.size() > 10) continue;
+  constexpr int64_t kMissing = INT64_MIN, kNotANumber = INT64_MIN + 1;
+  size_t key_count = 0;
+  ini.ForEachEntry(kPassWordUse.section, [&](std::u16string_view, std::u16string_view) { ++key_count; });
+  if (static_cast<size_t>(entry.ChrCount) > key_count) return entry;
+  std::vector<int64_t> values(static_cast<size_t>(entry.ChrCount), kMissing);
+  ini.ForEachEntry(kPassWordUse.section, [&](std::u16string_view name, std::u16string_view value) {
+    if (!IsLegacyKeyName(name) || name.size() > 10) return;
     const std::optional<int32_t> index = ParseInteger(name);
-    if (!index || *index >= entry.ChrCount) continue;
-    const std::u16string*& slot = values[static_cast<size_t>(*index)];
-    if (!slot) slot = &value;  // the first key of a name counts
-  }
+    if (!index || *index >= entry.ChrCount) return;
+    int64_t& slot = values[static_cast<size_t>(*index)];
+    if (slot != kMissing) return;  // the first key of a name counts
+    const std::optional<int32_t> number = ParseInteger(value);
+    slot = number ? *number : kNotANumber;
+  });
   std::string chars;
   chars.reserve(values.size());
-  for (const std::u16string* text : values) {
-    const std::optional<int32_t> value = text ? ParseInteger(*text) : std::nullopt;
-    if (!value) return entry;
+  for (const int64_t value : values) {
+    if (value == kMissing || value == kNotANumber) return entry;
     const uint8_t code =
-        static_cast<uint8_t>(static_cast<uint32_t>(*value) - static_cast<uint32_t>(LegacyOffset));
+        static_cast<uint8_t>(static_cast<uint32_t>(value) - static_cast<uint32_t>(LegacyOffset));
     if (code < 33 || code > 126) return entry;
     chars.push_back(static_cast<char>(code));
   }
@@ -124,8 +127,7 @@ bool VerifyPassWord(const TPassWordEntry& entry, std::string_view candidate) {
 void StorePassWord(ProfileText& ini, std::string_view password, std::span<const uint8_t, 16> salt) {
   if (!IsValidPassWord(password)) throw std::invalid_argument("not a valid exit password");
   // Every per-character key goes, also those beyond a damaged or missing ChrCount.
-  for (const std::u16string& key : ini.Keys(kPassWordUse.section))
-    if (IsLegacyKeyName(key)) ini.DeleteKey(kPassWordUse.section, key);
+  ini.DeleteKeysIf(kPassWordUse.section, IsLegacyKeyName);
   ini.WriteInteger(kPassWordChrCount.section, kPassWordChrCount.name,
                    static_cast<int32_t>(password.size()));
   const std::string salt_hex = ToLowerHex(salt);

@@ -2,7 +2,9 @@
 // The contents of a private-profile (INI) file, read and edited the way the Windows profile
 // services do it, on the file's own bytes: Shift_JIS (code page 932), or UTF-8 or UTF-16 when
 // the file is in one of those (see DetectTextEncoding); edits are written in the file's own
-// encoding, so a file never mixes two;
+// encoding, so a file never mixes two; a value that code page 932 cannot hold turns a code
+// page 932 file into UTF-8 with a byte-order mark (every line converted once, so that no value
+// is written as "?");
 // - section and key names are trimmed and matched without regard to ASCII case (other
 //   characters must match exactly);
 // - only the first section of a name counts, and in it the first key of a name;
@@ -10,7 +12,11 @@
 //   kMaxValueBytes bytes of code page 932;
 // - lines that are not touched by an edit keep their exact bytes (comments, other sections,
 //   order, line ends).
+// The file is parsed once into a compact form: its bytes, and one record per section or key
+// line (blank lines, comments and other lines cost nothing beyond their bytes), so a damaged
+// file of millions of empty lines costs little more than its size.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,6 +29,9 @@ namespace kumoyomi {
 
 // A string value is read through a 2048-byte buffer: at most 2047 bytes come back.
 inline constexpr size_t kMaxValueBytes = 2047;
+// The largest file the compact form holds (its offsets are 32-bit); larger ones are refused
+// with std::length_error. Readers of files never come near it (see ReadSettingsFileBytes).
+inline constexpr size_t kMaxProfileBytes = 0x7FFFFFFF;
 
 // A signed 32-bit decimal integer: an optional sign and one or more digits, nothing else.
 // Anything else ("", "abc", "12abc", "0x10", out of range) is nullopt. The profile's trim
@@ -32,7 +41,7 @@ std::optional<int32_t> ParseInteger(std::u16string_view text);
 class ProfileText {
  public:
   ProfileText() = default;
-  explicit ProfileText(std::string_view cp932_bytes);
+  explicit ProfileText(std::string_view file_bytes);
 
   // The value as the profile services return it; nullopt when the section or key is missing.
   std::optional<std::u16string> Value(std::u16string_view section, std::u16string_view key) const;
@@ -40,7 +49,10 @@ class ProfileText {
   // Names of the keys of a section, in file order.
   std::vector<std::u16string> Keys(std::u16string_view section) const;
   // Names and values (as Value gives them) of the key lines of a section, in file order,
-  // repeated names included: one pass for a reader that needs many keys.
+  // repeated names included: one pass for a reader that needs many keys. The views last
+  // for the call only.
+  void ForEachEntry(std::u16string_view section,
+                    const std::function<void(std::u16string_view name, std::u16string_view value)>& visit) const;
   std::vector<std::pair<std::u16string, std::u16string>> Entries(std::u16string_view section) const;
   TextEncoding encoding() const { return encoding_; }
 
@@ -59,33 +71,55 @@ class ProfileText {
   void WriteBool(std::u16string_view section, std::u16string_view key, bool value);  // "1" / "0"
   // Removes the key's line; nothing happens when there is none.
   void DeleteKey(std::u16string_view section, std::u16string_view key);
+  // Removes every key line of the section whose name passes the test (repeated names too).
+  void DeleteKeysIf(std::u16string_view section, const std::function<bool(std::u16string_view)>& test);
 
   std::string Bytes() const;  // in the file's encoding, with its byte-order mark
 
  private:
-  enum class Kind { kOther, kSection, kKey };
-  struct Line {
-    std::string raw;  // the bytes of the line including its line end
+  enum class Kind : uint8_t { kOther, kSection, kKey, kRemoved };
+  // A run of the file's bytes: one section or key line, or the other lines between two of them.
+  struct Piece {
+    uint32_t begin = 0, size = 0;            // in bytes_, the line end included
+    uint32_t name = 0, name_size = 0;        // sections and keys: the trimmed name in text_
+    uint32_t value = 0, value_size = 0;      // keys: the trimmed text after "=" in text_
     Kind kind = Kind::kOther;
-    std::u16string name;   // section or key name, trimmed
-    std::u16string value;  // key lines: the text after "=", trimmed
   };
-  Line ParseLine(std::string raw) const;
+  std::string_view Raw(const Piece& p) const { return std::string_view(bytes_).substr(p.begin, p.size); }
+  std::u16string_view Name(const Piece& p) const { return std::u16string_view(text_).substr(p.name, p.name_size); }
+  std::u16string_view RawValue(const Piece& p) const {
+    return std::u16string_view(text_).substr(p.value, p.value_size);
+  }
+  // The value as read: quotes dropped, cut to kMaxValueBytes of code page 932.
+  std::u16string_view ValueOf(const Piece& p) const;
+  // Adds the line at bytes_[begin, begin + size), decoded: a line that is no section or key
+  // joins the run of such lines before it.
+  void AddLine(size_t begin, size_t size, std::u16string_view decoded);
+  template <typename View>
+  void Reserve(View text);
+  Piece Entry(size_t begin, size_t size, bool section, std::u16string_view name, std::u16string_view value);
+  // A new line (appended to bytes_ in the file's encoding), parsed.
+  Piece MakeLine(std::u16string_view line);
   std::u16string Decode(std::string_view raw) const;
   std::string Encode(std::u16string_view text) const;
-  std::u16string ValueAt(size_t line) const;
   // Index of the first section line with this name, or npos.
   size_t FindSection(std::u16string_view section) const;
-  // Index of the key line within the section that starts at section_line, or npos.
-  size_t FindKey(size_t section_line, std::u16string_view key) const;
+  // Index of the key line within the section that starts at section_piece, or npos.
+  size_t FindKey(size_t section_piece, std::u16string_view key) const;
   size_t FindKey(std::u16string_view section, std::u16string_view key) const;
-  size_t SectionEnd(size_t section_line) const;  // index of the next section line or size()
+  size_t SectionEnd(size_t section_piece) const;  // index of the next section line or size()
+  // Where a new key of the section goes: after its last non-blank line. May split a gap.
+  size_t InsertionPoint(size_t section_piece);
   void EnsureLastLineEnds();
+  // Rewrites every line in UTF-8 (with a byte-order mark) in place of code page 932.
+  void ConvertToUtf8();
 
   TextEncoding encoding_ = TextEncoding::kCp932;  // a new file is code page 932
   std::string bom_;
   std::string tail_;  // half a UTF-16 unit at the end of the file: kept as it was, never read
-  std::vector<Line> lines_;
+  std::string bytes_;           // the lines' bytes; an edit appends its line
+  std::u16string text_;         // names and values of the section and key lines
+  std::vector<Piece> pieces_;   // the file in order
 };
 
 }  // namespace kumoyomi

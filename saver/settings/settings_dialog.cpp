@@ -23,6 +23,12 @@ bool IsPassWordChar(char16_t c) { return c >= 33 && c <= 126 && c != u'*'; }
 
 }  // namespace
 
+std::u16string UnreadableSettingsMessage(std::u16string_view path) {
+  return u"設定ファイル " + std::u16string(path) +
+         u" を読めません。\rほかのプログラムが使っている可能性があります。\r"
+         u"設定は変更していません。しばらくしてから、もう一度開いてください。";
+}
+
 bool IsWebAddress(std::u16string_view url) {
   const auto starts = [&](std::u16string_view prefix) {
     if (url.size() <= prefix.size()) return false;
@@ -64,7 +70,14 @@ void TKumoyomiSaverSetteiForm::FormShow() {
   settings_dir_ = host_.SettingsDir();
   C(DlgCtl::LblPassWord).caption = std::u16string(kPassWordLabel);
   if (host_.FileExists(SetteiPath())) {
-    const ProfileText ini = host_.ReadSettings();
+    const std::optional<ProfileText> read = host_.ReadSettings();
+    if (!read) {
+      host_.ShowError(UnreadableSettingsMessage(SetteiPath()));
+      closed_ = true;
+      host_.Close();
+      return;
+    }
+    const ProfileText& ini = *read;
     font_face_ = ReadString(ini, kFontName, kDialog);
     if (VerticalFace(font_face_)) font_face_ = std::u16string(kDialogFontFace);  // as if missing: no sideways label
     C(DlgCtl::LblFont).caption = font_face_;
@@ -83,6 +96,7 @@ void TKumoyomiSaverSetteiForm::FormShow() {
     if (count > 0) {
       // Stars only; a huge count from a damaged file must not make a huge field.
       SetPassWordText(std::u16string(static_cast<size_t>(count > 255 ? 255 : count), u'*'));
+      field_holds_stars_ = true;
     } else {
       SetChecked(DlgCtl::CheckBoxPassWord, false);
     }
@@ -279,7 +293,10 @@ void TKumoyomiSaverSetteiForm::CheckBoxPassWordClick() {
     Show(DlgCtl::EditPassWord, true);
     Show(DlgCtl::BtnPassWord, true);
     host_.FocusPassWordField();
-    if (!password_text_.empty()) SetPassWordText(std::u16string(password_text_.size(), u'*'));
+    if (!password_text_.empty()) {
+      SetPassWordText(std::u16string(password_text_.size(), u'*'));
+      field_holds_stars_ = true;
+    }
   } else {
     Show(DlgCtl::LblPassWord, false);
     Show(DlgCtl::EditPassWord, false);
@@ -293,10 +310,16 @@ void TKumoyomiSaverSetteiForm::SetPassWordText(std::u16string text) {
     Wipe(text);
     return;
   }
-  EditPassWordChange(std::move(text));
+  PassWordTextChanged(std::move(text));
 }
 
 void TKumoyomiSaverSetteiForm::EditPassWordChange(std::u16string text) {
+  field_holds_stars_ = false;
+  C(DlgCtl::LblPassWord).caption = std::u16string(kPassWordLabel);
+  PassWordTextChanged(std::move(text));
+}
+
+void TKumoyomiSaverSetteiForm::PassWordTextChanged(std::u16string text) {
   Wipe(password_text_);
   password_text_ = std::move(text);
   if (password_text_.empty()) {
@@ -331,7 +354,10 @@ void TKumoyomiSaverSetteiForm::BtnPassWordClick() {
   const size_t length = pending_password_.size();
   Wipe(pending_password_);
   SetPassWordText(std::u16string(length, u'*'));
+  field_holds_stars_ = true;
   Enable(DlgCtl::BtnPassWord, false);
+  // The button only greys out: say that the password is stored.
+  C(DlgCtl::LblPassWord).caption = std::u16string(kPassWordStoredLabel);
 }
 
 void TKumoyomiSaverSetteiForm::BtnOKClick() {
@@ -349,8 +375,9 @@ void TKumoyomiSaverSetteiForm::BtnOKClick() {
     Write([&](ProfileText& t) { WriteBool(t, kImiHyoji, imi); });
     Write([&](ProfileText& t) { WriteBool(t, kClockVisible, clock); });
     Write([&](ProfileText& t) { WriteBool(t, kClockSecondVisible, second); });
+    // A count of 0 or less is no stored password: nothing could end the show.
     if (State(DlgCtl::CheckBoxPassWord).checked &&
-        ReadInteger(host_.ReadSettings(), kPassWordChrCount, kDialog) == 0) {
+        ReadInteger(host_.ReadSettings().value_or(ProfileText()), kPassWordChrCount, kDialog) <= 0) {
       SetChecked(DlgCtl::CheckBoxPassWord, false);
     }
     const bool use = State(DlgCtl::CheckBoxPassWord).checked;

@@ -25,7 +25,12 @@ inline constexpr std::u16string_view kFolderPrompt =
     u"midiファイル・mp3ファイルが存在するフォルダかドライブを選んでください。";
 inline constexpr std::u16string_view kNoMusicMessage =
     u"選択したフォルダには音楽ファイルがありません。\r「変更」ボタンをクリックして\r他のフォルダを選んでください。";
+// A settings file that exists but cannot be read: the dialog says so and closes, so that it
+// never shows defaults that OK would write over the stored settings.
+std::u16string UnreadableSettingsMessage(std::u16string_view path);
 inline constexpr std::u16string_view kPassWordLabel = u"パスワード\r(半角英数文字)";
+// Shown in the password label's place after 登録, until the field is edited again.
+inline constexpr std::u16string_view kPassWordStoredLabel = u"登録しました";
 inline constexpr int kTimerIntervalMs = 100;
 inline constexpr int kTimerLastTick = 30;   // the timer stops here (3 s)
 inline constexpr int kRadioGuardTicks = 5;  // the radio group acts only from here (0.5 s)
@@ -44,8 +49,9 @@ class SettingsDialogHost {
   virtual bool FileExists(const std::u16string& path) = 0;
   // Creates the folder and its parents; a failure shows in the write that follows.
   virtual void CreateFolders(const std::u16string& path) = 0;
-  // settei.ini as it is now; empty text when missing or unreadable.
-  virtual ProfileText ReadSettings() = 0;
+  // settei.ini as it is now: empty text when missing, nullopt when it exists but cannot be
+  // read (after waiting a while for another program that holds it).
+  virtual std::optional<ProfileText> ReadSettings() = 0;
   // One write of settei.ini. Throws IniWriteError when the system refuses it.
   virtual void UpdateSettings(const std::function<void(ProfileText&)>& edit) = 0;
   // Registers the exit password (new salt and hash). Throws IniWriteError.
@@ -97,6 +103,9 @@ class TKumoyomiSaverSetteiForm {
   bool FormShown() const { return form_shown_; }
   LinkLook UrlLook() const { return url_look_; }
   bool Closed() const { return closed_; }
+  // The field shows the stars of a stored password, not typed text: the first key typed
+  // replaces them, so a user never types after hidden "*" characters.
+  bool PassWordFieldHoldsStars() const { return field_holds_stars_; }
 
   // Events, as the window forwards them.
   void FormShow();
@@ -106,7 +115,7 @@ class TKumoyomiSaverSetteiForm {
   // A click on a check box: toggles it and runs its handler.
   void ClickCheckBox(DialogControl box);
   void ClickButton(DialogControl button);
-  // The user changed the password field's text.
+  // The user changed the password field's text (the stars and the 登録 confirmation go).
   void EditPassWordChange(std::u16string text);
   void LblURLClick();
   void LblURLMouseMove();
@@ -125,6 +134,8 @@ class TKumoyomiSaverSetteiForm {
   void SetBgmIndex(int item);
   void SetChecked(DialogControl box, bool on);
   void SetPassWordText(std::u16string text);
+  // EditPassWordChange's check, for a change typed or made by the dialog itself.
+  void PassWordTextChanged(std::u16string text);
   void RunCheckBoxHandler(DialogControl box);
 
   void RGBGMClick();
@@ -153,6 +164,7 @@ class TKumoyomiSaverSetteiForm {
   bool form_shown_ = false;
   LinkLook url_look_ = LinkLook::kNormal;
   bool closed_ = false;
+  bool field_holds_stars_ = false;
   std::u16string web_page_;
 };
 

@@ -107,7 +107,7 @@ class SettingsWindow : public SettingsDialogHost {
   void CreateFolders(const std::u16string& path) override {
     SHCreateDirectoryExW(nullptr, W(path), nullptr);  // a failure shows in the write that follows
   }
-  ProfileText ReadSettings() override { return IniFile(SetteiFile()).Read(); }
+  std::optional<ProfileText> ReadSettings() override { return IniFile(SetteiFile()).Load(); }
   void UpdateSettings(const std::function<void(ProfileText&)>& edit) override {
     IniFile(SetteiFile()).Update(edit);
   }
@@ -142,6 +142,7 @@ class SettingsWindow : public SettingsDialogHost {
 
  private:
   static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+  static LRESULT CALLBACK PassWordFieldProc(HWND edit, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR self);
   LRESULT Handle(UINT msg, WPARAM wp, LPARAM lp);
   std::filesystem::path SetteiFile() const {
     return std::filesystem::path(Wide(SetteiIniPath(kumoyomi::SettingsDir())));
@@ -178,6 +179,7 @@ class SettingsWindow : public SettingsDialogHost {
   std::u16string font_face_shown_;
   std::u16string dialog_face_;  // the dialog's face, or a Japanese one where it is missing
   LinkLook look_shown_ = LinkLook::kNormal;
+  bool group_enabled_shown_ = true;
 };
 
 HFONT SettingsWindow::MakeFont(int height, bool bold, bool underline, const std::u16string& face) const {
@@ -323,9 +325,11 @@ bool SettingsWindow::Create() {
   }
   controls_[static_cast<int>(DialogControl::RGBGM)] = nullptr;
   SendMessageW(Ctl(DialogControl::EditPassWord), EM_LIMITTEXT, 255, 0);
+  SetWindowSubclass(Ctl(DialogControl::EditPassWord), PassWordFieldProc, 0, reinterpret_cast<DWORD_PTR>(this));
 
   SetTimer(hwnd_, kTimerId, kTimerIntervalMs, nullptr);
   Forward([&] { form_->FormShow(); });
+  if (form_->Closed()) return true;  // the settings could not be read: said so, and gone
   Layout();
 
   // Centred on the monitor's work area.
@@ -398,6 +402,14 @@ void SettingsWindow::Sync() {
     if (!IsWindowEnabled(h) != !s.enabled) EnableWindow(h, s.enabled);
     const bool shown = (GetWindowLongW(h, GWL_STYLE) & WS_VISIBLE) != 0;
     if (shown != s.visible) ShowWindow(h, s.visible ? SW_SHOWNA : SW_HIDE);
+  }
+  // The group's title is painted by the form: repaint it when the group turns on or off.
+  const bool group_enabled = form_->State(DialogControl::RGBGM).enabled;
+  if (group_enabled != group_enabled_shown_) {
+    group_enabled_shown_ = group_enabled;
+    const ControlDesign& g = DesignOf(DialogControl::RGBGM);
+    const RECT group{Scale(g.left), Scale(g.top), Scale(g.left + g.width), Scale(g.top + g.height)};
+    InvalidateRect(hwnd_, &group, TRUE);
   }
   if (relayout) Layout();
   syncing_ = false;
@@ -551,6 +563,18 @@ LRESULT SettingsWindow::CustomDrawCheck(NMCUSTOMDRAW& cd) {
   return CDRF_SKIPDEFAULT;
 }
 
+// The first key typed over a stored password's stars replaces them, wherever a click left the
+// caret among them.
+LRESULT CALLBACK SettingsWindow::PassWordFieldProc(HWND edit, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR,
+                                                   DWORD_PTR self) {
+  const auto* window = reinterpret_cast<const SettingsWindow*>(self);
+  if ((msg == WM_CHAR || msg == WM_PASTE || (msg == WM_KEYDOWN && wp == VK_DELETE)) && window->form_ &&
+      window->form_->PassWordFieldHoldsStars())
+    DefSubclassProc(edit, EM_SETSEL, 0, -1);
+  if (msg == WM_NCDESTROY) RemoveWindowSubclass(edit, PassWordFieldProc, 0);
+  return DefSubclassProc(edit, msg, wp, lp);
+}
+
 LRESULT CALLBACK SettingsWindow::Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   if (msg == WM_NCCREATE) {
     auto* self = static_cast<SettingsWindow*>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams);
@@ -582,6 +606,9 @@ LRESULT SettingsWindow::Handle(UINT msg, WPARAM wp, LPARAM lp) {
         Forward([&] { form_->ClickButton(d.id); });
       } else if (d.kind == ControlKind::kCheckBox && code == BN_CLICKED) {
         Forward([&] { form_->ClickCheckBox(d.id); });
+      } else if (d.kind == ControlKind::kEdit && code == EN_SETFOCUS) {
+        // The whole field is selected, so typing replaces what it shows.
+        SendMessageW(Ctl(d.id), EM_SETSEL, 0, -1);
       } else if (d.kind == ControlKind::kEdit && code == EN_CHANGE) {
         HWND h = Ctl(d.id);
         const int n = GetWindowTextLengthW(h);

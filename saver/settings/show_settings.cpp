@@ -1,5 +1,6 @@
 #include "saver/settings/show_settings.h"
 
+#include "base/text.h"
 #include "saver/settings/profile_text.h"
 #include "saver/settings/setting_keys.h"
 
@@ -14,14 +15,14 @@ ProfileText Parse(const std::vector<uint8_t>& bytes) {
 
 }  // namespace
 
-ShowStartSettings ReadShowStartSettings(const std::optional<std::vector<uint8_t>>& settei_ini) {
+ShowStartSettings ReadShowStartSettings(const ProfileText* settei_ini) {
   ShowStartSettings s;
   if (!settei_ini) {
     s.ClockVisible = kClockVisible.show_without_file.number != 0;
     s.SecondHandVisible = kClockSecondVisible.show_without_file.number != 0;
     return s;  // no password, the form font
   }
-  const ProfileText ini = Parse(*settei_ini);
+  const ProfileText& ini = *settei_ini;
   s.ClockVisible = ReadBool(ini, kClockVisible, kShow);
   if (s.ClockVisible) s.SecondHandVisible = ReadBool(ini, kClockSecondVisible, kShow);
   s.PassWordEntry = LoadPassWord(ini);
@@ -29,19 +30,36 @@ ShowStartSettings ReadShowStartSettings(const std::optional<std::vector<uint8_t>
   return s;
 }
 
-ShowDeferredSettings ReadShowDeferredSettings(const std::optional<std::vector<uint8_t>>& settei_ini) {
+ShowDeferredSettings ReadShowDeferredSettings(const ProfileText* settei_ini) {
   ShowDeferredSettings s;
   if (!settei_ini) {
     s.MeaningAlways = kImiHyoji.show_without_file.number != 0;
     s.BgmSettei = kBgmSettei.show_without_file.number;
     return s;
   }
-  const ProfileText ini = Parse(*settei_ini);
+  const ProfileText& ini = *settei_ini;
   s.MeaningAlways = ReadBool(ini, kImiHyoji, kShow);
   s.BgmSettei = ReadInteger(ini, kBgmSettei, kShow);
   if (s.BgmSettei == 1) s.MusicName = ReadString(ini, kBgmMusicName, kShow);
   if (s.BgmSettei == 2) s.MusicFolda = ReadString(ini, kBgmMusicFolda, kShow);
   return s;
+}
+
+ShowStartSettings ReadShowStartSettings(const std::optional<std::vector<uint8_t>>& settei_ini) {
+  if (!settei_ini) return ReadShowStartSettings(static_cast<const ProfileText*>(nullptr));
+  const ProfileText ini = Parse(*settei_ini);
+  return ReadShowStartSettings(&ini);
+}
+
+ShowDeferredSettings ReadShowDeferredSettings(const std::optional<std::vector<uint8_t>>& settei_ini) {
+  if (!settei_ini) return ReadShowDeferredSettings(static_cast<const ProfileText*>(nullptr));
+  const ProfileText ini = Parse(*settei_ini);
+  return ReadShowDeferredSettings(&ini);
+}
+
+std::string UnreadableSettingsLogLine(std::u16string_view path) {
+  return "設定ファイル " + Utf16ToUtf8(path) +
+         " を読めません（ほかのプログラムが使っている可能性があります）。設定ファイルがないときの設定で動きます";
 }
 
 std::u16string SettingsDirFromWindowsDir(const std::u16string& windows_dir) {

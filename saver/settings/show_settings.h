@@ -4,9 +4,11 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "saver/settings/password.h"
+#include "saver/settings/profile_text.h"
 
 namespace kumoyomi {
 
@@ -26,6 +28,12 @@ struct ShowDeferredSettings {
 
 ShowStartSettings ReadShowStartSettings(const std::optional<std::vector<uint8_t>>& settei_ini);
 ShowDeferredSettings ReadShowDeferredSettings(const std::optional<std::vector<uint8_t>>& settei_ini);
+// The same from a file parsed once (nullptr: no file), for a reader that needs both.
+ShowStartSettings ReadShowStartSettings(const ProfileText* settei_ini);
+ShowDeferredSettings ReadShowDeferredSettings(const ProfileText* settei_ini);
+
+// The show's log line (UTF-8) for a settings file that exists but cannot be read.
+std::string UnreadableSettingsLogLine(std::u16string_view path);
 
 // The settings folder of a machine whose Windows directory is windows_dir: the directory
 // part of it followed by "MarlinBenchWorks\KumoyomiSaverData", no trailing backslash.

@@ -107,8 +107,13 @@ void KumoyomiShowImpl::FormCreate() {
   ExplosionTexture = MakeTexture("explosion");
   LoadPicture(*ExplosionTexture, "bakuhatu.bmp");
 
-  // A missing file gives every default: no clock, no password.
-  const ShowStartSettings start_settings = ReadShowStartSettings(host.ReadFile(SettingsFile()));
+  // A missing file gives every default: no clock, no password. One that exists but cannot be
+  // read (held by another program) is not taken for an empty one: the show goes by the
+  // defaults of a missing file and says why.
+  FileRead settei = host.ReadSettingsFile(SettingsFile());
+  if (settei.status == FileReadStatus::kUnreadable) graphics.Log(UnreadableSettingsLogLine(SettingsFile()));
+  const ShowStartSettings start_settings = ReadShowStartSettings(
+      settei.status == FileReadStatus::kRead ? std::optional(std::move(settei.bytes)) : std::nullopt);
   ClockVisible = start_settings.ClockVisible;
   SecondHandVisible = start_settings.SecondHandVisible;
   PassWordEntry = start_settings.PassWordEntry;

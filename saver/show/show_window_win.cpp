@@ -343,6 +343,7 @@ class ShowHost final : public Host {
   std::optional<std::vector<uint8_t>> ReadFile(const std::u16string& path) override {
     return system_.ReadFile(path);
   }
+  FileRead ReadSettingsFile(const std::u16string& path) override { return system_.ReadSettingsFile(path); }
   bool FolderExists(const std::u16string& path) override { return system_.FolderExists(path); }
   std::vector<FolderEntry> ListFolder(const std::u16string& folder) override { return system_.ListFolder(folder); }
 

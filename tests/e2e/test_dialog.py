@@ -206,8 +206,16 @@ FOLDERS = [
 ]
 
 
+def red_title_pixels(shot, client):
+    """Pixels of the BGM group's title drawn in its red (grey while the group is disabled)."""
+    ox, oy = client[2], client[3]
+    px = shot.load()
+    return sum(1 for x in range(ox + 18, ox + 80) for y in range(oy + 52, oy + 80)
+               if px[x, y][0] > 150 and px[x, y][1] < 90 and px[x, y][2] < 90)
+
+
 @pytest.mark.parametrize("name,files,accepted", FOLDERS, ids=[c[0] for c in FOLDERS])
-def test_choosing_a_music_folder(dialog, music_root, name, files, accepted):
+def test_choosing_a_music_folder(dialog, music_root, shots, name, files, accepted):
     root = music_root
     for f in files:
         (root / f).parent.mkdir(parents=True, exist_ok=True)
@@ -220,8 +228,11 @@ def test_choosing_a_music_folder(dialog, music_root, name, files, accepted):
                              "他のフォルダを選んでください。")
     # The search runs after the browser has closed; the dialog is busy until it ends.
     assert harness.wait_for(lambda: not state()[1]["LblKakunin"].visible, 30), "the search did not end"
-    _, c = state()
+    client, c = state()
     assert c["BtnOK"].enabled and c["RGBGM.2"].checked and c["BtnFoldaHenko"].enabled
+    # The group's title, painted by the dialog itself, is red again, not left grey.
+    time.sleep(0.5)
+    assert red_title_pixels(harness.screenshot(shots / "after-browse.png"), client) > 20
     close_with(p, "BtnOK")
     s = stored()
     if accepted:
@@ -268,6 +279,48 @@ def test_registering_a_password_then_cancel(dialog):
     close_with(p, "BtnCancel")
     assert stored()["PassWord/Use"] == "0"
     assert verify_password("kumo7") and not verify_password("kumo8")
+
+
+def test_a_stored_password_is_replaced_by_the_first_key_and_registering_says_so(dialog):
+    write_ini("[PassWord]\nUse=1\nChrCount=6\nSalt=00\nHash=00\n")
+    p = dialog()
+    _, c = state()
+    assert c["EditPassWord"].visible and c["LblPassWord"].text == "パスワード\r(半角英数文字)"
+    # Typed into the field that shows the stored stars: the stars go with the first key.
+    helper("type", "kumo7")
+    _, c = state()
+    assert c["BtnPassWord"].enabled, "登録 stays grey: the typed text went after the stars"
+    helper("click", "BtnPassWord")
+    assert harness.wait_for(lambda: stored()["PassWord/ChrCount"] == "5", 15), "登録 did not store"
+    _, c = state()
+    assert c["LblPassWord"].text == "登録しました" and not c["BtnPassWord"].enabled
+    helper("type", "x")
+    _, c = state()
+    assert c["LblPassWord"].text == "パスワード\r(半角英数文字)"
+    close_with(p, "BtnCancel")
+    assert verify_password("kumo7")
+
+
+def hold(programs, path, ms, tmp_path):
+    """Another program holding path open without sharing for ms milliseconds; returns once it
+    holds the file."""
+    marker = tmp_path / "held"
+    holder = programs(HELPER, "hold", harness.windows_path(path), str(ms), harness.windows_path(marker))
+    assert harness.wait_for(marker.exists, 30, 0.1), "the helper did not get hold of the file"
+    return holder
+
+
+def test_a_settings_file_held_by_another_program_is_said_and_nothing_is_written(programs, saver, tmp_path):
+    write_ini("[Font]\nName=ＭＳ 明朝\n[Clock]\nVisible=1\n[PassWord]\nUse=1\nChrCount=5\nSalt=00\nHash=00\n")
+    before = INI.read_bytes()
+    holder = hold(programs, INI, 20000, tmp_path)
+    p = programs(saver, "/c")
+    assert message() == ("設定ファイル C:\\MarlinBenchWorks\\KumoyomiSaverData\\settei.ini を読めません。\r"
+                         "ほかのプログラムが使っている可能性があります。\r"
+                         "設定は変更していません。しばらくしてから、もう一度開いてください。")
+    assert p.wait(30) == 0, "the dialog closes after saying so"
+    holder.kill()
+    assert INI.read_bytes() == before, "nothing was written"
 
 
 def test_password_box_and_ok_without_registering(dialog):

@@ -403,6 +403,23 @@ def test_the_first_deal_holds_a_user_idiom(programs, saver, tmp_path, shots, no_
     assert len(blue) > 15, "no meaning below the first row"
     harness.xdotool("key", "a")
     assert show.wait(15) == 0
+def test_a_settings_file_held_by_another_program_is_gone_by_as_a_missing_one(programs, saver, tmp_path,
+                                                                           password_settings):
+    """The password cannot be read while another program holds settei.ini without sharing: the
+    show waits for it, then runs as without a file (a key ends it) and logs one line."""
+    marker = tmp_path / "held"
+    holder = programs(harness.WIN64 / "e2e_dialog.exe", "hold", harness.windows_path(password_settings), "120000",
+                      harness.windows_path(marker))
+    assert harness.wait_for(marker.exists, 30, 0.1), "the helper did not get hold of the file"
+    harness.xdotool("mousemove", 320, 240)
+    show, trace = start_show(programs, saver, tmp_path)
+    harness.xdotool("key", "a")
+    assert show.wait(15) == 0
+    holder.kill()
+    raw = (saver.parent / "DGCarad_DebugLog.txt").read_bytes()
+    text = raw.decode("cp932")
+    assert len(text.splitlines()) == 1, text
+    assert "settei.ini を読めません" in text, text
 
 
 def clock_settings(ini, text):

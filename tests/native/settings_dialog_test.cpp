@@ -11,6 +11,7 @@
 #include "saver/settings/ini_file.h"
 #include "saver/settings/password.h"
 #include "saver/settings/settings_dialog.h"
+#include "saver/settings/show_settings.h"
 
 namespace kumoyomi {
 namespace {
@@ -40,16 +41,20 @@ class FakeHost : public SettingsDialogHost {
   std::u16string SettingsDir() override { return kDir; }
   bool FileExists(const std::u16string& path) override {
     if (path == kDir) return dir_exists;
-    if (path == kIni) return file.has_value();
+    if (path == kIni) return file.has_value() || unreadable;
     return false;
   }
   void CreateFolders(const std::u16string& path) override {
     log.push_back("mkdir " + U8(path));
     if (refuse_from < 0) dir_exists = true;
   }
-  ProfileText ReadSettings() override { return file ? *file : ProfileText(); }
+  bool unreadable = false;  // settei.ini exists but cannot be read
+  std::optional<ProfileText> ReadSettings() override {
+    if (unreadable) return std::nullopt;
+    return file ? *file : ProfileText();
+  }
   void UpdateSettings(const std::function<void(ProfileText&)>& edit) override {
-    if (refuse_from >= 0 && writes >= refuse_from) throw IniWriteError(kIni);
+    if (unreadable || (refuse_from >= 0 && writes >= refuse_from)) throw IniWriteError(kIni);
     ++writes;
     if (!file) file.emplace();
     edit(*file);
@@ -108,9 +113,11 @@ class FakeHost : public SettingsDialogHost {
 struct Dialog {
   FakeHost host;
   TKumoyomiSaverSetteiForm form{host};
-  explicit Dialog(const char* ini, int ticks = 10) {
+  explicit Dialog(const char* ini, int ticks = 10)
+      : Dialog(ini ? std::optional<ProfileText>(Utf16ToSjis(Utf8ToUtf16(ini))) : std::nullopt, ticks) {}
+  explicit Dialog(std::optional<ProfileText> ini, int ticks = 10) {
     host.form = &form;
-    if (ini) host.file.emplace(Utf16ToSjis(Utf8ToUtf16(ini)));
+    host.file = std::move(ini);
     form.FormShow();
     for (int i = 0; i < ticks; ++i) form.Timer1Timer();
   }
@@ -283,25 +290,43 @@ TEST(SettingsDialog, SearchMusicFileWalksTheWholeTree) {
 }
 
 TEST(SettingsDialog, FolderBrowserDisablesTheDialogWhileItRuns) {
+  const char* const kClockOn = "[BGM]\nSettei=2\nMusicFolda=D:\\Old\n[Clock]\nVisible=1\n[PassWord]\nUse=1\nChrCount=3\n";
   struct Case {
     const char* name;
+    const char* ini;
+    int choose_item;  // -1: the 変更 button opens the browser, else this radio item does
     std::optional<std::u16string> answer;
     std::u16string chosen;
     bool message;
+    bool second_enabled, second_checked;
   };
   const Case cases[] = {
-      {"cancelled", std::nullopt, u"D:\\Old", false},
-      {"no music there", u"D:\\Empty", u"D:\\Old", true},
-      {"music found", u"D:\\Music", u"D:\\Music", false},
+      {"cancelled", kClockOn, -1, std::nullopt, u"D:\\Old", false, true, false},
+      {"no music there", kClockOn, -1, u"D:\\Empty", u"D:\\Old", true, true, false},
+      {"music found", kClockOn, -1, u"D:\\Music", u"D:\\Music", false, true, false},
+      {"clock on with its second hand", "[BGM]\nSettei=2\nMusicFolda=D:\\Old\n[Clock]\nVisible=1\nSecondVisible=1\n",
+       -1, u"D:\\Music", u"D:\\Music", false, true, true},
+      // The second hand's box stays disabled, ticked as loaded, while the clock is off.
+      {"clock off, second hand stored", "[BGM]\nSettei=2\nMusicFolda=D:\\Old\n[Clock]\nVisible=0\nSecondVisible=1\n",
+       -1, u"D:\\Music", u"D:\\Music", false, false, true},
+      {"clock off, cancelled", "[BGM]\nSettei=2\nMusicFolda=D:\\Old\n", -1, std::nullopt, u"D:\\Old", false, false, false},
+      {"no music, then random chosen", "[BGM]\nSettei=0\n[Clock]\nVisible=0\nSecondVisible=1\n",
+       2, u"D:\\Music", u"D:\\Music", false, false, true},
+      {"one file, then random chosen", "[BGM]\nSettei=1\nMusicName=D:\\a.mid\n[Imi]\nHyoji=1\n",
+       2, u"D:\\Empty", u"", true, false, false},
+      {"no file at all, random chosen", nullptr, 2, std::nullopt, u"", false, false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Dialog d("[BGM]\nSettei=2\nMusicFolda=D:\\Old\n[Clock]\nVisible=1\n[PassWord]\nUse=1\nChrCount=3\n");
-    d.Type(u"abc");
-    ASSERT_TRUE(d.Enabled(DlgCtl::BtnPassWord));
+    Dialog d(c.ini);
+    if (d.Checked(DlgCtl::CheckBoxPassWord)) {
+      d.Type(u"abc");
+      ASSERT_TRUE(d.Enabled(DlgCtl::BtnPassWord));
+    }
     d.host.tree = {{u"D:\\Music\\", {{u"x.mid", false}}}, {u"D:\\Empty\\", {{u"SONG.MID", false}}}};
     d.host.folder_answers = {c.answer};
-    d.form.ClickButton(DlgCtl::BtnFoldaHenko);
+    if (c.choose_item < 0) d.form.ClickButton(DlgCtl::BtnFoldaHenko);
+    else d.form.ClickBgmItem(c.choose_item);
     ASSERT_EQ(d.host.at_browser.size(), size_t(kDialogControlCount));
     for (DlgCtl busy : {DlgCtl::BtnAddWord, DlgCtl::BtnFont, DlgCtl::BtnHelp, DlgCtl::BtnNameHenko,
                         DlgCtl::BtnFoldaHenko, DlgCtl::RGBGM, DlgCtl::BtnOK, DlgCtl::BtnCancel,
@@ -309,14 +334,18 @@ TEST(SettingsDialog, FolderBrowserDisablesTheDialogWhileItRuns) {
                         DlgCtl::CheckBoxPassWord, DlgCtl::EditPassWord, DlgCtl::BtnPassWord})
       EXPECT_FALSE(d.host.at_browser[int(busy)].enabled) << int(busy);
     EXPECT_TRUE(d.host.at_browser[int(DlgCtl::LblKakunin)].visible);
-    // Afterwards: all back but 登録, which needs a new edit of the field.
+    // Afterwards: all back but 登録, which needs a new edit of the field, and the second
+    // hand, which follows the clock.
     for (DlgCtl back : {DlgCtl::BtnAddWord, DlgCtl::BtnFont, DlgCtl::BtnHelp, DlgCtl::BtnFoldaHenko,
                         DlgCtl::RGBGM, DlgCtl::BtnOK, DlgCtl::BtnCancel, DlgCtl::LblURL,
-                        DlgCtl::CheckBoxImi, DlgCtl::CheckBoxClock, DlgCtl::CheckBoxSecond,
-                        DlgCtl::CheckBoxPassWord, DlgCtl::EditPassWord})
+                        DlgCtl::CheckBoxImi, DlgCtl::CheckBoxClock, DlgCtl::CheckBoxPassWord,
+                        DlgCtl::EditPassWord})
       EXPECT_TRUE(d.Enabled(back)) << int(back);
+    EXPECT_EQ(d.form.BgmIndex(), 2) << "a cancelled browser keeps the selection";
     EXPECT_FALSE(d.Enabled(DlgCtl::BtnNameHenko));
     EXPECT_FALSE(d.Enabled(DlgCtl::BtnPassWord));
+    EXPECT_EQ(d.Enabled(DlgCtl::CheckBoxSecond), c.second_enabled);
+    EXPECT_EQ(d.Checked(DlgCtl::CheckBoxSecond), c.second_checked);
     EXPECT_FALSE(d.Visible(DlgCtl::LblKakunin));
     EXPECT_EQ(d.form.ChosenMusicFolda(), c.chosen);
     EXPECT_EQ(d.form.State(DlgCtl::LblMusicFolda).caption, c.chosen);
@@ -377,6 +406,77 @@ TEST(SettingsDialog, PasswordBoxShowsTheRowAndStarsTheField) {
   EXPECT_EQ(d.form.PassWordText(), u"*****");
   EXPECT_FALSE(d.Enabled(DlgCtl::BtnPassWord));
   d.Type(u"kumo8");
+  EXPECT_TRUE(d.Enabled(DlgCtl::BtnPassWord));
+}
+
+TEST(SettingsDialog, StoredStarsGiveWayToTheFirstKey) {
+  struct Case {
+    const char* name;
+    const char* ini;
+    std::function<void(Dialog&)> act;
+    bool stars;                // the field holds a stored password's stars
+    std::u16string label;      // the password label's caption
+  };
+  const std::u16string kLabel = u"パスワード\r(半角英数文字)";
+  const auto nothing = [](Dialog&) {};
+  const Case cases[] = {
+      {"stored password", "[PassWord]\nUse=1\nChrCount=6\n", nothing, true, kLabel},
+      {"stored, first key typed", "[PassWord]\nUse=1\nChrCount=6\n", [](Dialog& d) { d.Type(u"k"); }, false, kLabel},
+      {"nothing stored", nullptr, [](Dialog& d) { d.form.ClickCheckBox(DlgCtl::CheckBoxPassWord); }, false, kLabel},
+      {"registered", nullptr,
+       [](Dialog& d) {
+         d.form.ClickCheckBox(DlgCtl::CheckBoxPassWord);
+         d.Type(u"kumo7");
+         d.form.ClickButton(DlgCtl::BtnPassWord);
+       },
+       true, u"登録しました"},
+      {"registered, box unticked and ticked", nullptr,
+       [](Dialog& d) {
+         d.form.ClickCheckBox(DlgCtl::CheckBoxPassWord);
+         d.Type(u"kumo7");
+         d.form.ClickButton(DlgCtl::BtnPassWord);
+         d.form.ClickCheckBox(DlgCtl::CheckBoxPassWord);
+         d.form.ClickCheckBox(DlgCtl::CheckBoxPassWord);
+       },
+       true, u"登録しました"},
+      {"registered, then typed in again", nullptr,
+       [](Dialog& d) {
+         d.form.ClickCheckBox(DlgCtl::CheckBoxPassWord);
+         d.Type(u"kumo7");
+         d.form.ClickButton(DlgCtl::BtnPassWord);
+         d.Type(u"x");
+       },
+       false, kLabel},
+      {"refused registration says nothing", nullptr,
+       [](Dialog& d) {
+         d.form.ClickCheckBox(DlgCtl::CheckBoxPassWord);
+         d.Type(u"kumo7");
+         d.host.refuse_from = 0;
+         d.form.ClickButton(DlgCtl::BtnPassWord);
+       },
+       false, kLabel},
+      {"typed, unticked and ticked: stars of typed text", nullptr,
+       [](Dialog& d) {
+         d.form.ClickCheckBox(DlgCtl::CheckBoxPassWord);
+         d.Type(u"kumo7");
+         d.form.ClickCheckBox(DlgCtl::CheckBoxPassWord);
+         d.form.ClickCheckBox(DlgCtl::CheckBoxPassWord);
+       },
+       true, kLabel},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Dialog d(c.ini);
+    c.act(d);
+    EXPECT_EQ(d.form.PassWordFieldHoldsStars(), c.stars);
+    EXPECT_EQ(d.form.State(DlgCtl::LblPassWord).caption, c.label);
+    if (c.stars) {
+      EXPECT_FALSE(d.Enabled(DlgCtl::BtnPassWord));
+    }
+  }
+  // Typed after the stars replaced them, a valid password can be registered at once.
+  Dialog d("[PassWord]\nUse=1\nChrCount=6\n");
+  d.Type(u"n");
   EXPECT_TRUE(d.Enabled(DlgCtl::BtnPassWord));
 }
 
@@ -451,6 +551,12 @@ TEST(SettingsDialog, OkWritesEveryKey) {
          d.form.ClickButton(DlgCtl::BtnPassWord);
        },
        {{"PassWord/Use", "1"}, {"PassWord/ChrCount", "3"}}},
+      {"box ticked over a count below 0", "[PassWord]\nUse=1\nChrCount=-2\n",
+       [](Dialog& d) { d.form.ClickCheckBox(DlgCtl::CheckBoxPassWord); },
+       {{"PassWord/Use", "0"}, {"PassWord/ChrCount", "-2"}}},
+      {"box ticked over a count that is no number", "[PassWord]\nUse=1\nChrCount=x\n",
+       [](Dialog& d) { d.form.ClickCheckBox(DlgCtl::CheckBoxPassWord); },
+       {{"PassWord/Use", "0"}}},
       {"stored password kept in use", "[PassWord]\nUse=1\nChrCount=6\nSalt=s\nHash=h\n", nothing,
        {{"PassWord/Use", "1"}, {"PassWord/Salt", "s"}}},
       {"font and music file", nullptr,
@@ -508,6 +614,70 @@ TEST(SettingsDialog, RefusedWriteShowsTheErrorAndKeepsTheDialogOpen) {
   EXPECT_EQ(d.host.log.back(), "error " + U8(kIni) + " に書き込めません");
   EXPECT_TRUE(d.Enabled(DlgCtl::BtnPassWord));
   EXPECT_FALSE(d.host.file);
+}
+
+// A music path that code page 932 cannot hold is written so that the show plays it: the file
+// becomes UTF-8, whichever of OK and 登録 writes first, and nothing else is lost.
+TEST(SettingsDialog, PathsOutsideCodePage932SurviveOkAndRegister) {
+  const std::u16string kSong = u"C:\\Musique\\Café 😀.mp3";
+  const auto choose_song = [&](Dialog& d) {
+    d.host.file_answers = {kSong};
+    d.form.ClickBgmItem(1);
+  };
+  const auto register_password = [](Dialog& d) {
+    if (!d.Checked(DlgCtl::CheckBoxPassWord)) d.form.ClickCheckBox(DlgCtl::CheckBoxPassWord);
+    d.Type(u"kumo7");
+    d.form.ClickButton(DlgCtl::BtnPassWord);
+  };
+  struct Case {
+    const char* name;
+    bool register_first;
+  };
+  for (const Case& c : {Case{"OK, then 登録 in the dialog opened again", false}, Case{"登録, then OK", true}}) {
+    SCOPED_TRACE(c.name);
+    Dialog d("; 手で書いた行\n[Font]\nName=ＭＳ 明朝\n[Clock]\nVisible=1\n");
+    if (c.register_first) register_password(d);
+    choose_song(d);
+    d.form.ClickButton(DlgCtl::BtnOK);
+    ASSERT_TRUE(d.form.Closed());
+    ProfileText stored = *d.host.file;
+    if (!c.register_first) {
+      Dialog again(stored);
+      EXPECT_EQ(again.form.ChosenMusicName(), kSong);
+      register_password(again);
+      again.form.ClickButton(DlgCtl::BtnOK);
+      stored = *again.host.file;
+    }
+    const std::string bytes = stored.Bytes();
+    EXPECT_EQ(bytes.substr(0, 3), "\xEF\xBB\xBF");
+    EXPECT_NE(bytes.find(Utf16ToUtf8(u"; 手で書いた行\n")), std::string::npos);
+    const std::vector<uint8_t> file(bytes.begin(), bytes.end());
+    const ShowDeferredSettings deferred = ReadShowDeferredSettings(file);
+    EXPECT_EQ(deferred.BgmSettei, 1);
+    EXPECT_EQ(deferred.MusicName, kSong);
+    const ShowStartSettings start = ReadShowStartSettings(file);
+    EXPECT_EQ(start.FontName, u"ＭＳ 明朝");
+    EXPECT_TRUE(start.ClockVisible);
+    EXPECT_TRUE(VerifyPassWord(start.PassWordEntry, "kumo7"));
+  }
+}
+
+// A settei.ini held by another program: the dialog says so and closes instead of opening on
+// defaults that OK would write over every stored setting.
+TEST(SettingsDialog, AnUnreadableFileIsSaidAndNothingIsWritten) {
+  FakeHost host;
+  host.unreadable = true;
+  TKumoyomiSaverSetteiForm form(host);
+  host.form = &form;
+  form.FormShow();
+  EXPECT_TRUE(form.Closed());
+  EXPECT_EQ(host.log, (std::vector<std::string>{
+                          "error 設定ファイル " + U8(kIni) +
+                              " を読めません。\rほかのプログラムが使っている可能性があります。\r"
+                              "設定は変更していません。しばらくしてから、もう一度開いてください。",
+                          "close"}));
+  EXPECT_EQ(host.writes, 0);
+  EXPECT_FALSE(host.file);
 }
 
 TEST(SettingsDialog, ShellOpensTheIdiomFileAndTheHelp) {

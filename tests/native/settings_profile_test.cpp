@@ -2,7 +2,13 @@
 // on code page 932 bytes, and the file replacement.
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <climits>
+#include <cstring>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -11,6 +17,7 @@
 #include "base/text.h"
 #include "saver/settings/ini_file.h"
 #include "saver/settings/profile_text.h"
+#include "saver/settings/show_settings.h"
 
 namespace kumoyomi {
 namespace {
@@ -212,6 +219,94 @@ TEST(ProfileText, ReadsAndWritesEachFileInItsOwnEncoding) {
   EXPECT_EQ(odd.Bytes(), "\xFF\xFE" + EncodeText(u"[a]\r\nk=v\r\n", TextEncoding::kUtf16Le) + "\x41");
 }
 
+// A path outside code page 932 written as "?" would be lost: the whole file turns into UTF-8
+// with a mark, once, every other line the same text as before.
+TEST(ProfileText, AValueOutsideCodePage932TurnsTheFileIntoUtf8) {
+  const std::u16string before =
+      u"; 設定\r\n[Font]\r\nName=ＭＳ Ｐ明朝\r\n[BGM]\r\nSettei=1\r\nMusicName=C:\\曲\\a.mid\r\n\r\n[Clock]\nVisible=0";
+  struct Case {
+    const char* name;
+    std::u16string value;
+    bool converted;
+  };
+  const Case cases[] = {
+      {"accented Latin", u"C:\\Musique\\Café Müller.mp3", true},
+      {"an emoji", u"D:\\曲\\😀.mid", true},
+      {"an ideograph outside JIS", u"D:\\𠮷野家\\a.mid", true},
+      {"Korean", u"D:\\노래.mid", true},
+      {"Japanese only", u"D:\\音楽\\ｶﾗｵｹ.mid", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProfileText ini(Utf16ToSjis(before));
+    ASSERT_EQ(ini.encoding(), TextEncoding::kCp932);
+    ini.WriteString(u"BGM", u"MusicName", c.value);
+    std::u16string after = before;
+    after.replace(after.find(u"C:\\曲\\a.mid"), 10, c.value);
+    const std::string bytes = ini.Bytes();
+    EXPECT_EQ(bytes, c.converted ? "\xEF\xBB\xBF" + Utf16ToUtf8(after) : Utf16ToSjis(after));
+    // The show's reader takes the path as written.
+    const std::vector<uint8_t> file(bytes.begin(), bytes.end());
+    EXPECT_EQ(ReadShowDeferredSettings(file).MusicName, c.value);
+    // Later writes stay in the new encoding and change only their own line.
+    ProfileText again(bytes);
+    again.WriteInteger(u"BGM", u"Settei", 2);
+    after.replace(after.find(u"Settei=1"), 8, u"Settei=2");
+    EXPECT_EQ(again.Bytes(), c.converted ? "\xEF\xBB\xBF" + Utf16ToUtf8(after) : Utf16ToSjis(after));
+  }
+  // A new file that must hold such a value starts as UTF-8; files in UTF-8 or UTF-16 hold it
+  // as they are.
+  ProfileText fresh;
+  fresh.WriteString(u"BGM", u"MusicFolda", u"E:\\Café");
+  EXPECT_EQ(fresh.Bytes(), "\xEF\xBB\xBF[BGM]\r\nMusicFolda=E:\\Caf\xC3\xA9\r\n");
+  for (TextEncoding encoding : {TextEncoding::kUtf8, TextEncoding::kUtf16Le}) {
+    const std::string mark = encoding == TextEncoding::kUtf16Le ? "\xFF\xFE" : "";
+    ProfileText ini(mark + EncodeText(u"[Font]\r\nName=明朝\r\n", encoding));
+    ini.WriteString(u"Font", u"Name", u"Café");
+    EXPECT_EQ(ini.Bytes(), mark + EncodeText(u"[Font]\r\nName=Café\r\n", encoding));
+  }
+}
+
+// Removed lines and runs of blank lines and comments are kept as the file had them when keys
+// come and go around them.
+TEST(ProfileText, KeysComeAndGoAroundBlankLinesAndComments) {
+  struct Case {
+    const char* name;
+    std::string before;
+    std::function<void(ProfileText&)> edit;
+    std::string after;
+  };
+  const Case cases[] = {
+      {"after a comment, before blank lines",
+       "[A]\r\nk=1\r\n; note\r\n\r\n \r\n[B]\r\n",
+       [](ProfileText& t) { t.WriteString(u"A", u"x", u"2"); },
+       "[A]\r\nk=1\r\n; note\r\nx=2\r\n\r\n \r\n[B]\r\n"},
+      {"in place of a removed last key",
+       "[A]\r\nk=1\r\nj=2\r\n\r\n[B]\r\n",
+       [](ProfileText& t) { t.DeleteKey(u"A", u"j"); t.WriteString(u"A", u"x", u"3"); },
+       "[A]\r\nk=1\r\nx=3\r\n\r\n[B]\r\n"},
+      {"after the removed last line of the file",
+       "[A]\r\nk=1\r\nj=2",
+       [](ProfileText& t) { t.DeleteKey(u"A", u"j"); t.WriteString(u"A", u"x", u"3"); },
+       "[A]\r\nk=1\r\nx=3\r\n"},
+      {"every legacy key at once, repeated names too",
+       "[PassWord]\r\n0=1\r\nUse=1\r\n1=2\r\n0=3\r\n[X]\r\n0=4\r\n",
+       [](ProfileText& t) { t.DeleteKeysIf(u"PassWord", [](std::u16string_view n) { return n == u"0" || n == u"1"; }); },
+       "[PassWord]\r\nUse=1\r\n[X]\r\n0=4\r\n"},
+      {"a section between blank lines of millions",
+       "[A]\n" + std::string(1000000, '\n') + "[B]\nk=1\n" + std::string(1000000, '\n'),
+       [](ProfileText& t) { t.WriteString(u"A", u"x", u"1"); t.WriteString(u"B", u"k", u"2"); },
+       "[A]\nx=1\r\n" + std::string(1000000, '\n') + "[B]\nk=2\n" + std::string(1000000, '\n')},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProfileText ini(c.before);
+    c.edit(ini);
+    EXPECT_EQ(ini.Bytes(), c.after);
+    EXPECT_EQ(ProfileText(c.after).Bytes(), c.after);
+  }
+}
+
 TEST(ProfileText, ACarriageReturnAloneEndsALine) {
   ProfileText ini("[A]\rk=1\r[B]\rj=2");
   EXPECT_EQ(ini.Value(u"A", u"k"), u"1");
@@ -263,7 +358,7 @@ TEST_F(IniFileTest, WritesCreateTheFileAndTakeEffectAtOnce) {
   IniFile writer(path), reader(path);
   writer.DeleteKey(u"Font", u"Name");  // changes nothing, so makes no file
   EXPECT_FALSE(reader.Exists());
-  EXPECT_EQ(ReadSettingsFileBytes(path), std::nullopt);
+  EXPECT_EQ(ReadSettingsFileBytes(path).status, FileReadStatus::kMissing);
   EXPECT_EQ(reader.Read().Bytes(), "");
 
   writer.WriteString(u"Font", u"Name", u"ＭＳ Ｐゴシック");
@@ -272,9 +367,9 @@ TEST_F(IniFileTest, WritesCreateTheFileAndTakeEffectAtOnce) {
   writer.WriteInteger(u"BGM", u"Settei", 2);
   writer.DeleteKey(u"Font", u"Name");
   EXPECT_EQ(FileBytes(path), "[Font]\r\n[BGM]\r\nSettei=2\r\n");
-  const auto bytes = ReadSettingsFileBytes(path);
-  ASSERT_TRUE(bytes);
-  EXPECT_EQ(std::string(bytes->begin(), bytes->end()), FileBytes(path));
+  const FileRead read = ReadSettingsFileBytes(path);
+  ASSERT_EQ(read.status, FileReadStatus::kRead);
+  EXPECT_EQ(std::string(read.bytes.begin(), read.bytes.end()), FileBytes(path));
   EXPECT_EQ(Names(), std::vector<std::string>{"settei.ini"});  // no temporary file left
 }
 
@@ -305,7 +400,35 @@ TEST_F(IniFileTest, ARefusedWriteRaisesTheErrorWithTheFullPath) {
   fs::create_directories(dir_ / "settei.ini");
   EXPECT_THROW(IniFile(dir_ / "settei.ini").WriteBool(u"Clock", u"Visible", true), IniWriteError);
   EXPECT_TRUE(fs::is_directory(dir_ / "settei.ini"));
-  EXPECT_EQ(ReadSettingsFileBytes(dir_ / "settei.ini"), std::nullopt);
+  EXPECT_EQ(ReadSettingsFileBytes(dir_ / "settei.ini").status, FileReadStatus::kMissing);
+}
+
+// A file that exists but cannot be read is not a missing one (nor an empty one): readers must
+// not take the defaults for it, and a write must not replace what it could not read.
+TEST_F(IniFileTest, TheReadTellsAMissingFileFromAnUnreadableOne) {
+  const fs::path file = dir_ / "settei.ini", folder = dir_ / "folder.ini", socket_file = dir_ / "socket.ini";
+  { std::ofstream(file, std::ios::binary) << "[Clock]\r\nVisible=0\r\n"; }
+  fs::create_directories(folder);
+  // A socket exists but does not open as a file, for root too (as a held file on Windows).
+  const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(fd, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, socket_file.c_str(), sizeof address.sun_path - 1);
+  ASSERT_EQ(bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+
+  EXPECT_EQ(ReadSettingsFileBytes(file).status, FileReadStatus::kRead);
+  EXPECT_EQ(ReadSettingsFileBytes(dir_ / "missing.ini").status, FileReadStatus::kMissing);
+  EXPECT_EQ(ReadSettingsFileBytes(folder).status, FileReadStatus::kMissing);
+  EXPECT_EQ(ReadSettingsFileBytes(socket_file).status, FileReadStatus::kUnreadable);
+  EXPECT_TRUE(ReadSettingsFileBytes(socket_file).bytes.empty());
+
+  EXPECT_TRUE(IniFile(socket_file).Exists());
+  EXPECT_EQ(IniFile(socket_file).Load(), std::nullopt);
+  EXPECT_EQ(IniFile(dir_ / "missing.ini").Load()->Bytes(), "");
+  EXPECT_THROW(IniFile(socket_file).WriteBool(u"Clock", u"Visible", true), IniWriteError);
+  EXPECT_TRUE(fs::is_socket(socket_file));
+  close(fd);
 }
 
 TEST_F(IniFileTest, AFailedEditLeavesTheFileAsItWas) {

@@ -208,6 +208,19 @@ TEST_F(StartupTest, SettingsAtStart) {
   }
 }
 
+TEST_F(StartupTest, UnreadableSettingsAreNotTakenForAnEmptyFile) {
+  // An empty file would show the clock (its key is missing); a file held by another program is
+  // gone by as a missing one, with one line in the log.
+  host.PutFile(kSettingsFile, {});
+  host.MakeUnreadable(kSettingsFile);
+  KumoyomiShowImpl& s = Create();
+  EXPECT_FALSE(s.ClockVisible);
+  EXPECT_FALSE(s.SecondHandVisible);
+  EXPECT_EQ(s.PassWordEntry.Form, PassWordForm::kNone);
+  EXPECT_EQ(graphics.log_lines, std::vector<std::string>{UnreadableSettingsLogLine(kSettingsFile)});
+  EXPECT_NE(graphics.log_lines[0].find("settei.ini を読めません"), std::string::npos);
+}
+
 TEST_F(StartupTest, FirstGameIsDealtAndItsMessagesWritten) {
   KumoyomiShowImpl& s = Create();
   ASSERT_EQ(trace.lines.size(), 2u);

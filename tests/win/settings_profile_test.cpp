@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <random>
+#include <thread>
 
 #include "base/text.h"
 #include "saver/settings/ini_file.h"
@@ -128,7 +129,9 @@ TEST_F(ProfileDifferentialTest, WeReadWhatTheSystemWrites) {
   EXPECT_FALSE(ini.KeyExists(u"Clock", u"SecondVisible"));
   EXPECT_TRUE(ini.ReadBool(u"Clock", u"SecondVisible", true));
 
-  const auto file = ReadSettingsFileBytes(path_);
+  const FileRead read = ReadSettingsFileBytes(path_);
+  ASSERT_EQ(read.status, FileReadStatus::kRead);
+  const std::optional<std::vector<uint8_t>> file = read.bytes;
   const ShowStartSettings start = ReadShowStartSettings(file);
   EXPECT_FALSE(start.ClockVisible);
   EXPECT_EQ(start.FontName, kFont);
@@ -208,6 +211,34 @@ TEST_F(ProfileDifferentialTest, ARefusedWriteNamesTheFile) {
   EXPECT_EQ(SysInt(u"Clock", u"Visible", 5), we_write ? 0 : 1);
   if (system_writes) std::printf("note: this system writes read-only files\n");
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
+}
+
+// settei.ini held open without sharing by another program (a backup tool, a virus scan): a
+// reader waits for it, and one that still cannot read it is told so, never handed an empty file.
+TEST_F(ProfileDifferentialTest, AHeldFileIsWaitedForAndNeverTakenForAnEmptyOne) {
+  const std::string text = "[PassWord]\r\nUse=1\r\nChrCount=3\r\n[Clock]\r\nVisible=0\r\n";
+  { std::ofstream(path_, std::ios::binary) << text; }
+  HANDLE held = CreateFileW(path_.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  const ULONGLONG start = GetTickCount64();
+  const FileRead refused = ReadWholeFile(path_, 300);
+  EXPECT_EQ(refused.status, FileReadStatus::kUnreadable);
+  EXPECT_TRUE(refused.bytes.empty());
+  EXPECT_GE(GetTickCount64() - start, 250u) << "it waited before giving up";
+  EXPECT_EQ(ReadWholeFile(dir_ / L"none.ini", 300).status, FileReadStatus::kMissing);
+  EXPECT_EQ(IniFile(path_).Load(), std::nullopt);
+  EXPECT_THROW(IniFile(path_).WriteBool(u"Clock", u"Visible", true), IniWriteError);
+
+  // Let go within the wait: the read gets the file.
+  std::thread release([held] {
+    Sleep(500);
+    CloseHandle(held);
+  });
+  const FileRead read = ReadSettingsFileBytes(path_);
+  release.join();
+  ASSERT_EQ(read.status, FileReadStatus::kRead);
+  EXPECT_EQ(std::string(read.bytes.begin(), read.bytes.end()), text) << "nothing was written meanwhile";
 }
 
 TEST(SettingsDirOnWindows, FromTheWindowsDirectory) {

@@ -76,13 +76,21 @@ std::string ShowValue(const SettingKey& key, bool file, const ShowStartSettings&
   return kNone;
 }
 
-std::optional<std::vector<uint8_t>> ReadBytes(const std::string& path) {
+FileRead ReadBytes(const std::string& path) {
   return ReadSettingsFileBytes(std::filesystem::path(Utf8ToUtf16(path)));
 }
 
-ProfileText Parse(const std::optional<std::vector<uint8_t>>& bytes) {
-  if (!bytes) return ProfileText();
-  return ProfileText(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+ProfileText Parse(const FileRead& read) {
+  return ProfileText(std::string_view(reinterpret_cast<const char*>(read.bytes.data()), read.bytes.size()));
+}
+
+const char* StatusName(FileReadStatus status) {
+  switch (status) {
+    case FileReadStatus::kRead: return "present";
+    case FileReadStatus::kUnreadable: return "unreadable";
+    case FileReadStatus::kMissing: break;
+  }
+  return "missing";
 }
 
 }  // namespace
@@ -92,14 +100,15 @@ int SettingsCommand(const Args& args) {
     std::fputs("usage: kumoyomi settings [FILE]\n", stderr);
     return 2;
   }
-  const std::optional<std::vector<uint8_t>> bytes =
-      args.empty() ? std::nullopt : ReadBytes(args[0]);
-  const bool file = bytes.has_value();
-  const ProfileText ini = Parse(bytes);
-  const ShowStartSettings start = ReadShowStartSettings(bytes);
-  const ShowDeferredSettings deferred = ReadShowDeferredSettings(bytes);
+  const FileRead read = args.empty() ? FileRead{} : ReadBytes(args[0]);
+  // A file that cannot be read is shown as the show takes it: as a missing one.
+  const bool file = read.status == FileReadStatus::kRead;
+  // One parse serves every reader.
+  const ProfileText ini = Parse(read);
+  const ShowStartSettings start = ReadShowStartSettings(file ? &ini : nullptr);
+  const ShowDeferredSettings deferred = ReadShowDeferredSettings(file ? &ini : nullptr);
 
-  std::printf("file\t%s\t%s\n", args.empty() ? kNone : args[0].c_str(), file ? "present" : "missing");
+  std::printf("file\t%s\t%s\n", args.empty() ? kNone : args[0].c_str(), StatusName(read.status));
   for (const SettingKey* key : kAllSettingKeys) {
     if (key == &kPassWordSalt || key == &kPassWordHash) continue;  // never shown
     const std::optional<std::u16string> stored = ini.Value(key->section, key->name);

@@ -20,7 +20,7 @@ constexpr char kHelp[] =
     "                                     exit 1 when FILE cannot be read\n"
     "  settings [FILE]                    every key of settei.ini as each reader sees it (without\n"
     "                                     FILE: as they see no file), tab-separated UTF-8 lines:\n"
-    "                                     'file PATH present|missing', then per key\n"
+    "                                     'file PATH present|missing|unreadable', then per key\n"
     "                                     'SECTION KEY TYPE STORED DIALOG SHOW' (STORED the text in\n"
     "                                     the file, DIALOG what the dialog opens with, SHOW what the\n"
     "                                     show goes by; '-' none or not read; strings in quotes),\n"

@@ -15,6 +15,7 @@
 #include <shlobj.h>
 
 #include <cstdio>
+#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -79,7 +80,7 @@ HWND FindOwnedDialog(const std::wstring& title, const wchar_t* child_class = nul
     const std::wstring* title;
     const wchar_t* child_class;
     HWND found;
-  } s{FindForm(), &title, child_class, nullptr};
+  } s{FindWindowW(L"TKumoyomiSaverSetteiForm", nullptr), &title, child_class, nullptr};  // shown or not
   if (!s.form) return nullptr;
   EnumWindows(
       [](HWND h, LPARAM lp) -> BOOL {
@@ -266,6 +267,19 @@ int FontDialog(const std::wstring& answer) {
   return WaitGone(dlg) ? 0 : 1;
 }
 
+// Holds a file open without sharing, as a backup tool or a virus scan may, for ms
+// milliseconds; creates the file marker once it holds it.
+int Hold(const std::wstring& path, const std::wstring& ms, const std::wstring& marker) {
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return 1;
+  HANDLE mark = CreateFileW(marker.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (mark != INVALID_HANDLE_VALUE) CloseHandle(mark);
+  Sleep(static_cast<DWORD>(std::wcstoul(ms.c_str(), nullptr, 10)));
+  CloseHandle(file);
+  return 0;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -278,10 +292,11 @@ int wmain(int argc, wchar_t** argv) {
   if (cmd == L"browse" && argc == 3) return Browse(arg);
   if (cmd == L"message") return Message();
   if (cmd == L"font-dialog" && argc == 3) return FontDialog(arg);
+  if (cmd == L"hold" && argc == 5) return Hold(arg, argv[3], argv[4]);
   if (cmd == L"gone") {
     HWND form = FindForm();
     return !form || WaitGone(form) ? 0 : 1;
   }
-  std::fputs("usage: e2e_dialog state|click NAME|type TEXT|open-file PATH|browse PATH|message|font-dialog ok|-|gone\n", stderr);
+  std::fputs("usage: e2e_dialog state|click NAME|type TEXT|open-file PATH|browse PATH|message|font-dialog ok|-|gone|hold PATH MS MARKER\n", stderr);
   return 2;
 }

@@ -1,11 +1,50 @@
-// Reading settei.ini at the show's start: a legacy exit password of many characters must not
-// hold the start (each key used to be searched for in the whole file).
+// Reading settei.ini as the show and the dialog do. A damaged file must cost time and memory in
+// proportion to its size: 3 MB of empty lines and 100,000 keys are read in well under 0.2 s,
+// and the memory held while reading stays under 10 times the file's size (counter
+// peak_per_file_byte: the largest number of bytes allocated at once, over the file's size).
 #include <benchmark/benchmark.h>
 
+#include <atomic>
+#include <cstdlib>
+#include <new>
 #include <string>
+#include <vector>
 
 #include "saver/settings/password.h"
 #include "saver/settings/profile_text.h"
+#include "saver/settings/setting_keys.h"
+#include "saver/settings/show_settings.h"
+
+namespace {
+
+// Every allocation of the program is counted: live bytes and their peak.
+std::atomic<size_t> g_live{0}, g_peak{0};
+
+void Count(size_t n) {
+  const size_t live = g_live.fetch_add(n) + n;
+  size_t peak = g_peak.load();
+  while (live > peak && !g_peak.compare_exchange_weak(peak, live)) {
+  }
+}
+
+}  // namespace
+
+void* operator new(size_t n) {
+  void* p = std::malloc(n + sizeof(std::max_align_t));
+  if (!p) throw std::bad_alloc();
+  *static_cast<size_t*>(p) = n;
+  Count(n);
+  return static_cast<char*>(p) + sizeof(std::max_align_t);
+}
+// The block came from malloc in operator new above.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void operator delete(void* p) noexcept {
+  if (!p) return;
+  char* base = static_cast<char*>(p) - sizeof(std::max_align_t);
+  g_live.fetch_sub(*reinterpret_cast<size_t*>(base));
+  std::free(base);
+}
+void operator delete(void* p, size_t) noexcept { operator delete(p); }
 
 namespace kumoyomi {
 namespace {
@@ -16,18 +55,52 @@ std::string LegacyFile(int chars) {
   return s;
 }
 
+// A damaged file: a few settings, then millions of empty lines.
+std::string EmptyLinesFile(size_t bytes) {
+  std::string s = "[Clock]\r\nVisible=1\r\n[BGM]\r\nSettei=1\r\nMusicName=C:\\m\\a.mid\r\n";
+  s.append(bytes - s.size(), '\n');
+  return s;
+}
+
+// Everything that a reader of one kind takes from the file, each from one parse.
+void ReadAsTheShowAndTheDialog(const std::vector<uint8_t>& file) {
+  benchmark::DoNotOptimize(ReadShowStartSettings(file));
+  benchmark::DoNotOptimize(ReadShowDeferredSettings(file));
+  const ProfileText ini(std::string_view(reinterpret_cast<const char*>(file.data()), file.size()));
+  for (const SettingKey* key : kAllSettingKeys)
+    benchmark::DoNotOptimize(ReadString(ini, *key, SettingReader::kDialog));
+}
+
+void Measure(benchmark::State& state, const std::string& text) {
+  const std::vector<uint8_t> file(text.begin(), text.end());
+  size_t peak = 0;
+  for (auto _ : state) {
+    const size_t before = g_live.load();
+    g_peak.store(before);
+    ReadAsTheShowAndTheDialog(file);
+    peak = std::max(peak, g_peak.load() - before);
+  }
+  state.counters["file_bytes"] = static_cast<double>(file.size());
+  state.counters["peak_bytes"] = static_cast<double>(peak);
+  state.counters["peak_per_file_byte"] = static_cast<double>(peak) / static_cast<double>(file.size());
+}
+
+void BM_ReadEmptyLines(benchmark::State& state) {
+  Measure(state, EmptyLinesFile(static_cast<size_t>(state.range(0))));
+}
+BENCHMARK(BM_ReadEmptyLines)->Arg(3'000'000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_ReadLegacyKeys(benchmark::State& state) {
+  Measure(state, LegacyFile(static_cast<int>(state.range(0))));
+}
+BENCHMARK(BM_ReadLegacyKeys)->Arg(100'000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 void BM_LoadLegacyPassWord(benchmark::State& state) {
   const ProfileText ini(LegacyFile(static_cast<int>(state.range(0))));
   for (auto _ : state) benchmark::DoNotOptimize(LoadPassWord(ini));
   state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_LoadLegacyPassWord)->Arg(1000)->Arg(20000)->Unit(benchmark::kMillisecond)->Complexity();
-
-void BM_ParseSettingsFile(benchmark::State& state) {
-  const std::string bytes = LegacyFile(static_cast<int>(state.range(0)));
-  for (auto _ : state) benchmark::DoNotOptimize(ProfileText(bytes));
-}
-BENCHMARK(BM_ParseSettingsFile)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace kumoyomi
