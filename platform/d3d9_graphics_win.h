@@ -1,6 +1,8 @@
 #pragma once
 // Graphics on Direct3D 9: one device on the show window, managed textures uploaded from the
-// CPU-side pictures when they change, sprites batched per texture in queue order.
+// CPU-side pictures when they change, sprites batched per texture in queue order. The device
+// is full screen at width x height where the adapter offers that mode and the switch works;
+// otherwise windowed, its frames scaled into the window's centred 4:3 rectangle.
 #include <windows.h>
 #include <d3d9.h>
 
@@ -16,8 +18,9 @@ namespace kumoyomi {
 struct D3D9Options {
   int width = 640;
   int height = 480;
-  bool windowed = false;     // the show is full screen; tests may draw into a window
-  std::wstring log_path;     // empty: "DGCarad_DebugLog.txt" beside the program
+  bool windowed = false;     // the window path at once, without trying full screen (tests)
+  // The graphics log: the first of these files that can be written. Empty: beside the program.
+  std::vector<std::wstring> log_paths;
 };
 
 class D3D9Graphics final : public Graphics {
@@ -40,6 +43,9 @@ class D3D9Graphics final : public Graphics {
   void RenderScene() override;
   void EndScene() override;
   void Present() override;
+  DisplayPath Path() const override { return path_; }
+  PixelRect PictureRect() const override { return picture_; }
+  void DisplayChanged(int width, int height) override;
   void Log(const std::string& line_utf8) override;
   [[noreturn]] void Fatal(const std::string& line_utf8) override;
 
@@ -65,11 +71,18 @@ class D3D9Graphics final : public Graphics {
     float u, v;
   };
 
+  class Opener;
+  // Creates the device; empty on success, else the failing call's log line.
+  std::string CreateDevice(bool windowed);
   void Check(HRESULT hr, const char* call);
   IDirect3DTexture9* Upload(const Texture& texture);
   void SetRenderStates();
 
   D3D9Options options_;
+  HWND window_;
+  DisplayPath path_ = DisplayPath::kFullScreen;
+  PixelRect picture_;
+  D3DPRESENT_PARAMETERS present_{};  // for Reset
   IDirect3D9* d3d_ = nullptr;
   IDirect3DDevice9* device_ = nullptr;
   D3DFORMAT texture_format_ = D3DFMT_A8R8G8B8;

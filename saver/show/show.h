@@ -27,6 +27,8 @@ namespace kumoyomi {
 //   frame <n>          (only with trace_frames; n counts frames from 0)
 //   music <path>       a piece of background music starts (or starts again)
 //   music-error <path> a piece cannot be opened (the reason goes to the graphics log)
+//   display full-screen 640x480 | display window <W>x<H> picture <w>x<h> at <x>,<y>
+//                      (written by the show window before the show starts: the display path)
 // Texts and paths are UTF-8; <n> is the idiom's catalogue number.
 class ShowTrace {
  public:

@@ -16,7 +16,9 @@
 #include "platform/mci_midi_player_win.h"
 #include "platform/pausable_clock.h"
 #include "platform/vbmp3_player_win.h"
+#include "platform/graphics_log_win.h"
 #include "platform/win_host_win.h"
+#include "saver/settings/show_settings.h"
 #include "saver/show/show_impl.h"
 
 namespace kumoyomi {
@@ -170,6 +172,7 @@ struct ShowForm::State {
   HWND owner = nullptr;
   HWND hwnd = nullptr;
   KumoyomiShow* show = nullptr;
+  Graphics* graphics = nullptr;  // set once the device is made
   bool close_pending = false;
   bool destroyed = false;
   FramePacing pacing = FramePacing::kWait;
@@ -269,6 +272,37 @@ struct ShowForm::State {
     }
   }
 
+  // The window path: the show window follows the primary monitor, the frames its new
+  // centred rectangle. In full screen the device owns the window and the mode.
+  void FollowPrimaryMonitor() {
+    if (!graphics || graphics->Path() != DisplayPath::kWindow) return;
+    const int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
+    SetWindowPos(hwnd, HWND_TOPMOST, 0, 0, w, h, SWP_NOACTIVATE);
+    RECT client{};
+    GetClientRect(hwnd, &client);
+    graphics->DisplayChanged(client.right, client.bottom);
+    InvalidateRect(hwnd, nullptr, TRUE);
+  }
+
+  // Black where the frames do not go: everything before the device exists, the bars beside
+  // the picture in the window path, nothing in full screen.
+  void PaintBars(HDC dc) {
+    if (graphics && graphics->Path() == DisplayPath::kFullScreen) return;
+    RECT client{};
+    GetClientRect(hwnd, &client);
+    HRGN bars = CreateRectRgn(0, 0, client.right, client.bottom);
+    if (!bars) return;
+    if (graphics) {
+      const PixelRect p = graphics->PictureRect();
+      if (HRGN picture = CreateRectRgn(p.left, p.top, p.right, p.bottom)) {
+        CombineRgn(bars, bars, picture, RGN_DIFF);
+        DeleteObject(picture);
+      }
+    }
+    FillRgn(dc, bars, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    DeleteObject(bars);
+  }
+
   void RemoveCovers() {
     std::vector<HWND> old;
     old.swap(covers);
@@ -328,8 +362,9 @@ class ShowHost final : public Host {
     }
   }
   TimeOfDay LocalTimeOfDay() override { return system_.LocalTimeOfDay(); }
-  int ScreenWidth() override { return system_.ScreenWidth(); }
-  int ScreenHeight() override { return system_.ScreenHeight(); }
+  // The window path's screen is the 640x480 back buffer, whatever the monitor measures.
+  int ScreenWidth() override { return WindowPath() ? kPictureWidth : system_.ScreenWidth(); }
+  int ScreenHeight() override { return WindowPath() ? kPictureHeight : system_.ScreenHeight(); }
   void ShowCursor(bool show) override { system_.ShowCursor(show); }
   void TimeBeginPeriod() override { timeBeginPeriod(1); }
   void TimeEndPeriod() override { timeEndPeriod(1); }
@@ -347,6 +382,8 @@ class ShowHost final : public Host {
   std::vector<FolderEntry> ListFolder(const std::u16string& folder) override { return system_.ListFolder(folder); }
 
  private:
+  bool WindowPath() const { return form_.graphics && form_.graphics->Path() == DisplayPath::kWindow; }
+
   ShowForm::State& form_;
   Host& system_;
 };
@@ -376,6 +413,7 @@ LRESULT CALLBACK ShowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       if (self) self->RequestClose();
       return 0;
     case WM_ERASEBKGND:
+      if (self) self->PaintBars(reinterpret_cast<HDC>(wp));
       return 1;
     case WM_POWERBROADCAST:
       if (self && wp == PBT_POWERSETTINGCHANGE && lp) {
@@ -388,8 +426,12 @@ LRESULT CALLBACK ShowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       }
       return TRUE;
     case WM_DISPLAYCHANGE:
-      // Monitors came or went: cover the ones there are now.
-      if (self && !self->destroyed && self->covering) self->CoverOtherMonitors();
+      // The resolution changed or monitors came or went: follow the primary one, cover the
+      // ones there are now.
+      if (self && !self->destroyed && self->covering) {
+        self->FollowPrimaryMonitor();
+        self->CoverOtherMonitors();
+      }
       break;
     case WM_DESTROY:
       if (self && !self->destroyed) {
@@ -456,6 +498,8 @@ int ShowForm::Run(ShowServices services, Host& system) {
   if (!window.hwnd || window.destroyed) return 1;
   window.pacing = pacing;
   window.after_idle = &after_idle;
+  window.graphics = services.graphics;
+  InvalidateRect(window.hwnd, nullptr, TRUE);  // the bars, now that the picture has its place
   ShowHost host(window, system);
   services.host = &host;
   // After the device has taken the primary monitor, so that the rectangles are final.
@@ -476,6 +520,7 @@ int ShowForm::Run(ShowServices services, Host& system) {
   }
   window.RemoveCovers();
   window.after_idle = nullptr;
+  window.graphics = nullptr;
   return code;
 }
 
@@ -483,14 +528,25 @@ int RunShow(HINSTANCE instance, HWND app_window) {
   ShowForm window(instance, app_window);
   if (!window.hwnd()) return 1;
 
-  // The device switches the display to 640x480; every failure there ends the program.
-  D3D9Graphics graphics(window.hwnd());
   WinHost system;
+  // The installed saver's folder (the Windows folder) is not a user's to write: the log's
+  // lines go to the settings folder then.
+  const std::u16string settings = SettingsDirFromWindowsDir(system.WindowsDir());
+  D3D9Options options;
+  options.log_paths = {DefaultGraphicsLogPath(), std::wstring(settings.begin(), settings.end()) + L"\\" + kGraphicsLogName};
+  // The device switches the display to 640x480, or takes the window path; when neither
+  // works, the program ends.
+  D3D9Graphics graphics(window.hwnd(), options);
   DSoundChannels sound(window.hwnd(), [&system](const std::u16string& path) { return system.ReadFile(path); });
   // The MIDI device still open is closed when the player goes, after FormDestroy.
   MciMidiPlayer midi(window.hwnd());
   Vbmp3Player mp3(system.ExeDir() + u"VBMP3.dll");
   std::unique_ptr<FileTrace> trace = OpenTraceFromEnvironment();
+  if (trace) {
+    RECT client{};
+    GetClientRect(window.hwnd(), &client);
+    trace->Line("0 display " + DescribeDisplay(graphics.Path(), graphics.PictureRect(), client.right, client.bottom));
+  }
 
   ShowServices services;
   services.graphics = &graphics;

@@ -169,6 +169,57 @@ TEST_F(ShowFormTest, AChangeOfMonitorsWhileTheShowRunsCoversTheMonitorsThereAreN
   EXPECT_TRUE(window.cover_windows().empty()) << "covers outlived the show";
 }
 
+// A resolution change: in the window path the show window takes the primary monitor's new
+// size and the frames its centred 4:3 rectangle, and the show (laid out on its 640x480 back
+// buffer) plays on; in full screen the device owns the window and nothing is moved.
+TEST_F(ShowFormTest, AResolutionChangeMovesTheWindowPathsPictureOnly) {
+  const int sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
+  system_.screen_width = 1280;
+  system_.screen_height = 1024;
+  for (DisplayPath path : {DisplayPath::kWindow, DisplayPath::kFullScreen}) {
+    SCOPED_TRACE(path == DisplayPath::kWindow ? "window" : "full screen");
+    RecordingGraphics graphics;
+    graphics.path = path;
+    graphics.picture = {0, 0, 200, 150};  // as if made for an earlier, smaller screen
+    std::vector<std::string> calls;
+    graphics.calls = &calls;
+    services_.graphics = &graphics;
+    ShowForm window(GetModuleHandleW(nullptr), nullptr);
+    ASSERT_TRUE(window.hwnd());
+    SetWindowPos(window.hwnd(), nullptr, 0, 0, 200, 150, SWP_NOZORDER | SWP_NOACTIVATE);
+    RECT after{};
+    int32_t screen_width = 0, screen_height = 0;
+    window.after_idle = [&](KumoyomiShow& show) {
+      const uint64_t frame = show.impl().FrameCount;
+      if (frame == 5) {
+        SendMessageW(window.hwnd(), WM_DISPLAYCHANGE, 32, MAKELPARAM(sw, sh));
+        GetWindowRect(window.hwnd(), &after);
+        screen_width = show.impl().ScreenWidth;
+        screen_height = show.impl().ScreenHeight;
+      }
+      if (frame >= 10) PostMessageW(window.hwnd(), WM_CLOSE, 0, 0);
+    };
+    window.Run(services_, system_);
+    EXPECT_GE(graphics.presents, 10u) << "the show stopped after the change";
+    const bool changed = std::find(calls.begin(), calls.end(), "DisplayChanged " + std::to_string(sw) + "x" +
+                                                                   std::to_string(sh)) != calls.end();
+    if (path == DisplayPath::kWindow) {
+      EXPECT_TRUE(changed);
+      EXPECT_EQ(graphics.picture, FitPicture(sw, sh));
+      EXPECT_EQ(std::make_pair(after.right - after.left, after.bottom - after.top), std::make_pair(sw, sh));
+    } else {
+      EXPECT_FALSE(changed);
+      EXPECT_EQ(graphics.picture, (PixelRect{0, 0, 200, 150}));
+      EXPECT_EQ(std::make_pair(after.right - after.left, after.bottom - after.top), std::make_pair(200, 150));
+    }
+    // The window path's screen is the back buffer; full screen's what the system reports
+    // after the switch.
+    EXPECT_EQ(std::make_pair(screen_width, screen_height),
+              path == DisplayPath::kWindow ? std::make_pair(640, 480) : std::make_pair(1280, 1024));
+  }
+  services_.graphics = &graphics_;
+}
+
 TEST_F(ShowFormTest, OnlyTheDisplayTurningOffStopsTheShow) {
   struct Case {
     const char* what;
