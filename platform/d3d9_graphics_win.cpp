@@ -55,13 +55,19 @@ class D3D9Graphics::Opener final : public DisplayOpener {
 
 D3D9Graphics::D3D9Graphics(HWND window, const D3D9Options& options) : options_(options), window_(window) {
   if (options_.log_paths.empty()) options_.log_paths = {DefaultGraphicsLogPath()};
-  d3d_ = Direct3DCreate9(D3D_SDK_VERSION);
+  // Loaded here rather than imported, from System32 only: without Direct3D the program
+  // still starts (the preview shows its still picture).
+  library_ = LoadLibraryExW(L"d3d9.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+  if (!library_) Fatal("d3d9.dll cannot be loaded");
+  using Create9 = IDirect3D9*(WINAPI*)(UINT);
+  const auto create = reinterpret_cast<Create9>(reinterpret_cast<void*>(GetProcAddress(library_, "Direct3DCreate9")));
+  d3d_ = create ? create(D3D_SDK_VERSION) : nullptr;
   if (!d3d_) Fatal("Direct3DCreate9 failed");
 
   RECT client{};
   GetClientRect(window, &client);
-  if (options_.windowed) {
-    path_ = DisplayPath::kWindow;
+  if (options_.windowed || options_.preview) {
+    path_ = options_.preview ? DisplayPath::kPreview : DisplayPath::kWindow;
     const std::string failed = CreateDevice(true);
     if (!failed.empty()) Fatal(failed);
   } else {
@@ -72,7 +78,7 @@ D3D9Graphics::D3D9Graphics(HWND window, const D3D9Options& options) : options_(o
 
   // An A8R8G8B8 back buffer shows on an X8R8G8B8 display mode; a window on the desktop's.
   D3DFORMAT adapter_format = D3DFMT_X8R8G8B8;
-  if (path_ == DisplayPath::kWindow) {
+  if (path_ != DisplayPath::kFullScreen) {
     D3DDISPLAYMODE mode{};
     Check(d3d_->GetAdapterDisplayMode(D3DADAPTER_DEFAULT, &mode), "GetAdapterDisplayMode");
     adapter_format = mode.Format;
@@ -133,6 +139,7 @@ D3D9Graphics::~D3D9Graphics() {
   textures_.clear();
   if (device_) device_->Release();
   if (d3d_) d3d_->Release();
+  if (library_) FreeLibrary(library_);
 }
 
 void D3D9Graphics::Check(HRESULT hr, const char* call) {
@@ -141,7 +148,13 @@ void D3D9Graphics::Check(HRESULT hr, const char* call) {
 
 void D3D9Graphics::Log(const std::string& line_utf8) { AppendGraphicsLog(options_.log_paths, line_utf8); }
 
-void D3D9Graphics::Fatal(const std::string& line_utf8) { GraphicsFatal(options_.log_paths, line_utf8); }
+void D3D9Graphics::Fatal(const std::string& line_utf8) {
+  if (options_.on_fatal) {
+    Log(line_utf8);
+    options_.on_fatal(line_utf8);
+  }
+  GraphicsFatal(options_.log_paths, line_utf8);
+}
 
 Texture* D3D9Graphics::CreateTexture() {
   textures_.push_back(std::make_unique<Texture>(static_cast<int>(textures_.size())));
@@ -204,20 +217,28 @@ void D3D9Graphics::DisplayChanged(int width, int height) {
   picture_ = PictureRectFor(path_, width, height);
 }
 
-void D3D9Graphics::BeginScene() { Check(device_->BeginScene(), "IDirect3DDevice9::BeginScene"); }
+void D3D9Graphics::BeginScene() {
+  drawing_ = DrawsFrame(path_, frames_);
+  if (drawing_) Check(device_->BeginScene(), "IDirect3DDevice9::BeginScene");
+}
 
-void D3D9Graphics::EndScene() { Check(device_->EndScene(), "IDirect3DDevice9::EndScene"); }
+void D3D9Graphics::EndScene() {
+  if (drawing_) Check(device_->EndScene(), "IDirect3DDevice9::EndScene");
+}
 
 void D3D9Graphics::Present() {
-  // The window path scales the back buffer into the picture's rectangle of the window.
+  ++frames_;
+  if (!drawing_) return;
+  // A windowed device scales the back buffer into the picture's rectangle of the window.
   const RECT picture{picture_.left, picture_.top, picture_.right, picture_.bottom};
-  HRESULT hr = device_->Present(nullptr, path_ == DisplayPath::kWindow ? &picture : nullptr, nullptr, nullptr);
+  HRESULT hr = device_->Present(nullptr, path_ != DisplayPath::kFullScreen ? &picture : nullptr, nullptr, nullptr);
   // A device lost in this frame is found by the next frame's TestCooperativeLevel.
   if (hr == D3DERR_DEVICELOST) return;
   Check(hr, "IDirect3DDevice9::Present");
 }
 
 void D3D9Graphics::Clear(uint32_t argb) {
+  if (!drawing_) return;
   Check(device_->Clear(0, nullptr, D3DCLEAR_TARGET, argb, 1.0f, 0), "IDirect3DDevice9::Clear");
 }
 
@@ -283,6 +304,7 @@ void D3D9Graphics::SetRenderStates() {
 }
 
 void D3D9Graphics::RenderScene() {
+  if (!drawing_) queue_.clear();
   if (queue_.empty()) return;
   SetRenderStates();
   size_t i = 0;

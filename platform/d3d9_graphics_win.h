@@ -7,6 +7,7 @@
 #include <d3d9.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +20,10 @@ struct D3D9Options {
   int width = 640;
   int height = 480;
   bool windowed = false;     // the window path at once, without trying full screen (tests)
+  bool preview = false;      // the preview: windowed, stretched over the window, every second frame
+  // Called with the line of a failing call after it is logged, instead of ending the
+  // program; must not return (the preview shows its still picture from there on).
+  std::function<void(const std::string&)> on_fatal;
   // The graphics log: the first of these files that can be written. Empty: beside the program.
   std::vector<std::wstring> log_paths;
 };
@@ -83,6 +88,9 @@ class D3D9Graphics final : public Graphics {
   DisplayPath path_ = DisplayPath::kFullScreen;
   PixelRect picture_;
   D3DPRESENT_PARAMETERS present_{};  // for Reset
+  uint64_t frames_ = 0;               // frames presented or skipped
+  bool drawing_ = true;               // this frame is drawn
+  HMODULE library_ = nullptr;
   IDirect3D9* d3d_ = nullptr;
   IDirect3DDevice9* device_ = nullptr;
   D3DFORMAT texture_format_ = D3DFMT_A8R8G8B8;

@@ -1,5 +1,6 @@
 #include "platform/display_plan.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace kumoyomi {
@@ -18,8 +19,14 @@ PixelRect FitPicture(int width, int height) {
 }
 
 PixelRect PictureRectFor(DisplayPath path, int width, int height) {
-  return path == DisplayPath::kWindow ? FitPicture(width, height) : PixelRect{0, 0, kPictureWidth, kPictureHeight};
+  switch (path) {
+    case DisplayPath::kWindow: return FitPicture(width, height);
+    case DisplayPath::kPreview: return {0, 0, std::max(width, 0), std::max(height, 0)};
+    default: return {0, 0, kPictureWidth, kPictureHeight};
+  }
 }
+
+bool DrawsFrame(DisplayPath path, uint64_t frame) { return path != DisplayPath::kPreview || frame % 2 == 0; }
 
 namespace {
 std::string Size(int w, int h) { return std::to_string(w) + "x" + std::to_string(h); }
@@ -29,8 +36,11 @@ std::string At(const PixelRect& r) {
 }  // namespace
 
 std::string DescribeDisplay(DisplayPath path, const PixelRect& picture, int width, int height) {
-  if (path == DisplayPath::kFullScreen) return "full-screen " + Size(kPictureWidth, kPictureHeight);
-  return "window " + Size(width, height) + " picture " + At(picture);
+  switch (path) {
+    case DisplayPath::kFullScreen: return "full-screen " + Size(kPictureWidth, kPictureHeight);
+    case DisplayPath::kPreview: return "preview " + Size(width, height);
+    default: return "window " + Size(width, height) + " picture " + At(picture);
+  }
 }
 
 DisplayPath OpenDisplay(DisplayOpener& opener, int width, int height) {

@@ -3,6 +3,7 @@
 // many displays (remote sessions, virtual machines, laptop panels) offer no such mode, and
 // there the same frames are scaled into a window over the primary monitor. These are the
 // decisions of both paths, apart from the device calls that carry them out.
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -15,6 +16,7 @@ inline constexpr int kPictureHeight = 480;
 enum class DisplayPath {
   kFullScreen,  // the display switched to 640x480, the device owns it
   kWindow,      // a windowed device, the frame scaled into the window's centred 4:3 area
+  kPreview,     // a windowed device in the preview pane, the frame stretched over all of it
 };
 
 struct PixelRect {
@@ -29,11 +31,17 @@ struct PixelRect {
 PixelRect FitPicture(int width, int height);
 
 // Where the frames go in a show window of width x height: the fitted rectangle in the window
-// path; the whole 640x480 screen in full screen, whatever the window was before the switch.
+// path; the whole 640x480 screen in full screen, whatever the window was before the switch;
+// the whole pane in the preview, whatever its proportions (as the still picture always was).
 PixelRect PictureRectFor(DisplayPath path, int width, int height);
 
-// "full-screen 640x480", or "window 1280x1024 picture 1280x960 at 0,32" for the window path
-// in a show window of width x height.
+// The preview draws every second frame of the show (20 a second, plenty for a pane of about
+// 150x110 pixels) at half the renderer's cost; the game itself keeps the show's 25 ms steps.
+// frame counts the frames from 0.
+bool DrawsFrame(DisplayPath path, uint64_t frame);
+
+// "full-screen 640x480", "window 1280x1024 picture 1280x960 at 0,32" for the window path in a
+// show window of width x height, or "preview 152x112".
 std::string DescribeDisplay(DisplayPath path, const PixelRect& picture, int width, int height);
 
 // What opening the display needs of the device layer. Each Open call answers nothing on
@@ -69,8 +77,8 @@ enum class DeviceStep {
   kEnd,    // the show ends
 };
 
-// Full screen: anything but kOk ends the show, as it always did. Window path: a lost device
-// draws on unseen until it can be reset, then is reset and goes on.
+// Full screen: anything but kOk ends the show, as it always did. Window path and preview: a
+// lost device draws on unseen until it can be reset, then is reset and goes on.
 DeviceStep BeforeFrame(DisplayPath path, DeviceLevel level);
 // After a Reset that answered `level`: kDraw, or kEnd when it failed for good.
 DeviceStep AfterReset(DeviceLevel level);

@@ -33,6 +33,18 @@ TEST(DisplayPlan, ThePictureIsTheLargestCentredFourByThreeRectangle) {
   }
   EXPECT_EQ(PictureRectFor(DisplayPath::kFullScreen, 1280, 1024), (PixelRect{0, 0, 640, 480}));
   EXPECT_EQ(PictureRectFor(DisplayPath::kWindow, 1280, 1024), (PixelRect{0, 32, 1280, 992}));
+  // The preview stretches over the whole pane, whatever its shape.
+  EXPECT_EQ(PictureRectFor(DisplayPath::kPreview, 152, 112), (PixelRect{0, 0, 152, 112}));
+  EXPECT_EQ(PictureRectFor(DisplayPath::kPreview, 300, 100), (PixelRect{0, 0, 300, 100}));
+}
+
+TEST(DisplayPlan, ThePreviewDrawsEverySecondFrameTheShowEveryFrame) {
+  for (uint64_t frame = 0; frame < 6; ++frame) {
+    EXPECT_TRUE(DrawsFrame(DisplayPath::kFullScreen, frame));
+    EXPECT_TRUE(DrawsFrame(DisplayPath::kWindow, frame));
+    EXPECT_EQ(DrawsFrame(DisplayPath::kPreview, frame), frame % 2 == 0) << frame;
+  }
+  EXPECT_EQ(DescribeDisplay(DisplayPath::kPreview, {0, 0, 152, 112}, 152, 112), "preview 152x112");
 }
 
 struct Fatal : std::runtime_error {
@@ -118,7 +130,7 @@ TEST(DisplayPlan, ALostDeviceEndsTheFullScreenShowAndIsResetInTheWindow) {
     DeviceLevel after_reset;
     bool draw;
   };
-  const DisplayPath full = DisplayPath::kFullScreen, window = DisplayPath::kWindow;
+  const DisplayPath full = DisplayPath::kFullScreen, window = DisplayPath::kWindow, pane = DisplayPath::kPreview;
   const Case cases[] = {
       {full, L::kOk, 0, L::kOk, true},
       {full, L::kLost, 0, L::kOk, false},
@@ -131,9 +143,12 @@ TEST(DisplayPlan, ALostDeviceEndsTheFullScreenShowAndIsResetInTheWindow) {
       {window, L::kNotReset, 1, L::kFailed, false},
       {window, L::kNotReset, 1, L::kNotReset, false},
       {window, L::kFailed, 0, L::kOk, false},
+      {pane, L::kLost, 0, L::kOk, true},  // the preview as the window
+      {pane, L::kNotReset, 1, L::kOk, true},
+      {pane, L::kNotReset, 1, L::kFailed, false},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::Message() << (c.path == full ? "full screen" : "window") << " level "
+    SCOPED_TRACE(::testing::Message() << (c.path == full ? "full screen" : c.path == window ? "window" : "preview") << " level "
                                       << static_cast<int>(c.level) << " after reset "
                                       << static_cast<int>(c.after_reset));
     int resets = 0;
