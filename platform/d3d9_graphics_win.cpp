@@ -25,15 +25,60 @@ uint16_t ToA1R5G5B5(uint32_t p) {
 
 }  // namespace
 
-D3D9Graphics::D3D9Graphics(HWND window, const D3D9Options& options) : options_(options) {
-  if (options_.log_path.empty()) options_.log_path = DefaultGraphicsLogPath();
-  d3d_ = Direct3DCreate9(D3D_SDK_VERSION);
+// The start-up decision's device calls.
+class D3D9Graphics::Opener final : public DisplayOpener {
+ public:
+  explicit Opener(D3D9Graphics& g) : g_(g) {}
+  bool OffersShowMode() override {
+    // The A8R8G8B8 back buffer shows on an X8R8G8B8 display mode; the modes are listed by
+    // display format (Direct3D lists none for A8R8G8B8 itself).
+    IDirect3D9* d3d = g_.d3d_;
+    if (FAILED(d3d->CheckDeviceType(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, D3DFMT_A8R8G8B8, FALSE)))
+      return false;
+    const UINT count = d3d->GetAdapterModeCount(D3DADAPTER_DEFAULT, D3DFMT_X8R8G8B8);
+    for (UINT i = 0; i < count; ++i) {
+      D3DDISPLAYMODE mode{};
+      if (SUCCEEDED(d3d->EnumAdapterModes(D3DADAPTER_DEFAULT, D3DFMT_X8R8G8B8, i, &mode)) &&
+          int(mode.Width) == g_.options_.width && int(mode.Height) == g_.options_.height)
+        return true;
+    }
+    return false;
+  }
+  std::string OpenFullScreen() override { return g_.CreateDevice(false); }
+  std::string OpenWindow() override { return g_.CreateDevice(true); }
+  void Log(const std::string& line) override { g_.Log(line); }
+  [[noreturn]] void Fatal(const std::string& line) override { g_.Fatal(line); }
+
+ private:
+  D3D9Graphics& g_;
+};
+
+D3D9Graphics::D3D9Graphics(HWND window, const D3D9Options& options) : options_(options), window_(window) {
+  if (options_.log_paths.empty()) options_.log_paths = {DefaultGraphicsLogPath()};
+  // Loaded here rather than imported, from System32 only: without Direct3D the program
+  // still starts (the preview shows its still picture).
+  library_ = LoadLibraryExW(L"d3d9.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+  if (!library_) Fatal("d3d9.dll cannot be loaded");
+  using Create9 = IDirect3D9*(WINAPI*)(UINT);
+  const auto create = reinterpret_cast<Create9>(reinterpret_cast<void*>(GetProcAddress(library_, "Direct3DCreate9")));
+  d3d_ = create ? create(D3D_SDK_VERSION) : nullptr;
   if (!d3d_) Fatal("Direct3DCreate9 failed");
 
-  const D3DFORMAT display = D3DFMT_A8R8G8B8;
-  // An A8R8G8B8 back buffer shows on an X8R8G8B8 display mode.
+  RECT client{};
+  GetClientRect(window, &client);
+  if (options_.windowed || options_.preview) {
+    path_ = options_.preview ? DisplayPath::kPreview : DisplayPath::kWindow;
+    const std::string failed = CreateDevice(true);
+    if (!failed.empty()) Fatal(failed);
+  } else {
+    Opener opener(*this);
+    path_ = OpenDisplay(opener, client.right, client.bottom);
+  }
+  picture_ = PictureRectFor(path_, client.right, client.bottom);
+
+  // An A8R8G8B8 back buffer shows on an X8R8G8B8 display mode; a window on the desktop's.
   D3DFORMAT adapter_format = D3DFMT_X8R8G8B8;
-  if (options_.windowed) {
+  if (path_ != DisplayPath::kFullScreen) {
     D3DDISPLAYMODE mode{};
     Check(d3d_->GetAdapterDisplayMode(D3DADAPTER_DEFAULT, &mode), "GetAdapterDisplayMode");
     adapter_format = mode.Format;
@@ -48,49 +93,64 @@ D3D9Graphics::D3D9Graphics(HWND window, const D3D9Options& options) : options_(o
   }
   if (texture_format_ == D3DFMT_UNKNOWN) Fatal("CheckDeviceFormat: no usable texture format");
 
+  D3DCAPS9 caps{};
+  Check(device_->GetDeviceCaps(&caps), "IDirect3DDevice9::GetDeviceCaps");
+  max_texture_width_ = static_cast<int>(caps.MaxTextureWidth);
+}
+
+std::string D3D9Graphics::CreateDevice(bool windowed) {
   D3DPRESENT_PARAMETERS pp{};
   pp.BackBufferWidth = static_cast<UINT>(options_.width);
   pp.BackBufferHeight = static_cast<UINT>(options_.height);
   // A windowed device must match the desktop's format; X8R8G8B8 is what Wine's desktop has.
-  pp.BackBufferFormat = options_.windowed ? D3DFMT_UNKNOWN : display;
+  pp.BackBufferFormat = windowed ? D3DFMT_UNKNOWN : D3DFMT_A8R8G8B8;
   pp.BackBufferCount = 1;
   pp.MultiSampleType = D3DMULTISAMPLE_NONE;
   pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
-  pp.hDeviceWindow = window;
-  pp.Windowed = options_.windowed ? TRUE : FALSE;
+  pp.hDeviceWindow = window_;
+  pp.Windowed = windowed ? TRUE : FALSE;
   pp.EnableAutoDepthStencil = FALSE;
   pp.FullScreen_RefreshRateInHz = 0;
   pp.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
 
   // Hardware vertex processing first; pretransformed vertices need none, so a device that
   // only offers software processing is just as good.
-  HRESULT hr = d3d_->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window,
-                                  D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &device_);
+  D3DPRESENT_PARAMETERS tried = pp;
+  HRESULT hr = d3d_->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window_, D3DCREATE_HARDWARE_VERTEXPROCESSING,
+                                  &tried, &device_);
   if (FAILED(hr)) {
-    D3DPRESENT_PARAMETERS retry = pp;
-    hr = d3d_->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window,
-                            D3DCREATE_SOFTWARE_VERTEXPROCESSING, &retry, &device_);
+    tried = pp;
+    hr = d3d_->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window_, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &tried,
+                            &device_);
   }
-  Check(hr, "IDirect3D9::CreateDevice");
-
-  D3DCAPS9 caps{};
-  Check(device_->GetDeviceCaps(&caps), "IDirect3DDevice9::GetDeviceCaps");
-  max_texture_width_ = static_cast<int>(caps.MaxTextureWidth);
+  if (FAILED(hr)) {
+    device_ = nullptr;
+    return DescribeFailure("IDirect3D9::CreateDevice", hr);
+  }
+  present_ = pp;
+  return {};
 }
 
 D3D9Graphics::~D3D9Graphics() {
   ReleaseResources();
   if (device_) device_->Release();
   if (d3d_) d3d_->Release();
+  if (library_) FreeLibrary(library_);
 }
 
 void D3D9Graphics::Check(HRESULT hr, const char* call) {
   if (FAILED(hr)) Fatal(DescribeFailure(call, hr));
 }
 
-void D3D9Graphics::Log(const std::string& line_utf8) { AppendGraphicsLog(options_.log_path, line_utf8); }
+void D3D9Graphics::Log(const std::string& line_utf8) { AppendGraphicsLog(options_.log_paths, line_utf8); }
 
-void D3D9Graphics::Fatal(const std::string& line_utf8) { GraphicsFatal(options_.log_path, line_utf8); }
+void D3D9Graphics::Fatal(const std::string& line_utf8) {
+  if (options_.on_fatal) {
+    Log(line_utf8);
+    options_.on_fatal(line_utf8);
+  }
+  GraphicsFatal(options_.log_paths, line_utf8);
+}
 
 void D3D9Graphics::ReleaseResources() {
   queue_.clear();
@@ -136,20 +196,55 @@ void D3D9Graphics::QueueSprite(const Texture& texture, int x, int y, int w, int 
   queue_.push_back(Sprite{&texture, x, y, w, h, argb});
 }
 
-bool D3D9Graphics::TestCooperativeLevel() { return device_->TestCooperativeLevel() == D3D_OK; }
+namespace {
 
-void D3D9Graphics::BeginScene() { Check(device_->BeginScene(), "IDirect3DDevice9::BeginScene"); }
+DeviceLevel LevelOf(HRESULT hr) {
+  switch (hr) {
+    case D3D_OK: return DeviceLevel::kOk;
+    case D3DERR_DEVICELOST: return DeviceLevel::kLost;
+    case D3DERR_DEVICENOTRESET: return DeviceLevel::kNotReset;
+    default: return DeviceLevel::kFailed;
+  }
+}
 
-void D3D9Graphics::EndScene() { Check(device_->EndScene(), "IDirect3DDevice9::EndScene"); }
+}  // namespace
+
+bool D3D9Graphics::TestCooperativeLevel() {
+  return ReadyForFrame(path_, LevelOf(device_->TestCooperativeLevel()), [this] {
+    // Every texture is managed and every vertex passed per draw: nothing to make again.
+    D3DPRESENT_PARAMETERS pp = present_;
+    const HRESULT hr = device_->Reset(&pp);
+    if (FAILED(hr) && hr != D3DERR_DEVICELOST) Log(DescribeFailure("IDirect3DDevice9::Reset", hr));
+    return LevelOf(hr);
+  });
+}
+
+void D3D9Graphics::DisplayChanged(int width, int height) {
+  picture_ = PictureRectFor(path_, width, height);
+}
+
+void D3D9Graphics::BeginScene() {
+  drawing_ = DrawsFrame(path_, frames_);
+  if (drawing_) Check(device_->BeginScene(), "IDirect3DDevice9::BeginScene");
+}
+
+void D3D9Graphics::EndScene() {
+  if (drawing_) Check(device_->EndScene(), "IDirect3DDevice9::EndScene");
+}
 
 void D3D9Graphics::Present() {
-  HRESULT hr = device_->Present(nullptr, nullptr, nullptr, nullptr);
+  ++frames_;
+  if (!drawing_) return;
+  // A windowed device scales the back buffer into the picture's rectangle of the window.
+  const RECT picture{picture_.left, picture_.top, picture_.right, picture_.bottom};
+  HRESULT hr = device_->Present(nullptr, path_ != DisplayPath::kFullScreen ? &picture : nullptr, nullptr, nullptr);
   // A device lost in this frame is found by the next frame's TestCooperativeLevel.
   if (hr == D3DERR_DEVICELOST) return;
   Check(hr, "IDirect3DDevice9::Present");
 }
 
 void D3D9Graphics::Clear(uint32_t argb) {
+  if (!drawing_) return;
   Check(device_->Clear(0, nullptr, D3DCLEAR_TARGET, argb, 1.0f, 0), "IDirect3DDevice9::Clear");
 }
 
@@ -215,6 +310,7 @@ void D3D9Graphics::SetRenderStates() {
 }
 
 void D3D9Graphics::RenderScene() {
+  if (!drawing_) queue_.clear();
   if (queue_.empty()) return;
   SetRenderStates();
   size_t i = 0;

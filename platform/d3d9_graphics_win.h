@@ -1,10 +1,13 @@
 #pragma once
 // Graphics on Direct3D 9: one device on the show window, managed textures uploaded from the
-// CPU-side pictures when they change, sprites batched per texture in queue order.
+// CPU-side pictures when they change, sprites batched per texture in queue order. The device
+// is full screen at width x height where the adapter offers that mode and the switch works;
+// otherwise windowed, its frames scaled into the window's centred 4:3 rectangle.
 #include <windows.h>
 #include <d3d9.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,8 +19,13 @@ namespace kumoyomi {
 struct D3D9Options {
   int width = 640;
   int height = 480;
-  bool windowed = false;     // the show is full screen; tests may draw into a window
-  std::wstring log_path;     // empty: "DGCarad_DebugLog.txt" beside the program
+  bool windowed = false;     // the window path at once, without trying full screen (tests)
+  bool preview = false;      // the preview: windowed, stretched over the window, every second frame
+  // Called with the line of a failing call after it is logged, instead of ending the
+  // program; must not return (the preview shows its still picture from there on).
+  std::function<void(const std::string&)> on_fatal;
+  // The graphics log: the first of these files that can be written. Empty: beside the program.
+  std::vector<std::wstring> log_paths;
 };
 
 class D3D9Graphics final : public Graphics {
@@ -41,6 +49,9 @@ class D3D9Graphics final : public Graphics {
   void RenderScene() override;
   void EndScene() override;
   void Present() override;
+  DisplayPath Path() const override { return path_; }
+  PixelRect PictureRect() const override { return picture_; }
+  void DisplayChanged(int width, int height) override;
   void Log(const std::string& line_utf8) override;
   [[noreturn]] void Fatal(const std::string& line_utf8) override;
 
@@ -66,11 +77,21 @@ class D3D9Graphics final : public Graphics {
     float u, v;
   };
 
+  class Opener;
+  // Creates the device; empty on success, else the failing call's log line.
+  std::string CreateDevice(bool windowed);
   void Check(HRESULT hr, const char* call);
   IDirect3DTexture9* Upload(const Texture& texture);
   void SetRenderStates();
 
   D3D9Options options_;
+  HWND window_;
+  DisplayPath path_ = DisplayPath::kFullScreen;
+  PixelRect picture_;
+  D3DPRESENT_PARAMETERS present_{};  // for Reset
+  uint64_t frames_ = 0;               // frames presented or skipped
+  bool drawing_ = true;               // this frame is drawn
+  HMODULE library_ = nullptr;
   IDirect3D9* d3d_ = nullptr;
   IDirect3DDevice9* device_ = nullptr;
   D3DFORMAT texture_format_ = D3DFMT_A8R8G8B8;

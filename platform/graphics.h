@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/bitmap.h"
+#include "platform/display_plan.h"
 #include "platform/text_writer.h"
 #include "platform/texture.h"
 
@@ -32,13 +33,24 @@ class Graphics {
   // in queue order by RenderScene.
   virtual void QueueSprite(const Texture& texture, int x, int y, int w, int h, uint32_t argb) = 0;
 
-  // False when the device is lost or otherwise unusable.
+  // False when the show must end: in full screen when the device is lost or otherwise
+  // unusable; in the window path only when a lost device cannot be reset (it draws on unseen
+  // while lost, and is reset as soon as it can be).
   virtual bool TestCooperativeLevel() = 0;
   virtual void BeginScene() = 0;
   virtual void Clear(uint32_t argb) = 0;
   virtual void RenderScene() = 0;
   virtual void EndScene() = 0;
   virtual void Present() = 0;
+
+  // How the frames reach the screen, and where in the show window they are presented (the
+  // window path's centred 4:3 rectangle; in full screen the whole 640x480 screen).
+  virtual DisplayPath Path() const = 0;
+  virtual PixelRect PictureRect() const = 0;
+  // The show window now covers width x height (the resolution or the monitors changed). The
+  // window path presents into the new area's centred rectangle; full screen changes nothing
+  // (a device lost to the change ends the show at the next frame).
+  virtual void DisplayChanged(int width, int height) = 0;
 
   // The graphics log ("DGCarad_DebugLog.txt" beside the program). Log appends a line;
   // Fatal appends it and ends the program (the recorder throws GraphicsFatal instead).

@@ -9,22 +9,26 @@ namespace kumoyomi {
 
 std::wstring DefaultGraphicsLogPath() {
   const std::u16string folder = ProgramFolder();
-  return std::wstring(folder.begin(), folder.end()) + L"DGCarad_DebugLog.txt";
+  return std::wstring(folder.begin(), folder.end()) + kGraphicsLogName;
 }
 
-void AppendGraphicsLog(const std::wstring& path, const std::string& line_utf8) {
+void AppendGraphicsLog(const std::vector<std::wstring>& paths, const std::string& line_utf8) {
   SYSTEMTIME t;
   GetLocalTime(&t);
   char stamp[32];
   std::snprintf(stamp, sizeof stamp, "%04u/%02u/%02u %02u:%02u:%02u ", t.wYear, t.wMonth, t.wDay,
                 t.wHour, t.wMinute, t.wSecond);
   std::string text = stamp + Utf16ToSjis(Utf8ToUtf16(line_utf8)) + "\r\n";
-  HANDLE file = CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return;
-  DWORD written = 0;
-  WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
-  CloseHandle(file);
+  for (const std::wstring& path : paths) {
+    HANDLE file = CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) continue;
+    DWORD written = 0;
+    const bool ok = WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) &&
+                    written == text.size();
+    CloseHandle(file);
+    if (ok) return;
+  }
 }
 
 std::string DescribeFailure(const char* call, HRESULT hr) {
@@ -46,8 +50,8 @@ std::string DescribeFailure(const char* call, HRESULT hr) {
   return buf;
 }
 
-void GraphicsFatal(const std::wstring& path, const std::string& line_utf8) {
-  AppendGraphicsLog(path, line_utf8);
+void GraphicsFatal(const std::vector<std::wstring>& paths, const std::string& line_utf8) {
+  AppendGraphicsLog(paths, line_utf8);
   ExitProcess(3);
 }
 

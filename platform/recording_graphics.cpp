@@ -89,6 +89,21 @@ void RecordingGraphics::Present() {
   Call("Present");
 }
 
+bool RecordingGraphics::TestCooperativeLevel() {
+  return ReadyForFrame(path, level, [this] {
+    ++resets;
+    Call("Reset");
+    level = reset_level;
+    if (level != DeviceLevel::kOk && level != DeviceLevel::kLost) Log("IDirect3DDevice9::Reset failed");
+    return level;
+  });
+}
+
+void RecordingGraphics::DisplayChanged(int width, int height) {
+  Call("DisplayChanged " + std::to_string(width) + "x" + std::to_string(height));
+  picture = PictureRectFor(path, width, height);
+}
+
 void RecordingGraphics::Log(const std::string& line_utf8) {
   log_lines.push_back(line_utf8);
   Call("Log " + line_utf8);

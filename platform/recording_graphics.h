@@ -54,12 +54,18 @@ class RecordingGraphics final : public Graphics {
   void ReleaseResources() override;
   int MaxTextureWidth() override { return max_texture_width; }
   void QueueSprite(const Texture& texture, int x, int y, int w, int h, uint32_t argb) override;
-  bool TestCooperativeLevel() override { return cooperative; }
+  // Answers as the device layer does for `level` on `path`: a device ready to be reset is
+  // reset (recorded as "Reset"; it then answers reset_level).
+  bool TestCooperativeLevel() override;
   void BeginScene() override;
   void Clear(uint32_t argb) override;
   void RenderScene() override;
   void EndScene() override;
   void Present() override;
+  DisplayPath Path() const override { return path; }
+  PixelRect PictureRect() const override { return picture; }
+  // Recorded as "DisplayChanged <w>x<h>".
+  void DisplayChanged(int width, int height) override;
   void Log(const std::string& line_utf8) override;
   [[noreturn]] void Fatal(const std::string& line_utf8) override;
 
@@ -67,7 +73,11 @@ class RecordingGraphics final : public Graphics {
   Texture& texture(int id) { return *textures_.at(static_cast<size_t>(id)); }
   size_t texture_count() const { return textures_.size(); }
 
-  bool cooperative = true;                // what TestCooperativeLevel answers
+  DisplayPath path = DisplayPath::kFullScreen;
+  PixelRect picture{0, 0, kPictureWidth, kPictureHeight};
+  DeviceLevel level = DeviceLevel::kOk;        // what the device answers before a frame
+  DeviceLevel reset_level = DeviceLevel::kOk;  // and after a Reset (kOk: level becomes kOk)
+  uint64_t resets = 0;
   int max_texture_width = 4096;           // what MaxTextureWidth answers
   // What each LoadTextureFromBitmap copied: the texture id and the bitmap's drawing.
   struct BitmapLoad {

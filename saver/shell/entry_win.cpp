@@ -26,7 +26,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   // still runs) would take the screen from the first. It leaves at once, before any window.
   // The handle stays open for the life of the process; the system frees it at exit.
   if (request.mode == RunMode::kShow) {
-    HANDLE show_lock = CreateMutexW(nullptr, FALSE, L"Local\\KumoyomiSaverShow");
+    HANDLE show_lock = CreateMutexW(nullptr, FALSE, kShowMutexName);
     if (show_lock && GetLastError() == ERROR_ALREADY_EXISTS) return 0;
   }
 

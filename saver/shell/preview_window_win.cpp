@@ -2,6 +2,8 @@
 
 #include "platform/app_loop_win.h"
 #include "saver/shell/preview_picture_win.h"
+#include "saver/shell/run_mode.h"
+#include "saver/show/show_window_win.h"
 
 namespace kumoyomi {
 
@@ -63,10 +65,10 @@ LRESULT CALLBACK PreviewWindow::Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) 
   return DefWindowProcW(hwnd, msg, wp, lp);
 }
 
-int RunPreview(HINSTANCE instance, HWND app_window, uint64_t parent_handle) {
-  ShowWindow(app_window, SW_HIDE);
-  HWND parent = reinterpret_cast<HWND>(static_cast<uintptr_t>(parent_handle));
-  ShowWindow(parent, SW_SHOW);
+namespace {
+
+// Today's still picture, until the pane goes.
+int RunStill(HINSTANCE instance, HWND parent) {
   RECT rect{};
   GetWindowRect(parent, &rect);
   PreviewWindow preview;
@@ -79,6 +81,30 @@ int RunPreview(HINSTANCE instance, HWND app_window, uint64_t parent_handle) {
     if (!ProcessMessages()) return 0;
     if (!IsWindow(hwnd) || !IsWindow(parent)) return 0;
   }
+}
+
+bool ShowRunning() {
+  HANDLE show = OpenMutexW(SYNCHRONIZE, FALSE, kShowMutexName);
+  if (!show) return false;
+  CloseHandle(show);
+  return true;
+}
+
+}  // namespace
+
+int RunPreview(HINSTANCE instance, HWND app_window, uint64_t parent_handle) {
+  ShowWindow(app_window, SW_HIDE);
+  HWND parent = reinterpret_cast<HWND>(static_cast<uintptr_t>(parent_handle));
+  ShowWindow(parent, SW_SHOW);
+  if (!IsWindow(parent)) return 0;
+  // The show plays in the pane; where it cannot, the still picture as it always was. The
+  // show mode starting ends the preview, so that nothing of it stands in the show's way.
+  return RunShowInPane(
+      instance, app_window, parent, [parent] { return !IsWindow(parent) || ShowRunning(); },
+      [instance, parent](HWND live) {
+        if (live) ShowWindow(live, SW_HIDE);
+        ExitProcess(static_cast<UINT>(RunStill(instance, parent)));
+      });
 }
 
 }  // namespace kumoyomi

@@ -24,8 +24,9 @@ class PreviewWindow {
   BITMAPINFO info_{};
 };
 
-// Preview mode: shows the pane, sizes the preview to the pane's window rectangle and runs
-// until the window goes (with its pane). Ends at once when no window can be made there.
+// Preview mode: shows the pane and plays the show in it, silent, until the pane goes or the
+// show mode starts; where Direct3D cannot draw there, the still picture over the pane's window
+// rectangle until the window goes (with its pane). Ends at once when the pane is no window.
 int RunPreview(HINSTANCE instance, HWND app_window, uint64_t parent_handle);
 
 }  // namespace kumoyomi

@@ -8,6 +8,9 @@
 
 namespace kumoyomi {
 
+// Held by the running show (one per session); the preview ends when it appears.
+inline constexpr wchar_t kShowMutexName[] = L"Local\\KumoyomiSaverShow";
+
 enum class RunMode {
   kShow,            // "/s" or "/S", exactly
   kPreview,         // "/p" or "/P", exactly

@@ -31,6 +31,10 @@ namespace kumoyomi {
 //   frame <n>          (only with trace_frames; n counts frames from 0)
 //   music <path>       a piece of background music starts (or starts again)
 //   music-error <path> a piece cannot be opened (the reason goes to the graphics log)
+//   display full-screen 640x480 | display window <W>x<H> picture <w>x<h> at <x>,<y>
+//           | display preview <W>x<H> | display still <W>x<H>
+//                      (written by the show window with 0 for the time: the display path;
+//                      in the preview pane, live or the still picture)
 // Texts and paths are UTF-8; <n> is the idiom's catalogue number.
 class ShowTrace {
  public:

@@ -16,7 +16,9 @@
 #include "platform/mci_midi_player_win.h"
 #include "platform/pausable_clock.h"
 #include "platform/vbmp3_player_win.h"
+#include "platform/graphics_log_win.h"
 #include "platform/win_host_win.h"
+#include "saver/settings/show_settings.h"
 #include "saver/show/show_impl.h"
 
 namespace kumoyomi {
@@ -67,6 +69,7 @@ std::optional<uint64_t> SeedFromEnvironment() {
 constexpr GUID kConsoleDisplayState = {0x6fe69556, 0x704a, 0x47a0, {0x8f, 0x24, 0xc2, 0x8d, 0x93, 0x6f, 0xda, 0x47}};
 
 constexpr wchar_t kCoverClassName[] = L"TKumoyomiSaverCover";
+constexpr UINT_PTR kPreviewCheckTimer = 1;
 
 LRESULT CALLBACK ShowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
 LRESULT CALLBACK CoverProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
@@ -169,7 +172,10 @@ struct ShowForm::State {
   HINSTANCE instance = nullptr;
   HWND owner = nullptr;
   HWND hwnd = nullptr;
+  HWND pane = nullptr;  // the preview pane, when the show plays in it
+  std::function<bool()>* preview_ends = nullptr;
   KumoyomiShow* show = nullptr;
+  Graphics* graphics = nullptr;  // set once the device is made
   bool close_pending = false;
   bool destroyed = false;
   FramePacing pacing = FramePacing::kWait;
@@ -269,6 +275,37 @@ struct ShowForm::State {
     }
   }
 
+  // The window path: the show window follows the primary monitor, the frames its new
+  // centred rectangle. In full screen the device owns the window and the mode.
+  void FollowPrimaryMonitor() {
+    if (!graphics || graphics->Path() != DisplayPath::kWindow) return;
+    const int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
+    SetWindowPos(hwnd, HWND_TOPMOST, 0, 0, w, h, SWP_NOACTIVATE);
+    RECT client{};
+    GetClientRect(hwnd, &client);
+    graphics->DisplayChanged(client.right, client.bottom);
+    InvalidateRect(hwnd, nullptr, TRUE);
+  }
+
+  // Black where the frames do not go: everything before the device exists, the bars beside
+  // the picture in the window path, nothing in full screen.
+  void PaintBars(HDC dc) {
+    if (graphics && graphics->Path() == DisplayPath::kFullScreen) return;
+    RECT client{};
+    GetClientRect(hwnd, &client);
+    HRGN bars = CreateRectRgn(0, 0, client.right, client.bottom);
+    if (!bars) return;
+    if (graphics) {
+      const PixelRect p = graphics->PictureRect();
+      if (HRGN picture = CreateRectRgn(p.left, p.top, p.right, p.bottom)) {
+        CombineRgn(bars, bars, picture, RGN_DIFF);
+        DeleteObject(picture);
+      }
+    }
+    FillRgn(dc, bars, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    DeleteObject(bars);
+  }
+
   void RemoveCovers() {
     std::vector<HWND> old;
     old.swap(covers);
@@ -328,11 +365,19 @@ class ShowHost final : public Host {
     }
   }
   TimeOfDay LocalTimeOfDay() override { return system_.LocalTimeOfDay(); }
-  int ScreenWidth() override { return system_.ScreenWidth(); }
-  int ScreenHeight() override { return system_.ScreenHeight(); }
-  void ShowCursor(bool show) override { system_.ShowCursor(show); }
-  void TimeBeginPeriod() override { timeBeginPeriod(1); }
-  void TimeEndPeriod() override { timeEndPeriod(1); }
+  // The window path's screen is the 640x480 back buffer, whatever the monitor measures.
+  int ScreenWidth() override { return WindowPath() ? kPictureWidth : system_.ScreenWidth(); }
+  int ScreenHeight() override { return WindowPath() ? kPictureHeight : system_.ScreenHeight(); }
+  // The preview leaves the cursor and the machine's timer resolution alone.
+  void ShowCursor(bool show) override {
+    if (!form_.pane) system_.ShowCursor(show);
+  }
+  void TimeBeginPeriod() override {
+    if (!form_.pane) timeBeginPeriod(1);
+  }
+  void TimeEndPeriod() override {
+    if (!form_.pane) timeEndPeriod(1);
+  }
   void ProcessMessages() override { kumoyomi::ProcessMessages(); }
   void Close() override { form_.RequestClose(); }
   void Terminate() override { PostQuitMessage(0); }
@@ -348,6 +393,8 @@ class ShowHost final : public Host {
   std::vector<FolderEntry> ListFolder(const std::u16string& folder) override { return system_.ListFolder(folder); }
 
  private:
+  bool WindowPath() const { return form_.graphics && form_.graphics->Path() == DisplayPath::kWindow; }
+
   ShowForm::State& form_;
   Host& system_;
 };
@@ -359,6 +406,19 @@ LRESULT CALLBACK ShowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   }
   auto* self = reinterpret_cast<ShowForm::State*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
   KumoyomiShow* show = self && !self->destroyed ? self->show : nullptr;
+  // In the pane, input is the settings window's, not the show's.
+  if (self && self->pane) {
+    switch (msg) {
+      case WM_KEYDOWN: case WM_SYSKEYDOWN: case WM_CHAR: case WM_SYSCHAR: case WM_MOUSEMOVE:
+        return DefWindowProcW(hwnd, msg, wp, lp);
+      case WM_TIMER:
+        if (wp == kPreviewCheckTimer && self->preview_ends && *self->preview_ends && (*self->preview_ends)())
+          self->RequestClose();
+        // While the display is off no idle call closes the window.
+        if (self->close_pending && self->clock.paused()) self->CloseIfRequested();
+        return 0;
+    }
+  }
   switch (msg) {
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
@@ -377,6 +437,7 @@ LRESULT CALLBACK ShowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       if (self) self->RequestClose();
       return 0;
     case WM_ERASEBKGND:
+      if (self) self->PaintBars(reinterpret_cast<HDC>(wp));
       return 1;
     case WM_POWERBROADCAST:
       if (self && wp == PBT_POWERSETTINGCHANGE && lp) {
@@ -389,8 +450,12 @@ LRESULT CALLBACK ShowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       }
       return TRUE;
     case WM_DISPLAYCHANGE:
-      // Monitors came or went: cover the ones there are now.
-      if (self && !self->destroyed && self->covering) self->CoverOtherMonitors();
+      // The resolution changed or monitors came or went: follow the primary one, cover the
+      // ones there are now.
+      if (self && !self->destroyed && self->covering) {
+        self->FollowPrimaryMonitor();
+        self->CoverOtherMonitors();
+      }
       break;
     case WM_DESTROY:
       if (self && !self->destroyed) {
@@ -426,17 +491,28 @@ bool RegisterClasses(HINSTANCE instance) {
 
 }  // namespace
 
-ShowForm::ShowForm(HINSTANCE instance, HWND owner) : form_(std::make_unique<State>()) {
+ShowForm::ShowForm(HINSTANCE instance, HWND owner, HWND preview_pane) : form_(std::make_unique<State>()) {
   form_->instance = instance;
   form_->owner = owner;
+  form_->pane = preview_pane;
+  form_->preview_ends = &preview_ends;
   if (!RegisterClasses(instance)) return;
-  form_->hwnd = CreateWindowExW(WS_EX_TOPMOST, kClassName, kCaption, WS_POPUP, 0, 0, GetSystemMetrics(SM_CXSCREEN),
-                                GetSystemMetrics(SM_CYSCREEN), owner, nullptr, instance, form_.get());
-  if (!form_->hwnd) return;
-  ::ShowWindow(form_->hwnd, SW_SHOW);
-  UpdateWindow(form_->hwnd);
-  SetForegroundWindow(form_->hwnd);
-  SetFocus(form_->hwnd);
+  if (preview_pane) {
+    RECT pane{};
+    GetClientRect(preview_pane, &pane);
+    form_->hwnd = CreateWindowExW(0, kClassName, kCaption, WS_CHILD | WS_VISIBLE, 0, 0, pane.right, pane.bottom,
+                                  preview_pane, nullptr, instance, form_.get());
+    if (!form_->hwnd) return;
+    SetTimer(form_->hwnd, kPreviewCheckTimer, 250, nullptr);
+  } else {
+    form_->hwnd = CreateWindowExW(WS_EX_TOPMOST, kClassName, kCaption, WS_POPUP, 0, 0, GetSystemMetrics(SM_CXSCREEN),
+                                  GetSystemMetrics(SM_CYSCREEN), owner, nullptr, instance, form_.get());
+    if (!form_->hwnd) return;
+    ::ShowWindow(form_->hwnd, SW_SHOW);
+    UpdateWindow(form_->hwnd);
+    SetForegroundWindow(form_->hwnd);
+    SetFocus(form_->hwnd);
+  }
   // Without the notification the show simply draws on while the display is off.
   form_->power_notify =
       RegisterPowerSettingNotification(form_->hwnd, &kConsoleDisplayState, DEVICE_NOTIFY_WINDOW_HANDLE);
@@ -457,11 +533,13 @@ int ShowForm::Run(ShowServices services, Host& system) {
   if (!window.hwnd || window.destroyed) return 1;
   window.pacing = pacing;
   window.after_idle = &after_idle;
+  window.graphics = services.graphics;
+  InvalidateRect(window.hwnd, nullptr, TRUE);  // the bars, now that the picture has its place
   ShowHost host(window, system);
   services.host = &host;
   // After the device has taken the primary monitor, so that the rectangles are final.
-  window.covering = true;
-  window.CoverOtherMonitors();
+  window.covering = !window.pane;
+  if (window.covering) window.CoverOtherMonitors();
 
   int code = 0;
   {
@@ -477,16 +555,62 @@ int ShowForm::Run(ShowServices services, Host& system) {
   }
   window.RemoveCovers();
   window.after_idle = nullptr;
+  window.graphics = nullptr;
   return code;
 }
+
+namespace {
+
+// The graphics log beside the program, or where that cannot be written (the installed
+// saver's folder is the Windows folder, not a user's to write) in the settings folder.
+D3D9Options GraphicsOptions(WinHost& system) {
+  const std::u16string settings = SettingsDirFromWindowsDir(system.WindowsDir());
+  D3D9Options options;
+  options.log_paths = {DefaultGraphicsLogPath(),
+                       std::wstring(settings.begin(), settings.end()) + L"\\" + kGraphicsLogName};
+  return options;
+}
+
+std::string ClientSize(HWND hwnd) {
+  RECT client{};
+  GetClientRect(hwnd, &client);
+  return std::to_string(client.right) + "x" + std::to_string(client.bottom);
+}
+
+void TraceDisplay(FileTrace* trace, const Graphics& graphics, HWND hwnd) {
+  if (!trace) return;
+  RECT client{};
+  GetClientRect(hwnd, &client);
+  trace->Line("0 display " + DescribeDisplay(graphics.Path(), graphics.PictureRect(), client.right, client.bottom));
+}
+
+// The services of a run, without music: the trace and seed from the environment.
+ShowServices Services(Graphics& graphics, SoundChannels& sound, FileTrace* trace) {
+  ShowServices services;
+  services.graphics = &graphics;
+  services.sound = &sound;
+  services.trace = trace;
+  services.trace_frames = trace != nullptr;
+  services.seed = SeedFromEnvironment();
+  return services;
+}
+
+class SilentSound final : public SoundChannels {
+ public:
+  void LoadWave(int, const std::u16string&) override {}
+  void Play(int) override {}
+};
+
+}  // namespace
 
 int RunShow(HINSTANCE instance, HWND app_window) {
   ShowForm window(instance, app_window);
   if (!window.hwnd()) return 1;
 
-  // The device switches the display to 640x480; every failure there ends the program.
-  D3D9Graphics graphics(window.hwnd());
   WinHost system;
+  // The device switches the display to 640x480, or takes the window path; when neither
+  // works, the program ends.
+  D3D9Graphics graphics(window.hwnd(), GraphicsOptions(system));
   DSoundChannels sound(
       window.hwnd(), [&system](const std::u16string& path) { return system.ReadFile(path); },
       [&graphics](const std::string& line) { graphics.Log(line); });
@@ -494,16 +618,32 @@ int RunShow(HINSTANCE instance, HWND app_window) {
   MciMidiPlayer midi(window.hwnd());
   Vbmp3Player mp3(system.ExeDir() + u"VBMP3.dll");
   std::unique_ptr<FileTrace> trace = OpenTraceFromEnvironment();
+  TraceDisplay(trace.get(), graphics, window.hwnd());
 
-  ShowServices services;
-  services.graphics = &graphics;
-  services.sound = &sound;
+  ShowServices services = Services(graphics, sound, trace.get());
   services.midi = &midi;
   services.mp3 = &mp3;
-  services.trace = trace.get();
-  services.trace_frames = trace != nullptr;
-  services.seed = SeedFromEnvironment();
   return window.Run(services, system);
+}
+
+int RunShowInPane(HINSTANCE instance, HWND app_window, HWND pane, std::function<bool()> ends,
+                  const std::function<void(HWND)>& still) {
+  ShowForm window(instance, app_window, pane);
+  if (!window.hwnd()) still(nullptr);
+  window.preview_ends = std::move(ends);
+  WinHost system;
+  std::unique_ptr<FileTrace> trace = OpenTraceFromEnvironment();
+  D3D9Options options = GraphicsOptions(system);
+  options.preview = true;
+  options.on_fatal = [&](const std::string&) {
+    if (trace) trace->Line("0 display still " + ClientSize(pane));
+    still(window.hwnd());
+  };
+  D3D9Graphics graphics(window.hwnd(), options);
+  TraceDisplay(trace.get(), graphics, window.hwnd());
+  // Silent: no sound effects, and without players no music.
+  SilentSound sound;
+  return window.Run(Services(graphics, sound, trace.get()), system);
 }
 
 }  // namespace kumoyomi

@@ -13,6 +13,12 @@ namespace kumoyomi {
 // loop until it closes. Returns the program's exit code.
 int RunShow(HINSTANCE instance, HWND app_window);
 
+// The same show, silent, in the preview pane (a child window over its client area) until the
+// pane goes or `ends` answers true. Where no device can be made, or a graphics call fails,
+// `still` is called with the live window (null when none); it must not return.
+int RunShowInPane(HINSTANCE instance, HWND app_window, HWND pane, std::function<bool()> ends,
+                  const std::function<void(HWND)>& still);
+
 // How the loop spends the time until the next frame is due.
 enum class FramePacing {
   kWait,  // waits for the due time or for input, whichever comes first
@@ -24,9 +30,14 @@ enum class FramePacing {
 // the show's time (a clock that stands still while the display sleeps), waiting, message
 // processing and closing; everything else the show asks of its host comes from `system`.
 // It also covers every other monitor with a black window while the show runs.
+//
+// With a preview pane the same show plays inside it instead: a child window over the pane's
+// client area, no covers, no focus taken, input left to the pane, no cursor or timer
+// resolution changes; it ends with the pane, or when `preview_ends` says so (checked four
+// times a second).
 class ShowForm {
  public:
-  ShowForm(HINSTANCE instance, HWND owner);
+  ShowForm(HINSTANCE instance, HWND owner, HWND preview_pane = nullptr);
   ~ShowForm();
   ShowForm(const ShowForm&) = delete;
   ShowForm& operator=(const ShowForm&) = delete;
@@ -41,6 +52,7 @@ class ShowForm {
   FramePacing pacing = FramePacing::kWait;
   // Runs after every idle call (tests and the benchmark watch the show through it).
   std::function<void(KumoyomiShow&)> after_idle;
+  std::function<bool()> preview_ends;
 
   // The display is off: no frames, the show's clock stands still.
   bool display_off() const;

@@ -87,28 +87,51 @@ def test_preview_without_a_handle_ends_cleanly(saver, programs, args):
     assert not [w for w in harness.windows() if w.cls in OURS]
 
 
-@pytest.mark.parametrize("switch,width,height", [("/p", 152, 112), ("/P", 300, 120)])
-def test_preview_is_a_child_filling_the_pane_and_ends_with_it(saver, programs, shots, switch, width, height):
-    # The host opens a pane and starts the saver with "/p <pane>". Wine does not compose a
-    # child window of another process into its pane, so what the preview paints is checked
-    # in-process by the Windows tests (PreviewWindow); here the window itself.
-    host = programs(harness.WIN64 / "e2e_preview_host.exe", "40", "60", str(width), str(height), "12",
-                    harness.windows_path(saver))
+def start_preview(programs, saver, width, height, seconds, env=None):
+    """The host opens a pane and starts the saver with "/p <pane>"; returns the host and the
+    lines it printed up to "ready"."""
+    host = programs(harness.WIN64 / "e2e_preview_host.exe", "40", "60", str(width), str(height), str(seconds),
+                    harness.windows_path(saver), env=env)
     lines = []
     while True:
-        line = host.readline(40)
+        line = host.readline(60)
         assert line is not None, f"preview host stopped: {lines}"
         lines.append(line)
         if line == "ready":
-            break
+            return host, lines
+
+
+@pytest.mark.parametrize("switch,width,height,live", [("/p", 152, 112, True), ("/P", 300, 120, True),
+                                                      ("/p", 152, 112, False)])
+def test_preview_plays_the_show_in_the_pane_and_ends_with_it(saver, programs, shots, tmp_path, switch, width,
+                                                            height, live):
+    # Wine does not compose a child window of another process into its pane, so what the
+    # preview paints is checked in-process by the Windows tests; here the window and the trace.
+    from test_show import Trace
+
+    trace = Trace(tmp_path / "trace.txt")
+    env = {"KUMOYOMI_TRACE": harness.windows_path(trace.path)}
+    if not live:
+        env["WINEDLLOVERRIDES"] = "mscoree,mshtml=;d3d9="  # Direct3D cannot be loaded: the still picture
+    host, lines = start_preview(programs, saver, width, height, 12, env)
     child = [l for l in lines if l.startswith("child ")]
     assert child, lines
     _, cls, x, y, w, h, pid = child[0].split()
-    # The pane has a border and a caption, so its client area is smaller than its window:
-    # the preview takes the window's size, as the saver reads it with GetWindowRect.
+    # The pane has a border and a caption, so its client area is smaller than its window.
     _, client_w, client_h = [l for l in lines if l.startswith("client ")][0].split()
     assert (int(client_w), int(client_h)) != (width, height)
-    assert (cls, int(x), int(y), int(w), int(h)) == ("TPrvForm", 0, 0, width, height)
+    if live:
+        # The show, over the pane's client area, its games advancing.
+        assert (cls, int(x), int(y), int(w), int(h)) == ("TKumoyomiSaverForm", 0, 0, int(client_w), int(client_h))
+        assert [d for _, d in trace.events("display")] == [f"preview {client_w}x{client_h}"]
+        assert trace.events("deal")
+        frames = trace.frames()
+        assert harness.wait_for(lambda: trace.frames() > frames + 20, 20, 0.2), "the preview stopped"
+    else:
+        # The still picture over the pane's window rectangle, as the saver reads it with
+        # GetWindowRect; the trace says why.
+        assert (cls, int(x), int(y), int(w), int(h)) == ("TPrvForm", 0, 0, width, height)
+        assert [d for _, d in trace.events("display")] == [f"still {client_w}x{client_h}"]
     # The application's own window carries the title and stays hidden.
     assert [l for l in lines if l.startswith("app ")] == ["app 0 くもよみセーバー"]
     harness.screenshot(shots / "preview.png")
@@ -117,6 +140,20 @@ def test_preview_is_a_child_filling_the_pane_and_ends_with_it(saver, programs, s
     while (line := host.readline(30)) is not None:
         rest.append(line)
     assert "exit 0" in rest, f"the preview did not end with its pane: {rest}"
+
+
+def test_the_show_started_during_a_preview_ends_it_and_plays(saver, programs, tmp_path):
+    from test_show import start_show
+
+    host, lines = start_preview(programs, saver, 152, 112, 60)
+    child = [l for l in lines if l.startswith("child ")]
+    assert child and child[0].split()[1] == "TKumoyomiSaverForm", lines
+    pid = int(child[0].split()[-1])
+    show, trace = start_show(programs, saver, tmp_path)
+    assert harness.wait_for(lambda: not [w for w in harness.windows() if w.pid == pid], 5), "the preview went on"
+    assert [d for _, d in trace.events("display")] == ["full-screen 640x480"]
+    harness.xdotool("key", "a")
+    assert show.wait(15) == 0
 
 
 def test_preview_ends_when_the_pane_process_goes(saver, programs):

@@ -1,6 +1,7 @@
 """Every monitor covered: on a display with two monitors the show takes the primary one and a
 black window covers the other, without taking activation from the show; a key still ends
-the show, and the cover goes with it."""
+the show, and the cover goes with it. So too when the primary one has no 640x480 mode and
+the show plays in a window over it."""
 import time
 
 import pytest
@@ -94,4 +95,33 @@ def test_with_a_password_moves_over_the_other_monitor_do_not_end_the_show(two_mo
     harness.xdotool("key", "Delete")  # Escape was typed too: start the typing over
     harness.xdotool("type", "kumo7")
     assert show.wait(15) == 0, "the password did not end the show"
+    assert not [w for w in harness.windows() if w.cls in (SHOW, COVER)]
+
+
+@pytest.fixture
+def two_monitors_large_primary():
+    """A primary monitor without 640x480 and a larger second one (Xvfb puts both at the
+    origin, so the second shows beyond the primary on the right and below)."""
+    with harness.own_display("+xinerama", "-extension", "RANDR", "-screen", "0", "1280x1024x24",
+                             "-screen", "1", "1600x1200x24"):
+        yield
+
+
+def test_two_monitors_the_primary_without_640x480(two_monitors_large_primary, programs, saver, tmp_path, shots):
+    assert len(monitors()) == 2, "Wine does not see two monitors on this display"
+    show, trace = start_show(programs, saver, tmp_path)
+    assert [d for _, d in trace.events("display")] == ["window 1280x1024 picture 1280x960 at 0,32"]
+    time.sleep(1)
+    window = harness.find_window(SHOW)
+    assert (window.x, window.y, window.w, window.h) == (0, 0, 1280, 1024)
+    covers = [w for w in harness.windows() if w.cls == COVER]
+    assert [(c.x, c.y, c.w, c.h) for c in covers] == [(0, 0, 1600, 1200)]
+    shot = harness.screenshot(shots / "two-monitors.png")
+    # The second monitor's part beyond the primary is black; the show is on the primary.
+    for box in [(1280, 0, 1600, 1200), (0, 1024, 1600, 1200)]:
+        colours = shot.crop(box).getcolors(1 << 16)
+        assert colours and max(max(c) for _, c in colours) < 8, f"{box} is not covered: {shots}"
+    assert len(shot.crop((0, 32, 1280, 992)).getcolors(1 << 20)) > 100, "the show is hidden"
+    harness.xdotool("key", "space")
+    assert show.wait(20) == 0
     assert not [w for w in harness.windows() if w.cls in (SHOW, COVER)]

@@ -135,16 +135,79 @@ TEST_F(FrameTest, SceneIsDrawnInItsFixedOrder) {
 }
 
 TEST_F(FrameTest, LostDeviceEndsTheShowWithoutDrawing) {
-  Create();
-  graphics.cooperative = false;
-  host.Advance(25);
-  bool done = true;
-  show->ApplicationEvents1Idle(done);
-  EXPECT_FALSE(done);
-  EXPECT_TRUE(host.terminated);
-  EXPECT_EQ(graphics.clears, 0u);
-  EXPECT_EQ(graphics.presents, 0u);
-  EXPECT_TRUE(graphics.queue.empty());
+  for (DeviceLevel level : {DeviceLevel::kLost, DeviceLevel::kNotReset, DeviceLevel::kFailed}) {
+    SCOPED_TRACE(static_cast<int>(level));
+    Create();
+    host.terminated = false;
+    graphics.clears = graphics.presents = 0;
+    graphics.level = level;
+    host.Advance(25);
+    bool done = true;
+    show->ApplicationEvents1Idle(done);
+    EXPECT_FALSE(done);
+    EXPECT_TRUE(host.terminated);
+    EXPECT_EQ(graphics.clears, 0u);
+    EXPECT_EQ(graphics.presents, 0u);
+    EXPECT_EQ(graphics.resets, 0u);
+    EXPECT_TRUE(graphics.queue.empty());
+  }
+}
+
+// The window path outlives a lost device: the frames go on unseen while it is lost, it is
+// reset as soon as it can be, and only a reset that fails ends the show (with a log line).
+TEST_F(FrameTest, TheWindowPathResetsALostDeviceAndPlaysOn) {
+  using L = DeviceLevel;
+  struct Step {
+    L level;        // what the device answers before this frame
+    L reset_level;  // and after a reset
+    uint64_t resets;
+    bool ends;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Step> steps;
+  };
+  const Case cases[] = {
+      {"lost for a while, then reset", {{L::kLost, L::kOk, 0, false}, {L::kLost, L::kOk, 0, false},
+                                        {L::kNotReset, L::kOk, 1, false}, {L::kOk, L::kOk, 1, false}}},
+      {"lost again during the reset", {{L::kNotReset, L::kLost, 1, false}, {L::kNotReset, L::kOk, 2, false}}},
+      {"the reset fails", {{L::kLost, L::kOk, 0, false}, {L::kNotReset, L::kFailed, 1, true}}},
+      {"the device fails otherwise", {{L::kFailed, L::kOk, 0, true}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    graphics.path = DisplayPath::kWindow;
+    graphics.level = graphics.reset_level = L::kOk;
+    graphics.log_lines.clear();
+    graphics.resets = 0;
+    KumoyomiShowImpl& s = Create();
+    host.terminated = false;
+    RunFrames(3);
+    for (const Step& step : c.steps) {
+      graphics.level = step.level;
+      graphics.reset_level = step.reset_level;
+      const uint64_t presents = graphics.presents, frame = s.FrameCount;
+      const auto balls = s.Balls[0];
+      host.Advance(25);
+      bool done = true;
+      show->ApplicationEvents1Idle(done);
+      EXPECT_EQ(graphics.resets, step.resets);
+      EXPECT_EQ(host.terminated, step.ends);
+      EXPECT_EQ(s.FrameCount, frame + 1);
+      if (step.ends) {
+        EXPECT_EQ(graphics.presents, presents);
+        break;
+      }
+      // Drawn (unseen while lost): the game moves on.
+      EXPECT_EQ(graphics.presents, presents + 1);
+      EXPECT_TRUE(s.Balls[0].X != balls.X || s.Balls[0].Y != balls.Y);
+    }
+    const bool reset_failed = std::any_of(c.steps.begin(), c.steps.end(), [](const Step& st) {
+      return st.level == L::kNotReset && st.reset_level != L::kOk && st.reset_level != L::kLost;
+    });
+    EXPECT_EQ(graphics.log_lines, reset_failed ? std::vector<std::string>{"IDirect3DDevice9::Reset failed"}
+                                               : std::vector<std::string>{});
+  }
 }
 
 TEST_F(FrameTest, NextGameBegins5000MillisecondsAfterTheLastIdiom) {

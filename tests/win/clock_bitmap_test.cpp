@@ -72,7 +72,7 @@ TEST(ClockBitmapTest, DeviceLoadsTheBitmapIntoATextureAndReportsItsWidestTexture
   {
     D3D9Options options;
     options.windowed = true;
-    options.log_path = L"clock_bitmap_test_log.txt";
+    options.log_paths = {L"clock_bitmap_test_log.txt"};
     D3D9Graphics graphics(hwnd, options);
     EXPECT_GE(graphics.MaxTextureWidth(), 2048);
     Bitmap* bitmap = graphics.CreateBitmap(480, 480);

@@ -33,7 +33,7 @@ class D3D9GraphicsTest : public ::testing::Test {
     if (!hwnd_) return;
     D3D9Options options;
     options.windowed = true;
-    options.log_path = L"graphics_test_log.txt";
+    options.log_paths = {L"graphics_test_log.txt"};
     graphics_ = new D3D9Graphics(hwnd_, options);
   }
   static void TearDownTestSuite() {

@@ -169,6 +169,126 @@ TEST_F(ShowFormTest, AChangeOfMonitorsWhileTheShowRunsCoversTheMonitorsThereAreN
   EXPECT_TRUE(window.cover_windows().empty()) << "covers outlived the show";
 }
 
+// A resolution change: in the window path the show window takes the primary monitor's new
+// size and the frames its centred 4:3 rectangle, and the show (laid out on its 640x480 back
+// buffer) plays on; in full screen the device owns the window and nothing is moved.
+TEST_F(ShowFormTest, AResolutionChangeMovesTheWindowPathsPictureOnly) {
+  const int sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
+  system_.screen_width = 1280;
+  system_.screen_height = 1024;
+  for (DisplayPath path : {DisplayPath::kWindow, DisplayPath::kFullScreen}) {
+    SCOPED_TRACE(path == DisplayPath::kWindow ? "window" : "full screen");
+    RecordingGraphics graphics;
+    graphics.path = path;
+    graphics.picture = {0, 0, 200, 150};  // as if made for an earlier, smaller screen
+    std::vector<std::string> calls;
+    graphics.calls = &calls;
+    services_.graphics = &graphics;
+    ShowForm window(GetModuleHandleW(nullptr), nullptr);
+    ASSERT_TRUE(window.hwnd());
+    SetWindowPos(window.hwnd(), nullptr, 0, 0, 200, 150, SWP_NOZORDER | SWP_NOACTIVATE);
+    RECT after{};
+    int32_t screen_width = 0, screen_height = 0;
+    window.after_idle = [&](KumoyomiShow& show) {
+      const uint64_t frame = show.impl().FrameCount;
+      if (frame == 5) {
+        SendMessageW(window.hwnd(), WM_DISPLAYCHANGE, 32, MAKELPARAM(sw, sh));
+        GetWindowRect(window.hwnd(), &after);
+        screen_width = show.impl().ScreenWidth;
+        screen_height = show.impl().ScreenHeight;
+      }
+      if (frame >= 10) PostMessageW(window.hwnd(), WM_CLOSE, 0, 0);
+    };
+    window.Run(services_, system_);
+    EXPECT_GE(graphics.presents, 10u) << "the show stopped after the change";
+    const bool changed = std::find(calls.begin(), calls.end(), "DisplayChanged " + std::to_string(sw) + "x" +
+                                                                   std::to_string(sh)) != calls.end();
+    if (path == DisplayPath::kWindow) {
+      EXPECT_TRUE(changed);
+      EXPECT_EQ(graphics.picture, FitPicture(sw, sh));
+      EXPECT_EQ(std::make_pair(int(after.right - after.left), int(after.bottom - after.top)), std::make_pair(sw, sh));
+    } else {
+      EXPECT_FALSE(changed);
+      EXPECT_EQ(graphics.picture, (PixelRect{0, 0, 200, 150}));
+      EXPECT_EQ(std::make_pair(int(after.right - after.left), int(after.bottom - after.top)), std::make_pair(200, 150));
+    }
+    // The window path's screen is the back buffer; full screen's what the system reports
+    // after the switch.
+    EXPECT_EQ(std::make_pair(screen_width, screen_height),
+              path == DisplayPath::kWindow ? std::make_pair(640, 480) : std::make_pair(1280, 1024));
+  }
+  services_.graphics = &graphics_;
+}
+
+// The preview: the show plays in a child window over the pane's client area; keys and the
+// mouse over it are not the show's, the cursor stays as it is, and it ends when asked (the
+// show mode started) or with the pane.
+HWND MakePane(int w, int h) {
+  static const wchar_t kClass[] = L"KumoyomiTestPane";
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = DefWindowProcW;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.lpszClassName = kClass;
+  RegisterClassW(&wc);
+  RECT r{0, 0, w, h};
+  AdjustWindowRect(&r, WS_OVERLAPPEDWINDOW, FALSE);
+  return CreateWindowExW(0, kClass, L"pane", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50, 50, r.right - r.left,
+                         r.bottom - r.top, nullptr, nullptr, wc.hInstance, nullptr);
+}
+
+TEST_F(ShowFormTest, ThePreviewPlaysInThePaneIgnoresInputAndEndsWithIt) {
+  enum class End { kAsked, kPaneGone };
+  for (End end : {End::kAsked, End::kPaneGone}) {
+    SCOPED_TRACE(end == End::kAsked ? "asked" : "pane gone");
+    HWND pane = MakePane(152, 112);
+    ASSERT_TRUE(pane);
+    RecordingGraphics graphics;
+    graphics.path = DisplayPath::kPreview;
+    services_.graphics = &graphics;
+    ShowForm window(GetModuleHandleW(nullptr), nullptr, pane);
+    ASSERT_TRUE(window.hwnd());
+    EXPECT_EQ(GetParent(window.hwnd()), pane);
+    RECT client{};
+    GetClientRect(window.hwnd(), &client);
+    EXPECT_EQ(std::make_pair(client.right, client.bottom), std::make_pair(152L, 112L));
+    bool asked = false, cursor_hidden = false, clock_shown = false;
+    uint64_t frame_at_end = 0;
+    DWORD ended_at = 0;
+    window.preview_ends = [&] { return asked; };
+    window.after_idle = [&](KumoyomiShow& show) {
+      const uint64_t frame = show.impl().FrameCount;
+      cursor_hidden = cursor_hidden || !system_.cursor_visible;
+      clock_shown = clock_shown || show.impl().ClockVisible;
+      if (frame == 5) {
+        for (WPARAM key : {WPARAM('A'), WPARAM(VK_ESCAPE), WPARAM(VK_CONTROL)})
+          SendMessageW(window.hwnd(), WM_KEYDOWN, key, 0);
+        SendMessageW(window.hwnd(), WM_CHAR, 'a', 0);
+        SendMessageW(window.hwnd(), WM_MOUSEMOVE, 0, MAKELPARAM(1, 1));
+        SendMessageW(window.hwnd(), WM_MOUSEMOVE, 0, MAKELPARAM(100, 100));
+      }
+      if (frame == 20 && !ended_at) {
+        frame_at_end = frame;
+        ended_at = GetTickCount();
+        if (end == End::kAsked) {
+          asked = true;
+        } else {
+          DestroyWindow(pane);
+        }
+      }
+    };
+    window.Run(services_, system_);
+    ASSERT_NE(ended_at, 0u) << "input ended the preview";
+    // Ended by the check (four times a second) or with the window, not by anything slower.
+    EXPECT_LT(GetTickCount() - ended_at, 10000u) << "the preview outlived its end";
+    EXPECT_GE(graphics.presents, frame_at_end);
+    EXPECT_FALSE(clock_shown) << "Ctrl over the pane showed the clock";
+    EXPECT_FALSE(cursor_hidden) << "the preview hid the cursor";
+    EXPECT_TRUE(system_.cursor_visible);
+    if (IsWindow(pane)) DestroyWindow(pane);
+  }
+  services_.graphics = &graphics_;
+}
+
 TEST_F(ShowFormTest, OnlyTheDisplayTurningOffStopsTheShow) {
   struct Case {
     const char* what;
