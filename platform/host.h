@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "base/music_tree.h"
+
 namespace kumoyomi {
 
-class Host {
+class Host : public FolderLister {
  public:
   virtual ~Host() = default;
 
@@ -46,15 +48,9 @@ class Host {
   // of an existing file rather than of a missing one.
   virtual std::optional<std::vector<uint8_t>> ReadFile(const std::u16string& path) = 0;
 
-  // Folders, for the music folder scan.
-  struct FolderEntry {
-    std::u16string name;
-    bool is_folder = false;
-  };
+  // Folders, for the music folder scan (ListFolder and IdentifyFolder: FolderLister).
+  using FolderEntry = kumoyomi::FolderEntry;
   virtual bool FolderExists(const std::u16string& path) = 0;
-  // Every entry of folder (which ends in "\"), "." and ".." included where the file system
-  // gives them, in the order it gives them; nothing when the folder cannot be listed.
-  virtual std::vector<FolderEntry> ListFolder(const std::u16string& folder) = 0;
 };
 
 }  // namespace kumoyomi

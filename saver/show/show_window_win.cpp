@@ -345,6 +345,7 @@ class ShowHost final : public Host {
   }
   bool FolderExists(const std::u16string& path) override { return system_.FolderExists(path); }
   std::vector<FolderEntry> ListFolder(const std::u16string& folder) override { return system_.ListFolder(folder); }
+  std::optional<FolderId> IdentifyFolder(const std::u16string& folder) override { return system_.IdentifyFolder(folder); }
 
  private:
   ShowForm::State& form_;
