@@ -41,6 +41,14 @@ class MusicTest : public ShowFixture {
 
   void Settings(const std::u16string& bgm) { host.PutFile(kSettingsFile, Sjis(u"[BGM]\r\n" + bgm)); }
 
+  // A fresh D:\ holding files (empty ones), and the settings.
+  void Lay(const std::vector<std::string>& files, const std::u16string& bgm) {
+    fs::remove_all(root);
+    fs::create_directories(root);
+    for (const std::string& f : files) Touch(f);
+    Settings(bgm);
+  }
+
   // Creates the show and runs frames until the deferred start has run.
   void StartMusic() {
     Create();
@@ -253,10 +261,7 @@ TEST_F(MusicTest, APieceThatCannotBeOpenedIsLoggedOnce) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    fs::remove_all(root);
-    fs::create_directories(root);
-    for (const std::string& f : c.files) Touch(f);
-    Settings(c.bgm);
+    Lay(c.files, c.bgm);
     midi.open_errors.clear();
     mp3.open_fails.clear();
     if (c.midi_bad)
@@ -503,10 +508,7 @@ TEST_F(MusicTest, NothingPlaysWhileTheDisplayIsOff) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    fs::remove_all(root);
-    fs::create_directories(root);
-    for (const std::string& f : c.files) Touch(f);
-    Settings(c.bgm);
+    Lay(c.files, c.bgm);
     mp3.seconds.clear();
     for (const char16_t* p : {u"D:\\song.mp3", u"D:\\Music\\a.mp3", u"D:\\Music\\b.mp3"}) mp3.seconds[p] = 2;
     midi.is_open = mp3.is_open = false;  // nothing left from the case before
@@ -630,10 +632,7 @@ TEST_F(MusicTest, MidiThatMciCannotOpen) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    fs::remove_all(root);
-    fs::create_directories(root);
-    for (const std::string& f : c.files) Touch(f);
-    Settings(c.bgm);
+    Lay(c.files, c.bgm);
     midi.open_errors.clear();
     for (const std::u16string& b : c.bad) midi.open_errors[b] = "MCI error 296: not a MIDI file";
     midi.log.clear();

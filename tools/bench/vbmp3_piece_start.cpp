@@ -3,11 +3,13 @@
 // the way the show does (vbmp3_close, vbmp3_open, vbmp3_play) every few seconds, through the
 // VBMP3.dll given. Writes one line per start and a summary:
 //   start=<k> open_ms=<x> longest_interval_ms=<x> seconds=<n>
-//   starts=<n> worst_interval_ms=<x> worst_open_ms=<x> median_interval_ms=<x>
+//   starts=<n> worst_interval_ms=<x> worst_open_ms=<x> median_interval_ms=<x> away_max_ms=<x>
 // "longest interval" is the longest time between two frame starts from two frames before the
-// piece start to 40 frames after it (the first second of play).
+// piece start to 40 frames after it (the first second of play); away_max is the longest of the
+// other intervals, what the machine's load alone does to the loop.
 //   vbmp3_piece_start.exe <result file> <VBMP3.dll> <file.mp3> [starts]
 #include <windows.h>
+#include <mmsystem.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -17,18 +19,9 @@
 #include <string>
 #include <vector>
 
-namespace {
+#include "tools/bench/qpc_ms.h"
 
-double QpcMs() {
-  static const double frequency = [] {
-    LARGE_INTEGER f;
-    QueryPerformanceFrequency(&f);
-    return double(f.QuadPart);
-  }();
-  LARGE_INTEGER now;
-  QueryPerformanceCounter(&now);
-  return double(now.QuadPart) * 1000.0 / frequency;
-}
+namespace {
 
 using Call = BOOL(WINAPI*)();
 using OpenCall = BOOL(WINAPI*)(const wchar_t*, void*);
@@ -91,21 +84,27 @@ int wmain(int argc, wchar_t** argv) {
 
   std::vector<double> intervals;
   for (size_t i = 1; i < frame_start.size(); ++i) intervals.push_back(frame_start[i] - frame_start[i - 1]);
-  double worst = 0, worst_open = 0;
+  double worst = 0, worst_open = 0, away = 0;
+  std::vector<bool> near(frame_start.size(), false);
   for (size_t k = 0; k < start_frame.size(); ++k) {
     double longest = 0;
     const int from = std::max(1, start_frame[k] - 2);
     const int to = std::min<int>(int(frame_start.size()) - 1, start_frame[k] + 40);
-    for (int i = from; i <= to; ++i) longest = std::max(longest, frame_start[i] - frame_start[i - 1]);
+    for (int i = from; i <= to; ++i) {
+      longest = std::max(longest, frame_start[i] - frame_start[i - 1]);
+      near[i] = true;
+    }
     worst = std::max(worst, longest);
     worst_open = std::max(worst_open, open_ms[k]);
     std::fprintf(out, "start=%zu open_ms=%.1f longest_interval_ms=%.1f seconds=%d\n", k + 1, open_ms[k], longest,
                  seconds[k]);
   }
+  for (size_t i = 1; i < frame_start.size(); ++i)
+    if (!near[i]) away = std::max(away, frame_start[i] - frame_start[i - 1]);
   std::vector<double> sorted = intervals;
   std::sort(sorted.begin(), sorted.end());
-  std::fprintf(out, "starts=%zu worst_interval_ms=%.1f worst_open_ms=%.1f median_interval_ms=%.1f\n",
-               start_frame.size(), worst, worst_open, sorted.empty() ? 0.0 : sorted[sorted.size() / 2]);
+  std::fprintf(out, "starts=%zu worst_interval_ms=%.1f worst_open_ms=%.1f median_interval_ms=%.1f away_max_ms=%.1f\n",
+               start_frame.size(), worst, worst_open, sorted.empty() ? 0.0 : sorted[sorted.size() / 2], away);
   std::fclose(out);
   return 0;
 }
