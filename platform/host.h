@@ -7,10 +7,11 @@
 #include <vector>
 
 #include "base/file_read.h"
+#include "base/music_tree.h"
 
 namespace kumoyomi {
 
-class Host {
+class Host : public FolderLister {
  public:
   virtual ~Host() = default;
 
@@ -51,15 +52,9 @@ class Host {
   // for (up to kSharingRetryMs), and one that still cannot be read says so.
   virtual FileRead ReadSettingsFile(const std::u16string& path) = 0;
 
-  // Folders, for the music folder scan.
-  struct FolderEntry {
-    std::u16string name;
-    bool is_folder = false;
-  };
+  // Folders, for the music folder scan (ListFolder and IdentifyFolder: FolderLister).
+  using FolderEntry = kumoyomi::FolderEntry;
   virtual bool FolderExists(const std::u16string& path) = 0;
-  // Every entry of folder (which ends in "\"), "." and ".." included where the file system
-  // gives them, in the order it gives them; nothing when the folder cannot be listed.
-  virtual std::vector<FolderEntry> ListFolder(const std::u16string& folder) = 0;
 };
 
 }  // namespace kumoyomi

@@ -17,7 +17,7 @@ class SilentMidi final : public MidiPlayer {
 class SilentMp3 final : public Mp3Player {
  public:
   void Init() override {}
-  void Open(const std::u16string&, Mp3Info&) override {}
+  bool Open(const std::u16string&, Mp3Info&) override { return true; }
   void Play() override {}
   bool Pause() override { return true; }
   void Restart() override {}

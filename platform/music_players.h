@@ -54,21 +54,30 @@ inline void SetMp3Seconds(Mp3Info& info, int32_t seconds) {
   for (size_t i = 0; i < 4; ++i) info[kMp3SecondsOffset + i] = static_cast<uint8_t>(v >> (8 * i));
 }
 
-// The calls of the VBMP3 library. Their failures are not reported: a piece that does not
-// play is silent.
+// The calls of the VBMP3 library. A piece that does not play is silent; Open and Pause say
+// whether the library took the call.
 class Mp3Player {
  public:
   virtual ~Mp3Player() = default;
   virtual void Init() = 0;
-  virtual void Open(const std::u16string& path, Mp3Info& info) = 0;
+  // False when the library cannot open the file (or there is no library).
+  virtual bool Open(const std::u16string& path, Mp3Info& info) = 0;
   // Once, without looping.
   virtual void Play() = 0;
-  // Holds the piece where it is, or plays on from there. Pause is false when the library
-  // cannot (one without the two calls): the piece then plays on.
+  // Holds the piece where it is, or plays on from there. Pause answers what the library
+  // answered: false when it cannot (no file open, or a library without the two calls), and
+  // the piece then plays on.
   virtual bool Pause() = 0;
   virtual void Restart() = 0;
   virtual void Close() = 0;
   virtual void Free() = 0;
+  // The library may finish measuring the open file after Open returned (ours counts the
+  // frames of a file without a length header on a thread of its own): info then becomes the
+  // exact record. Cheap; asked every frame while an MP3 piece plays.
+  virtual void Refresh(Mp3Info& /*info*/) {}
+  // After Init: a line for the log when the library found is not the one shipped with the
+  // saver (another program's, or none that can be used); empty otherwise.
+  virtual std::string LibraryNote() { return {}; }
 };
 
 // Players that play nothing, for runs without sound (the MIDI one opens every file and

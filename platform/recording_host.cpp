@@ -156,11 +156,23 @@ std::vector<Host::FolderEntry> FakeHost::ListFolder(const std::u16string& folder
   std::vector<FolderEntry> found;
   for (const auto& e : std::filesystem::directory_iterator(*host, error)) {
     const std::u8string name = e.path().filename().u8string();
-    found.push_back({Utf8ToUtf16(std::string(name.begin(), name.end())), e.is_directory()});
+    found.push_back({Utf8ToUtf16(std::string(name.begin(), name.end())), e.is_directory(error),
+                     e.is_directory(error) && e.is_symlink(error) && !hide_links});
   }
   std::sort(found.begin(), found.end(), [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
   entries.insert(entries.end(), found.begin(), found.end());
   return entries;
+}
+
+std::optional<FolderId> FakeHost::IdentifyFolder(const std::u16string& folder) {
+  auto host = HostPath(folder);
+  std::error_code error;
+  if (!host) return std::nullopt;
+  const std::filesystem::path real = std::filesystem::canonical(*host, error);
+  if (error) return std::nullopt;
+  // One number per real folder, in the order they are first asked about.
+  const auto [it, added] = folder_ids_.emplace(real, folder_ids_.size() + 1);
+  return FolderId{1, it->second};
 }
 
 }  // namespace kumoyomi

@@ -42,7 +42,10 @@ class FakeHost final : public Host {
   // Folders exist only under mapped folders. A listing gives "." and ".." first, as NTFS
   // does, then the entries sorted by name, and moves the clock on by list_folder_ms.
   bool FolderExists(const std::u16string& path) override;
+  // A symbolic link to a folder is listed as a link (unless hide_links); a folder's
+  // identity is its real path on the machine the run happens on.
   std::vector<FolderEntry> ListFolder(const std::u16string& folder) override;
+  std::optional<FolderId> IdentifyFolder(const std::u16string& folder) override;
 
   // Runs fn inside the first ProcessMessages at or after the time at_ms (in order of time,
   // then of scripting).
@@ -75,6 +78,7 @@ class FakeHost final : public Host {
   uint64_t sleep_calls = 0;
   uint64_t process_messages_calls = 0;
   uint64_t list_folder_ms = 0;
+  bool hide_links = false;  // list links to folders as plain folders
   std::vector<std::string>* calls = nullptr;  // optional call log shared with the other fakes
 
  private:
@@ -86,6 +90,7 @@ class FakeHost final : public Host {
   std::map<std::u16string, std::filesystem::path> mapped_files_;
   std::vector<std::pair<std::u16string, std::filesystem::path>> mapped_folders_;
   std::multimap<uint64_t, std::function<void()>> script_;
+  std::map<std::filesystem::path, uint64_t> folder_ids_;
 };
 
 }  // namespace kumoyomi

@@ -58,9 +58,22 @@ void RecordingMp3::Call(const std::string& what) {
 
 void RecordingMp3::Init() { Call("vbmp3_init"); }
 
-void RecordingMp3::Open(const std::u16string& path, Mp3Info& info) {
+bool RecordingMp3::Open(const std::u16string& path, Mp3Info& info) {
   Call("vbmp3_open " + Utf16ToUtf8(path));
+  is_open = !open_fails.count(path);
+  if (!is_open) {
+    info.fill(0);  // as the library leaves the record of a file it cannot open
+    return false;
+  }
+  open_path = path;
   if (auto it = seconds.find(path); it != seconds.end()) SetMp3Seconds(info, it->second);
+  return true;
+}
+
+// Not logged: the show asks every frame.
+void RecordingMp3::Refresh(Mp3Info& info) {
+  if (!is_open) return;
+  if (auto it = counted_seconds.find(open_path); it != counted_seconds.end()) SetMp3Seconds(info, it->second);
 }
 
 void RecordingMp3::Play() { Call("vbmp3_play"); }
@@ -68,13 +81,19 @@ void RecordingMp3::Play() { Call("vbmp3_play"); }
 bool RecordingMp3::Pause() {
   if (!can_pause) return false;
   Call("vbmp3_pause");
-  return true;
+  return is_open;
 }
 
 void RecordingMp3::Restart() {
   if (can_pause) Call("vbmp3_restart");
 }
-void RecordingMp3::Close() { Call("vbmp3_close"); }
-void RecordingMp3::Free() { Call("vbmp3_free"); }
+void RecordingMp3::Close() {
+  Call("vbmp3_close");
+  is_open = false;
+}
+void RecordingMp3::Free() {
+  Call("vbmp3_free");
+  is_open = false;
+}
 
 }  // namespace kumoyomi

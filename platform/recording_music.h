@@ -4,6 +4,7 @@
 // to open; the MP3 player reports a playing time chosen per file.
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -39,15 +40,23 @@ class RecordingMidi final : public MidiPlayer {
 class RecordingMp3 final : public Mp3Player {
  public:
   void Init() override;
-  void Open(const std::u16string& path, Mp3Info& info) override;
+  bool Open(const std::u16string& path, Mp3Info& info) override;
   void Play() override;
   bool Pause() override;
   void Restart() override;
   void Close() override;
   void Free() override;
+  std::string LibraryNote() override { return library_note; }
+  void Refresh(Mp3Info& info) override;
 
   bool can_pause = true;  // false: a library without the pause calls
+  std::set<std::u16string> open_fails;  // paths the library cannot open
+  bool is_open = false;                 // a file is open (vbmp3_pause answers true)
+  std::string library_note;             // what LibraryNote answers
   std::map<std::u16string, int32_t> seconds;  // playing time per path; others leave info alone
+  // The exact playing time Refresh gives once counted (Open gives `seconds`, an estimate).
+  std::map<std::u16string, int32_t> counted_seconds;
+  std::u16string open_path;
   std::vector<std::string> log;
   std::vector<std::string>* calls = nullptr;
 

@@ -5,6 +5,7 @@
 
 #include "base/system_dirs.h"
 #include "platform/app_loop_win.h"
+#include "platform/folder_listing_win.h"
 
 namespace kumoyomi {
 namespace {
@@ -97,17 +98,8 @@ bool WinHost::FolderExists(const std::u16string& path) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-std::vector<Host::FolderEntry> WinHost::ListFolder(const std::u16string& folder) {
-  std::vector<FolderEntry> entries;
-  WIN32_FIND_DATAW data;
-  HANDLE find = FindFirstFileW(W(folder + u"*.*"), &data);
-  if (find == INVALID_HANDLE_VALUE) return entries;
-  do {
-    entries.push_back({U(data.cFileName, wcsnlen(data.cFileName, MAX_PATH)),
-                       (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0});
-  } while (FindNextFileW(find, &data));
-  FindClose(find);
-  return entries;
-}
+std::vector<Host::FolderEntry> WinHost::ListFolder(const std::u16string& folder) { return ListFolderWin(folder); }
+
+std::optional<FolderId> WinHost::IdentifyFolder(const std::u16string& folder) { return IdentifyFolderWin(folder); }
 
 }  // namespace kumoyomi

@@ -29,6 +29,7 @@ class WinHost final : public Host {
   FileRead ReadSettingsFile(const std::u16string& path) override;
   bool FolderExists(const std::u16string& path) override;
   std::vector<FolderEntry> ListFolder(const std::u16string& folder) override;
+  std::optional<FolderId> IdentifyFolder(const std::u16string& folder) override;
 
   // Widens a 32-bit millisecond counter that wraps every 49.7 days into a 64-bit one.
   class Widener {

@@ -147,6 +147,7 @@ Vbmp3Info measure(Source& src, const Limits& limits) {
   std::int64_t frames = 0, samples = 0, first_pos = -1, end_pos = 0;
   bool complete = false;
   while (frames < limits.frame_budget) {
+    if (limits.cancel && limits.cancel->load(std::memory_order_relaxed)) break;
     int rc = mpg123_framebyframe_next(mh);
     if (rc == MPG123_DONE || (rc != MPG123_OK && rc != MPG123_NEW_FORMAT)) {
       complete = !r.budget_hit;
@@ -204,6 +205,140 @@ Vbmp3Info measure(Source& src, const Limits& limits) {
   if (seconds > 0 && audio_bytes > 0) {
     double kbps = audio_bytes * 8.0 / 1000.0 / seconds;
     info.bitrate_kbps = kbps > 100000 ? 0 : static_cast<int32_t>(kbps + 0.5);
+  }
+  return info;
+}
+
+namespace {
+
+std::uint32_t be32(const unsigned char* p) {
+  return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
+}
+
+// The facts of a Xing/Info or VBRI header frame.
+struct StreamHeader {
+  std::int64_t frames = 0;  // audio frames after the header frame
+  std::int64_t bytes = -1;  // the stream from the header frame on; -1 when not given
+  long delay = -1, padding = -1;
+  int vbr_mode = 0;
+};
+
+// body: the frame after its 4-byte header word (CRC included); lsf: MPEG-2 or 2.5.
+std::optional<StreamHeader> parse_stream_header(const unsigned char* body, std::size_t size, bool lsf, bool mono,
+                                                bool crc) {
+  StreamHeader h;
+  std::size_t at = (mono ? (lsf ? 9 : 17) : (lsf ? 17 : 32)) + (crc ? 2 : 0);
+  if (size >= at + 8 && (std::memcmp(body + at, "Xing", 4) == 0 || std::memcmp(body + at, "Info", 4) == 0)) {
+    h.vbr_mode = body[at] == 'X' ? 1 : 0;
+    const std::uint32_t flags = be32(body + at + 4);
+    at += 8;
+    if (!(flags & 1) || size < at + 4) return std::nullopt;  // no frame count: nothing exact
+    h.frames = be32(body + at);
+    at += 4;
+    if (flags & 2) {
+      if (size < at + 4) return std::nullopt;
+      h.bytes = be32(body + at);
+      at += 4;
+    }
+    if (flags & 4) at += 100;
+    if (flags & 8) at += 4;
+    // An encoder's extension (LAME's and its kin): the method, then delay and padding.
+    if (size >= at + 24 && body[at] != 0) {
+      switch (body[at + 9] & 15) {
+        case 1: case 8: h.vbr_mode = 0; break;
+        case 2: case 9: h.vbr_mode = 2; break;
+        default: h.vbr_mode = 1;
+      }
+      h.delay = (long{body[at + 21]} << 4) | (body[at + 22] >> 4);
+      h.padding = (long{body[at + 22] & 15} << 8) | body[at + 23];
+    }
+    return h;
+  }
+  // VBRI, always 32 bytes after the header word.
+  if (size >= 32 + 18 && std::memcmp(body + 32, "VBRI", 4) == 0) {
+    h.vbr_mode = 1;
+    h.bytes = be32(body + 32 + 10);
+    h.frames = be32(body + 32 + 14);
+    h.delay = (long{body[32 + 6]} << 8) | body[32 + 7];  // the encoder's delay; no padding given
+    h.padding = 0;
+    return h;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<Vbmp3Info> measure_from_header(Source& src) {
+  mpg123_init();
+  Reader r{&src, 1 << 20};
+  mpg123_handle* mh = open_handle(r, false);
+  if (!mh) return std::nullopt;
+  std::unique_ptr<mpg123_handle, HandleDeleter> guard(mh);
+  // The header frame is handed over as a frame, to be read here.
+  mpg123_param(mh, MPG123_ADD_FLAGS, MPG123_IGNORE_INFOFRAME, 0);
+  int rc = mpg123_framebyframe_next(mh);
+  if (rc != MPG123_OK && rc != MPG123_NEW_FORMAT) return std::nullopt;
+  mpg123_frameinfo fi;
+  unsigned long word = 0;
+  unsigned char* body = nullptr;
+  std::size_t body_size = 0;
+  const int spf = mpg123_spf(mh);
+  if (mpg123_info(mh, &fi) != MPG123_OK || fi.rate <= 0 || spf <= 0 ||
+      mpg123_framedata(mh, &word, &body, &body_size) != MPG123_OK || !body)
+    return std::nullopt;
+  const std::optional<StreamHeader> h = parse_stream_header(body, body_size, fi.version != MPG123_1_0,
+                                                            fi.mode == MPG123_M_MONO, (word & 0x10000) == 0);
+  if (!h || h->frames <= 0 || h->frames > 0x7FFFFFFF) return std::nullopt;
+  const std::int64_t start = mpg123_framepos(mh);
+  const std::int64_t file_bytes = src.size();
+  if (start < 0 || file_bytes <= start) return std::nullopt;
+  // The size the header claims must be there: a file cut short is counted instead. Without a
+  // size, only a constant bit rate tells what the frames take.
+  const std::int64_t header_frame = fi.framesize + 4;
+  const std::int64_t claimed = h->bytes > 0 ? h->bytes : h->vbr_mode == 0 ? header_frame * (h->frames + 1) : -1;
+  if (claimed <= 0 || file_bytes - start < claimed - 2 * header_frame) return std::nullopt;
+
+  Vbmp3Info info;
+  std::memset(&info, 0, sizeof info);
+  info.flags = VBMP3_FLAG_OPENED;
+  info.sample_rate = static_cast<int32_t>(fi.rate);
+  info.channels = fi.mode == MPG123_M_MONO ? 1 : 2;
+  info.mpeg_version = version_code(fi.version);
+  info.layer = fi.layer;
+  info.vbr_mode = h->vbr_mode;
+  info.file_bytes = file_bytes;
+  info.frames = static_cast<int32_t>(h->frames);
+  std::int64_t samples = h->frames * spf;
+  if (h->delay >= 0 && h->padding >= 0 && h->delay + h->padding < samples) samples -= h->delay + h->padding;
+  info.samples = samples;
+  const double ms = static_cast<double>(samples) * 1000.0 / fi.rate + 1e-3;
+  info.milliseconds = ms >= 2147483647.0 ? 2147483647 : static_cast<int32_t>(ms);
+  info.seconds = info.milliseconds / 1000;
+  const std::int64_t audio_bytes = std::min(claimed, file_bytes - start) - header_frame;
+  if (samples > 0 && audio_bytes > 0) {
+    const double kbps = audio_bytes * 8.0 * fi.rate / 1000.0 / static_cast<double>(samples);
+    info.bitrate_kbps = kbps > 100000 ? 0 : static_cast<int32_t>(kbps + 0.5);
+  }
+  return info;
+}
+
+Vbmp3Info measure_quick(Source& src, bool& exact) {
+  if (std::optional<Vbmp3Info> from_header = measure_from_header(src)) {
+    exact = true;
+    return *from_header;
+  }
+  if (!src.seek(0)) {
+    exact = false;
+    return measure(src);
+  }
+  Limits little;
+  little.read_budget = 1 << 20;
+  Vbmp3Info info = measure(src, little);
+  // Nothing found in the first megabyte may be a long tag in front: look further at once.
+  exact = (info.flags & VBMP3_FLAG_OPENED) && !(info.flags & VBMP3_FLAG_ESTIMATED);
+  if (!(info.flags & VBMP3_FLAG_OPENED) && src.size() > little.read_budget && src.seek(0)) {
+    info = measure(src);
+    exact = !(info.flags & VBMP3_FLAG_ESTIMATED);
   }
   return info;
 }

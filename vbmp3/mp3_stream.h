@@ -1,8 +1,10 @@
 // MP3 measuring and decoding over libmpg123, with bounded work on any input.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 #include "vbmp3/source.h"
 #include "vbmp3/vbmp3_info.h"
@@ -16,11 +18,26 @@ struct Limits {
   std::int64_t read_budget = 32 << 20;
   // Frames open may parse (about 52 minutes at 44.1 kHz).
   std::int64_t frame_budget = 120000;
+  // Set from another thread: the count ends at the next frame (the result is then of no use).
+  const std::atomic<bool>* cancel = nullptr;
 };
 
-// Playing time and stream facts of src, read from its start. A Vbmp3Info with flags 0 and
-// every field 0 when src holds no MPEG audio stream.
+// Limits for counting every frame of any real file (about 19 hours at 44.1 kHz, 2 GiB), which
+// is done off the caller's thread.
+inline constexpr Limits kCountAll = {std::int64_t(2) << 30, 2600000, nullptr};
+
+// Playing time and stream facts of src, read from its start by counting its frames. A
+// Vbmp3Info with flags 0 and every field 0 when src holds no MPEG audio stream.
 Vbmp3Info measure(Source& src, const Limits& limits = {});
+
+// The same record from the stream's Xing, Info or VBRI header alone, when it has one whose
+// frame count the file's size bears out: exact, from the first frames. Nothing otherwise.
+std::optional<Vbmp3Info> measure_from_header(Source& src);
+
+// What can be told at once, reading little: the header's record when there is one; otherwise
+// the frames of the first megabyte counted and the rest extrapolated (VBMP3_FLAG_ESTIMATED),
+// unless that was the whole file. exact tells whether counting every frame would change it.
+Vbmp3Info measure_quick(Source& src, bool& exact);
 
 // Decodes src to interleaved signed 16-bit PCM, for playback.
 class Decoder {

@@ -1,8 +1,9 @@
 /* VBMP3.dll: plays one MP3 file at a time through waveOut, in the background.
    Load it with LoadLibraryW and GetProcAddress by these undecorated names. Paths are UTF-16.
    Every call is safe in any order and from any thread. play, pause, restart, close and free
-   return at once;
-   open reads at most 32 MiB of the file (a longer one is measured by extrapolation). */
+   return at once; so does open, which reads only the first frames: a file without a Xing,
+   Info or VBRI header is then measured by extrapolation (VBMP3_FLAG_ESTIMATED) while its
+   frames are counted on a thread of the library, and vbmp3_info gives the exact record. */
 #ifndef VBMP3_H
 #define VBMP3_H
 
@@ -27,6 +28,9 @@ VBMP3_API BOOL WINAPI vbmp3_init(void);
    offset 268). FALSE, with the record zeroed (playing time 0), when path is not an MPEG audio
    file that can be read; play then stays silent. */
 VBMP3_API BOOL WINAPI vbmp3_open(const wchar_t* path, void* info);
+/* Copies the record of the open file into info (VBMP3_INFO_SIZE bytes): the exact one once
+   the frames are counted. TRUE when a file is open and its record is final. */
+VBMP3_API BOOL WINAPI vbmp3_info(void* info);
 /* Plays the open file once from the start, without looping; returns at once. Silent, yet
    TRUE, when the machine has no wave device. FALSE when no file is open. */
 VBMP3_API BOOL WINAPI vbmp3_play(void);
@@ -41,6 +45,7 @@ VBMP3_API BOOL WINAPI vbmp3_free(void);
 
 typedef BOOL(WINAPI* vbmp3_init_fn)(void);
 typedef BOOL(WINAPI* vbmp3_open_fn)(const wchar_t*, void*);
+typedef BOOL(WINAPI* vbmp3_info_fn)(void*);
 typedef BOOL(WINAPI* vbmp3_play_fn)(void);
 typedef BOOL(WINAPI* vbmp3_pause_fn)(void);
 typedef BOOL(WINAPI* vbmp3_restart_fn)(void);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "vbmp3/library_thread_win.h"
 #include "vbmp3/mp3_stream.h"
 
 namespace vbmp3 {
@@ -26,7 +27,6 @@ namespace {
 
 constexpr int kBuffers = 4;
 constexpr std::size_t kBufferBytes = 32 * 1024;  // about 0.19 s of CD-quality stereo each
-constexpr DWORD kStopWaitMs = 5000;
 
 class Output {
  public:
@@ -194,56 +194,34 @@ void play(WavePlayer::Playback& pb) {
   }
 }
 
-struct ThreadArgs {
-  std::shared_ptr<WavePlayer::Playback> playback;
-  HMODULE self;  // a reference on the DLL, taken before the thread starts
-};
-
-// The thread owns a reference on the DLL, so a caller's FreeLibrary cannot pull its code away
-// while it plays; it lets go of it as its very last step.
-DWORD WINAPI thread_entry(void* param) {
-  auto* args = static_cast<ThreadArgs*>(param);
-  HMODULE self = args->self;
-  play(*args->playback);
-  delete args;
-  FreeLibraryAndExitThread(self, 0);
-}
-
 }  // namespace
 
+WavePlayer::~WavePlayer() {
+  // No wait here: this runs as the DLL unloads, when waiting for a thread could deadlock.
+  if (HANDLE t = stop()) CloseHandle(t);
+}
+
 bool WavePlayer::start(const std::wstring& path) {
-  stop();
   auto pb = std::make_shared<Playback>();
   pb->path = path;
   pb->stop = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   pb->control = CreateEventW(nullptr, FALSE, FALSE, nullptr);
   if (!pb->stop || !pb->control) return false;
-  HMODULE self = nullptr;
-  if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCWSTR>(&thread_entry), &self))
-    return false;
-  auto* args = new ThreadArgs{pb, self};
-  HANDLE t = CreateThread(nullptr, 0, thread_entry, args, 0, nullptr);
-  if (!t) {
-    delete args;
-    FreeLibrary(self);
-    return false;
-  }
+  // The thread holds its own share of the playback state: one stuck in a slow read ends on
+  // its own, after the caller has moved on.
+  HANDLE t = start_library_thread([pb] { play(*pb); });
+  if (!t) return false;
   playback_ = std::move(pb);
   thread_ = t;
   return true;
 }
 
-void WavePlayer::stop() {
+HANDLE WavePlayer::stop() {
   if (playback_) SetEvent(playback_->stop);
-  if (thread_) {
-    // The thread only waits on this event and on the device; a thread stuck in a slow read is
-    // left to end on its own, holding its own share of the playback state.
-    // That thread itself runs this when it unloads the DLL after a caller skipped vbmp3_free.
-    if (GetThreadId(thread_) != GetCurrentThreadId()) WaitForSingleObject(thread_, kStopWaitMs);
-    CloseHandle(thread_);
-    thread_ = nullptr;
-  }
   playback_.reset();
+  HANDLE t = thread_;
+  thread_ = nullptr;
+  return t;
 }
 
 void WavePlayer::pause(bool on) {

@@ -12,16 +12,17 @@ namespace vbmp3 {
 class WavePlayer {
  public:
   WavePlayer() = default;
-  ~WavePlayer() { stop(); }
+  ~WavePlayer();
   WavePlayer(const WavePlayer&) = delete;
   WavePlayer& operator=(const WavePlayer&) = delete;
 
-  // Stops what plays and starts path from its beginning; returns at once. False only when
-  // the thread cannot be started. A file that cannot be decoded, or a machine without a wave
+  // Starts path from its beginning (after stop); returns at once. False only when the
+  // thread cannot be started. A file that cannot be decoded, or a machine without a wave
   // device, is silent.
   bool start(const std::wstring& path);
-  // Stops the sound and waits (briefly) for the thread to end.
-  void stop();
+  // Tells the thread to stop the sound and end; returns at once with the thread's handle
+  // (nullptr when none plays), for finish_thread once the library's lock is let go.
+  [[nodiscard]] HANDLE stop();
   // Holds the sound where it is, or plays on; returns at once (the thread does it).
   void pause(bool on);
 

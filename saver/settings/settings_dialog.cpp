@@ -234,20 +234,8 @@ void TKumoyomiSaverSetteiForm::BtnFoldaHenkoClick() {
 }
 
 bool TKumoyomiSaverSetteiForm::SearchMusicFile(const std::u16string& folder) {
-  std::u16string base = folder;
-  if (base.empty() || base.back() != u'\\') base += u'\\';
-  for (const FolderEntry& e : host_.ListFolder(base)) {
-    if (e.is_folder) {
-      if (e.name == u"." || e.name == u"..") continue;
-      if (SearchMusicFile(base + e.name)) return true;
-      continue;
-    }
-    const size_t dot = e.name.rfind(u'.');
-    if (dot == std::u16string::npos) continue;
-    const std::u16string_view ext = std::u16string_view(e.name).substr(dot);
-    if (ext == u".mid" || ext == u".mp3") return true;
-  }
-  return false;
+  // The walk ends at the first piece.
+  return !WalkMusicTree(host_, folder, [](const std::u16string&) { return false; });
 }
 
 void TKumoyomiSaverSetteiForm::BtnFontClick() {

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/music_tree.h"
 #include "saver/settings/profile_text.h"
 #include "saver/settings/settings_dialog_layout.h"
 
@@ -35,12 +36,7 @@ inline constexpr int kTimerIntervalMs = 100;
 inline constexpr int kTimerLastTick = 30;   // the timer stops here (3 s)
 inline constexpr int kRadioGuardTicks = 5;  // the radio group acts only from here (0.5 s)
 
-struct FolderEntry {
-  std::u16string name;
-  bool is_folder = false;
-};
-
-class SettingsDialogHost {
+class SettingsDialogHost : public FolderLister {
  public:
   virtual ~SettingsDialogHost() = default;
 
@@ -61,8 +57,7 @@ class SettingsDialogHost {
   virtual std::optional<std::u16string> ChooseMusicFile() = 0;
   virtual std::optional<std::u16string> ChooseMusicFolder() = 0;
   virtual std::optional<std::u16string> ChooseFontFace() = 0;
-  // The entries of a folder in the file system's order, "." and ".." included if it lists them.
-  virtual std::vector<FolderEntry> ListFolder(const std::u16string& folder) = 0;
+  // The music search lists folders through FolderLister (ListFolder, IdentifyFolder).
 
   virtual void ShellOpen(const std::u16string& path) = 0;      // result not examined
   virtual int64_t OpenWebPage(const std::u16string& url) = 0;  // the shell's result code

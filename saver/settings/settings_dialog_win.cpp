@@ -18,6 +18,7 @@
 
 #include "base/system_dirs.h"
 #include "platform/app_loop_win.h"
+#include "platform/folder_listing_win.h"
 #include "platform/font_fallback_win.h"
 #include "saver/settings/ini_file.h"
 #include "saver/settings/password.h"
@@ -119,6 +120,7 @@ class SettingsWindow : public SettingsDialogHost {
   std::optional<std::u16string> ChooseMusicFolder() override;
   std::optional<std::u16string> ChooseFontFace() override;
   std::vector<FolderEntry> ListFolder(const std::u16string& folder) override;
+  std::optional<FolderId> IdentifyFolder(const std::u16string& folder) override;
   void ShellOpen(const std::u16string& path) override {
     ShellExecuteW(nullptr, nullptr, W(path), nullptr, nullptr, SW_SHOWNORMAL);
   }
@@ -761,17 +763,9 @@ std::optional<std::u16string> SettingsWindow::ChooseFontFace() {
   return U16(lf.lfFaceName);
 }
 
-std::vector<FolderEntry> SettingsWindow::ListFolder(const std::u16string& folder) {
-  std::vector<FolderEntry> entries;
-  WIN32_FIND_DATAW fd;
-  HANDLE find = FindFirstFileW(W(folder + u"*.*"), &fd);
-  if (find == INVALID_HANDLE_VALUE) return entries;
-  do {
-    entries.push_back(FolderEntry{U16(fd.cFileName), (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0});
-  } while (FindNextFileW(find, &fd));
-  FindClose(find);
-  return entries;
-}
+std::vector<FolderEntry> SettingsWindow::ListFolder(const std::u16string& folder) { return ListFolderWin(folder); }
+
+std::optional<FolderId> SettingsWindow::IdentifyFolder(const std::u16string& folder) { return IdentifyFolderWin(folder); }
 
 int SettingsWindow::Run() {
   MSG msg;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "base/music_tree.h"
 #include "base/shorten_path.h"
 #include "base/text.h"
 #include "saver/show/show_impl.h"
@@ -14,17 +15,10 @@ namespace {
 constexpr int32_t kMidiPollFrames = 40;
 constexpr int64_t kMp3GraceMs = 1000;
 
-// The extension of the file name, from its last "." on; compared exactly, so "SONG.MID" is
-// not a MIDI piece.
-// A view, not a copy: the music check asks it of the current piece every frame.
-std::u16string_view Extension(std::u16string_view path) {
-  const size_t at = path.find_last_of(u"\\:.");
-  if (at == std::u16string_view::npos || path[at] != u'.') return {};
-  return path.substr(at);
-}
-
-bool IsMidi(const std::u16string& path) { return Extension(path) == u".mid"; }
-bool IsMp3(const std::u16string& path) { return Extension(path) == u".mp3"; }
+// Compared exactly: "SONG.MID" is not a MIDI piece. A view, not a copy: the music check asks
+// it of the current piece every frame.
+bool IsMidi(const std::u16string& path) { return FileExtension(path) == u".mid"; }
+bool IsMp3(const std::u16string& path) { return FileExtension(path) == u".mp3"; }
 
 }  // namespace
 
@@ -81,34 +75,36 @@ bool KumoyomiShowImpl::MusicStart(const ShowDeferredSettings& settings) {
   host.ProcessMessages();
   if (Closing) return false;
   mp3->Init();
+  if (const std::string note = mp3->LibraryNote(); !note.empty()) graphics.Log(note);
   // A chosen file of another type waits for the first music check, which hands it to VBMP3.
   if (BgmOn && (IsMidi(BgmFile) || IsMp3(BgmFile))) StartPiece();
   return true;
 }
 
-void KumoyomiShowImpl::FindMusicFiles(std::u16string folder, std::vector<std::u16string>& list) {
-  if (folder.empty() || folder.back() != u'\\') folder += u'\\';
+void KumoyomiShowImpl::FindMusicFiles(const std::u16string& folder, std::vector<std::u16string>& list) {
   // Depth first: a subfolder's pieces come before the later entries of its folder.
-  for (const Host::FolderEntry& entry : host.ListFolder(folder)) {
-    if (entry.is_folder) {
-      if (entry.name != u"." && entry.name != u"..") FindMusicFiles(folder + entry.name, list);
-    } else if (IsMidi(entry.name) || IsMp3(entry.name)) {
-      list.push_back(folder + entry.name);
-    }
-  }
+  WalkMusicTree(host, folder, [&](const std::u16string& piece) {
+    list.push_back(piece);
+    return true;
+  });
 }
 
 void KumoyomiShowImpl::ShowMusicTitle() {
   TextToTexture(*BgmMessageTexture, ShortenPath(BgmFile), *SmallTextWriter);
 }
 
+void KumoyomiShowImpl::MusicError(const std::string& reason) {
+  const std::string path = Utf16ToUtf8(BgmFile);
+  Trace("music-error", path);
+  // Once per piece for the show's life, however often it is tried again.
+  if (MusicErrorsLogged.insert(BgmFile).second) graphics.Log("BGM " + path + " を開けません: " + reason);
+}
+
 bool KumoyomiShowImpl::PlayMidi() {
   midi->Close();
   std::string error;
   if (!midi->Open(BgmFile, error)) {
-    const std::string path = Utf16ToUtf8(BgmFile);
-    graphics.Log("BGM " + path + " を開けません: " + error);
-    Trace("music-error", path);
+    MusicError(error);
     return false;
   }
   midi->Play();
@@ -119,13 +115,23 @@ bool KumoyomiShowImpl::PlayMidi() {
 
 void KumoyomiShowImpl::PlayMp3() {
   mp3->Close();
-  mp3->Open(BgmFile, Mp3Info);
+  const bool opened = mp3->Open(BgmFile, Mp3Info);
   mp3->Play();
+  // Not opened: silent, and tried again after its playing time (0) and the second of grace.
   Mp3StartTime = host.NowMs();
-  Trace("music", Utf16ToUtf8(BgmFile));
+  if (opened)
+    Trace("music", Utf16ToUtf8(BgmFile));
+  else
+    MusicError("MP3 として読めません");
 }
 
 void KumoyomiShowImpl::StartPiece() {
+  // While the display is off nothing starts: the piece waits for the display to come back.
+  if (MusicHeld) {
+    PieceWaiting = true;
+    return;
+  }
+  PieceWaiting = false;
   // A MIDI piece that MCI cannot open is not tried again every frame: one chosen file turns
   // the music off; in a folder the next piece follows at once, and when every piece has
   // failed in a row the music is off.
@@ -170,6 +176,13 @@ void KumoyomiShowImpl::PickNextPiece() {
 }
 
 void KumoyomiShowImpl::MusicCheck() {
+  // A held piece has not ended (a paused MIDI device is not a stopped one), and nothing
+  // starts while the display is off.
+  if (MusicHeld) return;
+  if (PieceWaiting) {
+    StartPiece();
+    return;
+  }
   if (IsMidi(BgmFile)) {
     if (++MidiPollCount < kMidiPollFrames) return;
     MidiPollCount = 0;
@@ -187,8 +200,10 @@ void KumoyomiShowImpl::MusicCheck() {
     }
     return;
   }
-  // Every other file is VBMP3's. Its end is computed, with a second of grace; a playing
+  // Every other file is VBMP3's. Its end is computed, with a second of grace, from the
+  // playing time as the library knows it now (it may finish counting after open); a playing
   // time below 0 from a faulty library counts as 0, so the piece is not reopened every frame.
+  mp3->Refresh(Mp3Info);
   const int64_t seconds = std::max<int32_t>(Mp3Seconds(Mp3Info), 0);
   const int64_t end = static_cast<int64_t>(Mp3StartTime) + seconds * 1000 + kMp3GraceMs;
   if (static_cast<int64_t>(host.NowMs()) <= end) return;
@@ -204,19 +219,23 @@ void KumoyomiShowImpl::MusicCheck() {
 void KumoyomiShowImpl::MusicRelease() { mp3->Free(); }
 
 void KumoyomiShowImpl::MusicPause(bool paused) {
-  if (!BgmOn || BgmFile.empty() || MusicPaused == paused) return;
-  if (IsMidi(BgmFile)) {
-    if (paused) {
+  // Recorded whatever the music is doing, even before it is set up: music start, the music
+  // check and every piece start look at it.
+  MusicHeld = paused;
+  if (paused == PieceHeld) return;
+  if (paused) {
+    if (!BgmOn || BgmFile.empty() || PieceWaiting) return;  // nothing plays
+    if (IsMidi(BgmFile)) {
       midi->Pause();
-    } else {
-      midi->Play();  // from where it was held
+    } else if (!mp3->Pause()) {
+      return;  // the library cannot hold it (none open, or no pause call): it plays on
     }
-  } else if (paused) {
-    if (!mp3->Pause()) return;  // a library that cannot pause plays on
+  } else if (IsMidi(BgmFile)) {
+    midi->Play();  // from where it was held
   } else {
     mp3->Restart();
   }
-  MusicPaused = paused;
+  PieceHeld = paused;
   Trace(paused ? "music-pause" : "music-resume", Utf16ToUtf8(BgmFile));
 }
 

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -132,12 +133,14 @@ class KumoyomiShowImpl {
   void MusicRelease();
   // The display went off (true) or came back: the piece holds where it is and plays on.
   void MusicPause(bool paused);
-  void FindMusicFiles(std::u16string folder, std::vector<std::u16string>& list);
+  void FindMusicFiles(const std::u16string& folder, std::vector<std::u16string>& list);
   bool PlayMidi();  // false when MCI cannot open BgmFile
   void PlayMp3();
   void PickNextPiece();
   void StartPiece();
   void ShowMusicTitle();
+  // The piece cannot be opened: a trace line each time, a log line once per piece.
+  void MusicError(const std::string& reason);
 
   // Text cut to fit the widest texture the device can make (TextToTexture).
   // width: the texture width the kept text needs, measured once.
@@ -249,7 +252,10 @@ class KumoyomiShowImpl {
   kumoyomi::Mp3Info Mp3Info{};
   uint64_t Mp3StartTime = 0;
   int32_t MidiPollCount = 0;
-  bool MusicPaused = false;
+  bool MusicHeld = false;     // the display is off: nothing plays or starts
+  bool PieceHeld = false;     // the player holds the current piece where it was
+  bool PieceWaiting = false;  // a piece is due to start once the display is back
+  std::set<std::u16string> MusicErrorsLogged;
 
  private:
   Texture* MakeTexture(const std::string& name);

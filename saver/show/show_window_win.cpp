@@ -391,6 +391,7 @@ class ShowHost final : public Host {
   FileRead ReadSettingsFile(const std::u16string& path) override { return system_.ReadSettingsFile(path); }
   bool FolderExists(const std::u16string& path) override { return system_.FolderExists(path); }
   std::vector<FolderEntry> ListFolder(const std::u16string& folder) override { return system_.ListFolder(folder); }
+  std::optional<FolderId> IdentifyFolder(const std::u16string& folder) override { return system_.IdentifyFolder(folder); }
 
  private:
   bool WindowPath() const { return form_.graphics && form_.graphics->Path() == DisplayPath::kWindow; }

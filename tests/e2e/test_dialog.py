@@ -199,10 +199,13 @@ def music_root():
     shutil.rmtree(base)
 
 
-# Folder trees, and whether the dialog takes the folder.
+# Folder trees, and whether the dialog takes the folder; "name -> target" is a symbolic link
+# (a loop back to a parent never ends the search by itself).
 FOLDERS = [
     ("mp3 four levels down", ["a/b/c/d/tune.mp3", "a/notes.txt"], True),
     ("only SONG.MID", ["SONG.MID", "sub/readme.txt"], False),
+    ("links back to the folder, no music", ["a -> .", "b -> .", "sub/up -> ..", "sub/readme.txt"], False),
+    ("links back to the folder before the music", ["a -> .", "b -> .", "z/tune.mp3"], True),
 ]
 
 
@@ -218,8 +221,12 @@ def red_title_pixels(shot, client):
 def test_choosing_a_music_folder(dialog, music_root, shots, name, files, accepted):
     root = music_root
     for f in files:
-        (root / f).parent.mkdir(parents=True, exist_ok=True)
-        (root / f).write_bytes(b"\0" * 16)
+        name, _, target = f.partition(" -> ")
+        (root / name).parent.mkdir(parents=True, exist_ok=True)
+        if target:
+            (root / name).symlink_to(target, target_is_directory=True)
+        else:
+            (root / name).write_bytes(b"\0" * 16)
     p = dialog()
     helper("click", "RGBGM.2")
     helper("browse", "C:\\kumoyomi-e2e\\music")

@@ -184,6 +184,28 @@ def test_a_folder_tree_plays_its_pieces_in_shuffled_cycles(programs, saver, tmp_
     assert show.running()
 
 
+def test_a_folder_that_links_back_to_itself_plays_each_piece_once(programs, saver, tmp_path, settings):
+    """Symbolic links back to the music folder (junctions on Windows): the scan ends (followed,
+    two links at the top make paths without end), the show plays and a key ends it."""
+    music = tmp_path / "music"
+    (music / "sub").mkdir(parents=True)
+    (music / "a.mid").write_bytes(TINY_MIDI)
+    (music / "sub" / "b.mid").write_bytes(TINY_MIDI)
+    (music / "sub" / "loop").symlink_to("..", target_is_directory=True)
+    for name in ("x", "y"):
+        (music / name).symlink_to(".", target_is_directory=True)
+    settings(Settei=2, MusicFolda=harness.windows_path(music))
+    show, trace = start_show(programs, saver, tmp_path)
+    started = harness.wait_for(lambda: trace.events("music"), 20, 0.2)
+    assert started, "no piece started: the scan did not end"
+    pieces = {harness.windows_path(music / "a.mid"), harness.windows_path(music) + "\\sub\\b.mid"}
+    assert started[0][1] in pieces, started
+    frames = trace.frames()
+    assert harness.wait_for(lambda: trace.frames() > frames + 40, 10, 0.2), "the show stopped drawing"
+    harness.xdotool("key", "a")
+    assert show.wait(15) == 0
+
+
 def test_without_vbmp3_the_show_runs_on_silently(programs, saver, tmp_path, settings, sound_device):
     assert not (saver.parent / "VBMP3.dll").exists()
     tone = make_mp3(tmp_path / "tone.mp3", 440, 3)

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "vbmp3/mp3_stream.h"
@@ -21,6 +22,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   for (std::uint8_t b : info.reserved)
     if (b) std::abort();
+
+  // What open answers at once from a Xing, Info or VBRI header read out of the same bytes.
+  vbmp3::MemorySource header_src(data, size);
+  if (std::optional<Vbmp3Info> h = vbmp3::measure_from_header(header_src)) {
+    if (!(h->flags & VBMP3_FLAG_OPENED) || h->seconds < 0 || h->milliseconds < 0 ||
+        h->seconds != h->milliseconds / 1000 || h->samples < 0 || h->frames <= 0)
+      std::abort();
+  }
 
   // What play would do with the same bytes, over a bounded number of reads.
   vbmp3::MemorySource again(data, size);

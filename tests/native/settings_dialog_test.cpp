@@ -32,6 +32,7 @@ class FakeHost : public SettingsDialogHost {
   // Answers of the system dialogs, taken in order; a missing answer is a cancel.
   std::vector<std::optional<std::u16string>> file_answers, folder_answers, font_answers;
   std::map<std::u16string, std::vector<FolderEntry>> tree;
+  std::map<std::u16string, FolderId> folder_ids;  // folders that can be told apart
   int64_t web_result = 42;
   // The controls as the window would show them when the folder browser opens.
   std::vector<ControlState> at_browser;
@@ -89,6 +90,10 @@ class FakeHost : public SettingsDialogHost {
     log.push_back("list " + U8(folder));
     auto it = tree.find(folder);
     return it == tree.end() ? std::vector<FolderEntry>{} : it->second;
+  }
+  std::optional<FolderId> IdentifyFolder(const std::u16string& folder) override {
+    auto it = folder_ids.find(folder);
+    return it == folder_ids.end() ? std::nullopt : std::optional<FolderId>(it->second);
   }
   void ShellOpen(const std::u16string& path) override { log.push_back("shell " + U8(path)); }
   int64_t OpenWebPage(const std::u16string& url) override {
@@ -287,6 +292,32 @@ TEST(SettingsDialog, SearchMusicFileWalksTheWholeTree) {
   TKumoyomiSaverSetteiForm form(host);
   EXPECT_TRUE(form.SearchMusicFile(u"D:\\"));
   EXPECT_EQ(host.log, std::vector<std::string>{"list D:\\"});
+}
+
+// A folder holding a link back to itself: the search ends, whether the listing marks the
+// link or the folder is only known again by its identity.
+TEST(SettingsDialog, SearchMusicFileEndsInAFolderThatLoops) {
+  struct Case {
+    const char* name;
+    std::vector<FolderEntry> root;
+    std::map<std::u16string, FolderId> ids;
+  };
+  const Case cases[] = {
+      {"a junction", {{u"x.txt", false}, {u"loop", true, true}}, {}},
+      {"a link the listing shows as a folder", {{u"x.txt", false}, {u"loop", true}},
+       {{u"R\\", {1, 9}}, {u"R\\loop\\", {1, 9}}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeHost host;
+    // Every path down the loop lists the same folder again.
+    std::u16string path = u"R\\";
+    for (int depth = 0; depth < 50; ++depth, path += u"loop\\") host.tree[path] = c.root;
+    host.folder_ids = c.ids;
+    TKumoyomiSaverSetteiForm form(host);
+    EXPECT_FALSE(form.SearchMusicFile(u"R"));
+    EXPECT_EQ(host.log, std::vector<std::string>{"list R\\"});
+  }
 }
 
 TEST(SettingsDialog, FolderBrowserDisablesTheDialogWhileItRuns) {

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <set>
 
+#include "base/music_tree.h"
 #include "base/shorten_path.h"
 #include "platform/recording_music.h"
 #include "tests/native/show_test_fixture.h"
@@ -39,6 +40,14 @@ class MusicTest : public ShowFixture {
   }
 
   void Settings(const std::u16string& bgm) { host.PutFile(kSettingsFile, Sjis(u"[BGM]\r\n" + bgm)); }
+
+  // A fresh D:\ holding files (empty ones), and the settings.
+  void Lay(const std::vector<std::string>& files, const std::u16string& bgm) {
+    fs::remove_all(root);
+    fs::create_directories(root);
+    for (const std::string& f : files) Touch(f);
+    Settings(bgm);
+  }
 
   // Creates the show and runs frames until the deferred start has run.
   void StartMusic() {
@@ -210,6 +219,80 @@ TEST_F(MusicTest, FolderScanIsDepthFirstWithExactExtensions) {
   }
 }
 
+// A link back to the music folder (as "My Music" and "Application Data" are on Windows): the
+// scan ends, each piece once, whether or not the listing tells the link from a folder.
+TEST_F(MusicTest, AFolderThatLoopsIsScannedOnce) {
+  Touch("Music/a.mp3");
+  Touch("Music/sub/b.mid");
+  fs::create_directory_symlink(root / "Music", root / "Music" / "sub" / "loop");
+  fs::create_directory_symlink(root / "Music" / "sub", root / "Music" / "again");
+  Settings(u"Settei=2\r\nMusicFolda=D:\\Music\r\n");
+  for (bool hide_links : {false, true}) {
+    SCOPED_TRACE(hide_links ? "links look like folders" : "links marked");
+    host.hide_links = hide_links;
+    // Unmarked, the link that comes first in the listing is the way into sub.
+    const std::string sub = hide_links ? "D:\\Music\\again\\b.mid" : "D:\\Music\\sub\\b.mid";
+    trace.lines.clear();
+    StartMusic();
+    std::vector<std::string> list;
+    for (const std::u16string& p : impl().BgmList) list.push_back(Utf16ToUtf8(p));
+    EXPECT_EQ(list, (std::vector<std::string>{"D:\\Music\\a.mp3", sub}));
+    EXPECT_TRUE(impl().BgmRandom);
+    EXPECT_EQ(Pieces().size(), 1u);
+  }
+}
+
+// A piece that cannot be opened is traced each time it is tried, logged once for the show's
+// life; an MP3 one keeps the rhythm of a piece of no playing time (tried every second).
+TEST_F(MusicTest, APieceThatCannotBeOpenedIsLoggedOnce) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> files;
+    std::u16string bgm;
+    std::u16string bad;
+    bool midi_bad;
+  };
+  const std::u16string folder = u"Settei=2\r\nMusicFolda=D:\\Music\r\n";
+  const Case cases[] = {
+      {"MIDI in a folder, every cycle", {"Music/bad.mid", "Music/good.mid"}, folder, u"D:\\Music\\bad.mid", true},
+      {"MP3 in a folder, every cycle", {"Music/bad.mp3", "Music/good.mid"}, folder, u"D:\\Music\\bad.mp3", false},
+      {"the chosen MP3 file, every second", {"bad.mp3"}, u"Settei=1\r\nMusicName=D:\\bad.mp3\r\n", u"D:\\bad.mp3",
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Lay(c.files, c.bgm);
+    midi.open_errors.clear();
+    mp3.open_fails.clear();
+    if (c.midi_bad)
+      midi.open_errors[c.bad] = "MCI error 296: not a MIDI file";
+    else
+      mp3.open_fails.insert(c.bad);
+    trace.lines.clear();
+    graphics.log_lines.clear();
+    StartMusic();
+    for (int n = 0; n < 12; ++n) {
+      midi.EndPiece();
+      RunFrames(60);
+    }
+    const std::string bad = Utf16ToUtf8(c.bad);
+    std::vector<uint64_t> tried;
+    for (const std::string& l : trace.lines)
+      if (l.find(" music-error " + bad) != std::string::npos) tried.push_back(std::stoull(l.substr(0, l.find(' '))));
+    EXPECT_GE(tried.size(), 3u);
+    EXPECT_EQ(Pieces(), std::vector<std::string>(Pieces().size(), "D:\\Music\\good.mid") ) << "only the good piece plays";
+    EXPECT_EQ(std::count_if(graphics.log_lines.begin(), graphics.log_lines.end(),
+                            [&](const std::string& l) { return l.find(bad) != std::string::npos; }),
+              1);
+    if (c.bgm.find(u"Settei=1") != std::u16string::npos) {
+      for (size_t i = 1; i < tried.size(); ++i) {
+        EXPECT_GT(tried[i] - tried[i - 1], 1000u);
+        EXPECT_LE(tried[i] - tried[i - 1], 1000u + kFrameIntervalMs);
+      }
+    }
+  }
+}
+
 // Ends whatever plays now: a MIDI piece says so at the next poll, an MP3 piece runs out of time.
 void EndCurrentPiece(RecordingMidi& midi) { midi.EndPiece(); }
 
@@ -304,6 +387,7 @@ TEST_F(MusicTest, Mp3EndIsComputedFromTheClockWithOneSecondOfGrace) {
     int32_t seconds;
     uint64_t clock_start;
     std::optional<uint64_t> next_after_ms;  // nothing: no restart within 10 s
+    std::optional<int32_t> counted = std::nullopt;  // the exact time the library tells later
   };
   const Case cases[] = {
       {"180 s", 180, kClockStart, 181000},
@@ -311,12 +395,15 @@ TEST_F(MusicTest, Mp3EndIsComputedFromTheClockWithOneSecondOfGrace) {
       {"a playing time below 0 counts as 0", -5, kClockStart, 1000},
       {"across the 32-bit wrap of the millisecond counter", 180, 0xFFFF0000ULL, 181000},
       {"the longest playing time does not overflow", INT32_MAX, kClockStart, std::nullopt},
+      {"an estimate the library counts exactly after open: the exact time holds", 12, kClockStart, 20000, 19},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Touch("song.mp3");
     Settings(u"Settei=1\r\nMusicName=D:\\song.mp3\r\n");
     mp3.seconds[u"D:\\song.mp3"] = c.seconds;
+    mp3.counted_seconds.clear();
+    if (c.counted) mp3.counted_seconds[u"D:\\song.mp3"] = *c.counted;
     host.now_ms = c.clock_start;
     trace.lines.clear();
     StartMusic();
@@ -396,6 +483,84 @@ TEST_F(MusicTest, ThePieceHoldsWhileTheDisplaySleeps) {
   }
 }
 
+// The display-off notice comes from inside message processing: a frame's own (DrawScene) or
+// music start's. From then on nothing may start or play until the display is back; then the
+// piece goes on (or the next one starts, when it ended meanwhile).
+TEST_F(MusicTest, NothingPlaysWhileTheDisplayIsOff) {
+  enum class When { kBeforeMusicStart, kDuringMusicStart, kOnTheCheckingFrame };
+  struct Case {
+    const char* name;
+    std::vector<std::string> files;
+    std::u16string bgm;
+    When when;
+  };
+  const std::u16string folder = u"Settei=2\r\nMusicFolda=D:\\Music\r\n";
+  const Case cases[] = {
+      {"MIDI file, on the 40th frame", {"song.mid"}, u"Settei=1\r\nMusicName=D:\\song.mid\r\n", When::kOnTheCheckingFrame},
+      {"MIDI file, during music start", {"song.mid"}, u"Settei=1\r\nMusicName=D:\\song.mid\r\n", When::kDuringMusicStart},
+      {"MP3 file, in the frame it ends", {"song.mp3"}, u"Settei=1\r\nMusicName=D:\\song.mp3\r\n", When::kOnTheCheckingFrame},
+      {"MP3 file, during music start", {"song.mp3"}, u"Settei=1\r\nMusicName=D:\\song.mp3\r\n", When::kDuringMusicStart},
+      {"random MIDI, on the 40th frame", {"Music/a.mid", "Music/b.mid"}, folder, When::kOnTheCheckingFrame},
+      {"random MP3, in the frame it ends", {"Music/a.mp3", "Music/b.mp3"}, folder, When::kOnTheCheckingFrame},
+      {"random, during music start (no piece chosen yet)", {"Music/a.mid", "Music/b.mp3"}, folder,
+       When::kDuringMusicStart},
+      {"random, before music start", {"Music/a.mid", "Music/b.mp3"}, folder, When::kBeforeMusicStart},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Lay(c.files, c.bgm);
+    mp3.seconds.clear();
+    for (const char16_t* p : {u"D:\\song.mp3", u"D:\\Music\\a.mp3", u"D:\\Music\\b.mp3"}) mp3.seconds[p] = 2;
+    midi.is_open = mp3.is_open = false;  // nothing left from the case before
+    midi.mode = MediaMode::kNotReady;
+    std::vector<std::string> calls;
+    midi.calls = mp3.calls = &calls;
+    bool off = false;
+    auto display_off = [&] {
+      off = true;
+      calls.push_back("-- off");
+      impl().MusicPause(true);
+    };
+    Create();
+    if (c.when == When::kBeforeMusicStart) host.At(impl().StartTime + 100, display_off);
+    // The deferred start's frame runs music start before DrawScene: its first message
+    // processing is music start's.
+    if (c.when == When::kDuringMusicStart) host.At(impl().StartTime + kDeferredStartMs, display_off);
+    ASSERT_TRUE(RunUntil([&] { return impl().DeferredDone; }, 100));
+    if (c.when == When::kOnTheCheckingFrame) {
+      RunFrames(1);
+      ASSERT_FALSE(impl().BgmFile.empty());
+      // The next frame's check is the one that asks the MIDI player, or finds the MP3 ended.
+      impl().MidiPollCount = 39;
+      host.now_ms = std::max(host.now_ms, impl().Mp3StartTime + 3001);
+      host.At(host.now_ms, display_off);
+    }
+    RunFrames(400);
+    ASSERT_TRUE(off);
+    const auto from_off = std::find(calls.begin(), calls.end(), "-- off");
+    for (auto it = from_off; it != calls.end(); ++it)
+      EXPECT_TRUE(*it != "midi play" && *it != "vbmp3_play" && it->rfind("midi open", 0) != 0 &&
+                  it->rfind("vbmp3_open", 0) != 0)
+          << *it << " while the display is off";
+    if (midi.is_open) {
+      EXPECT_NE(midi.mode, MediaMode::kPlaying);
+    }
+    // The display comes back, from inside a frame's message processing too.
+    calls.clear();
+    host.At(host.now_ms, [&] { impl().MusicPause(false); });
+    RunFrames(2);
+    const bool goes_on = std::any_of(calls.begin(), calls.end(), [](const std::string& call) {
+      return call == "midi play" || call == "vbmp3_play" || call == "vbmp3_restart";
+    });
+    EXPECT_TRUE(goes_on) << ::testing::PrintToString(calls);
+    EXPECT_FALSE(impl().PieceHeld);
+    if (FileExtension(impl().BgmFile) == u".mid") {
+      EXPECT_EQ(midi.mode, MediaMode::kPlaying);
+    }
+    midi.calls = mp3.calls = nullptr;
+  }
+}
+
 TEST_F(MusicTest, NothingToHoldWithoutMusic) {
   Create();
   std::vector<std::string> calls;
@@ -467,10 +632,7 @@ TEST_F(MusicTest, MidiThatMciCannotOpen) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    fs::remove_all(root);
-    fs::create_directories(root);
-    for (const std::string& f : c.files) Touch(f);
-    Settings(c.bgm);
+    Lay(c.files, c.bgm);
     midi.open_errors.clear();
     for (const std::u16string& b : c.bad) midi.open_errors[b] = "MCI error 296: not a MIDI file";
     midi.log.clear();

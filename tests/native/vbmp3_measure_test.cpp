@@ -6,6 +6,7 @@
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -91,15 +92,20 @@ TEST(Measure, AFileCutAnywhereIsNeverLongerThanTheWhole) {
   }
 }
 
-// Serves a headerless CBR file over and over: an endless stream, or a file of any claimed size.
+// Serves a headerless CBR file over and over: an endless stream, or a file of any claimed size,
+// optionally after a prefix (a tag).
 class CyclicSource final : public Source {
  public:
-  CyclicSource(std::vector<std::uint8_t> pattern, std::int64_t claimed_size)
-      : pattern_(std::move(pattern)), size_(claimed_size) {}
+  CyclicSource(std::vector<std::uint8_t> pattern, std::int64_t claimed_size, std::vector<std::uint8_t> prefix = {})
+      : pattern_(std::move(pattern)), prefix_(std::move(prefix)), size_(claimed_size) {}
   std::int64_t read(void* buf, std::size_t n) override {
     if (size_ >= 0 && pos_ + static_cast<std::int64_t>(n) > size_) n = static_cast<std::size_t>(size_ - pos_);
     auto* out = static_cast<std::uint8_t*>(buf);
-    for (std::size_t i = 0; i < n; ++i) out[i] = pattern_[(pos_ + i) % pattern_.size()];
+    const std::int64_t tag = static_cast<std::int64_t>(prefix_.size());
+    for (std::size_t i = 0; i < n; ++i) {
+      const std::int64_t at = pos_ + static_cast<std::int64_t>(i);
+      out[i] = at < tag ? prefix_[static_cast<std::size_t>(at)] : pattern_[static_cast<std::size_t>((at - tag) % pattern_.size())];
+    }
     pos_ += n;
     read_ += n;
     return static_cast<std::int64_t>(n);
@@ -115,6 +121,7 @@ class CyclicSource final : public Source {
 
  private:
   std::vector<std::uint8_t> pattern_;
+  std::vector<std::uint8_t> prefix_;
   std::int64_t size_;
   std::int64_t pos_ = 0;
   std::int64_t read_ = 0;
@@ -146,6 +153,48 @@ TEST(Measure, WorkIsBoundedOnHugeAndEndlessInput) {
   }
 }
 
+// The ID3v2 tag at the front of id3_7s.mp3 (about 60 KB): header and body.
+std::vector<std::uint8_t> LeadingTag() {
+  std::vector<std::uint8_t> file = Slurp("id3_7s.mp3");
+  if (file.size() < 10 || file[0] != 'I' || file[1] != 'D' || file[2] != '3') return {};
+  const std::size_t body = (std::size_t{file[6]} << 21) | (std::size_t{file[7]} << 14) | (std::size_t{file[8]} << 7) | file[9];
+  file.resize(10 + body);
+  return file;
+}
+
+// A leading tag is not audio: it counts neither in the bit rate nor in the length extrapolated
+// from the part of a long file that was read.
+TEST(Measure, ATagIsNotAudio) {
+  struct RateCase {
+    const char* file;
+    int kbps;
+  } rates[] = {{"cbr_3s.mp3", 128}, {"id3_7s.mp3", 128}, {"mpeg2_tagged_7s.mp3", 64}, {"mpeg2_mono_10s.mp3", 32}};
+  for (const RateCase& c : rates) EXPECT_NEAR(MeasureFile(c.file).bitrate_kbps, c.kbps, 2) << c.file;
+
+  const std::vector<std::uint8_t> tag = LeadingTag();
+  ASSERT_GT(tag.size(), 50000u);
+  std::vector<std::uint8_t> pattern = Slurp("cbr_noheader_3s.mp3");
+  const double seconds_per_byte = 3.030 / pattern.size();
+  struct EstimateCase {
+    const char* what;
+    std::int64_t size;
+    std::int64_t budget;
+  } estimates[] = {
+      {"read: as much tag as audio", std::int64_t(600) << 20, static_cast<std::int64_t>(2 * tag.size())},
+      {"read: mostly audio", std::int64_t(600) << 20, std::int64_t(4) << 20},
+  };
+  for (const EstimateCase& c : estimates) {
+    CyclicSource src(pattern, c.size, tag);
+    Limits limits;
+    limits.read_budget = c.budget;
+    Vbmp3Info info = measure(src, limits);
+    EXPECT_TRUE(info.flags & VBMP3_FLAG_ESTIMATED) << c.what;
+    const double expected = (c.size - static_cast<std::int64_t>(tag.size())) * seconds_per_byte;
+    EXPECT_NEAR(info.seconds, expected, expected * 0.01 + 1) << c.what;
+    EXPECT_NEAR(info.bitrate_kbps, 128, 2) << c.what;
+  }
+}
+
 TEST(Measure, TheFrameBudgetAlsoEndsTheScan) {
   std::vector<std::uint8_t> pattern = Slurp("cbr_noheader_3s.mp3");
   CyclicSource src(pattern, std::int64_t(1) << 30);
@@ -155,6 +204,58 @@ TEST(Measure, TheFrameBudgetAlsoEndsTheScan) {
   EXPECT_TRUE(info.flags & VBMP3_FLAG_ESTIMATED);
   EXPECT_LT(src.bytes_read(), 1000 * 420 + (64 << 10));
   EXPECT_NEAR(info.seconds, (1 << 30) * 3.030 / pattern.size(), 300);
+}
+
+// What open answers at once. A file with a Xing, Info or VBRI header: the header's record,
+// the very one counting every frame gives. Any other file: its first megabyte counted, the
+// rest extrapolated and marked so (exact false) unless that was the whole file.
+TEST(Measure, TheHeaderAnswersAtOnceWhatCountingEveryFrameWould) {
+  struct Case {
+    const char* file;
+    bool from_header;
+  };
+  const Case cases[] = {
+      {"cbr_3s.mp3", true},        {"vbr_xing_5s.mp3", true},      {"abr_5s.mp3", true},
+      {"id3_7s.mp3", true},        {"mpeg2_tagged_7s.mp3", true},
+      {"mpeg2_mono_10s.mp3", false},  // 104-byte frames: too small for the encoder to write one
+      {"tiny_0s.mp3", true},       {"cbr_noheader_3s.mp3", false}, {"vbr_noheader_5s.mp3", false},
+      {"truncated_1s.mp3", false},  // its header speaks of 3 s: the frames are counted
+      {"text.mp3", false},         {"empty.mp3", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    std::vector<std::uint8_t> bytes = Slurp(c.file);
+    MemorySource a(bytes.data(), bytes.size()), b(bytes.data(), bytes.size()), q(bytes.data(), bytes.size());
+    const Vbmp3Info counted = measure(a);
+    const std::optional<Vbmp3Info> header = measure_from_header(b);
+    ASSERT_EQ(header.has_value(), c.from_header);
+    bool exact = false;
+    const Vbmp3Info quick = measure_quick(q, exact);
+    EXPECT_EQ(exact, (counted.flags & VBMP3_FLAG_OPENED) != 0) << "small files are counted whole";
+    for (const Vbmp3Info* got : {&quick, header ? &*header : &quick}) {
+      EXPECT_EQ(got->flags, counted.flags);
+      EXPECT_EQ(got->samples, counted.samples);
+      EXPECT_EQ(got->milliseconds, counted.milliseconds);
+      EXPECT_EQ(got->seconds, counted.seconds);
+      EXPECT_EQ(got->frames, counted.frames);
+      EXPECT_EQ(got->sample_rate, counted.sample_rate);
+      EXPECT_EQ(got->channels, counted.channels);
+      EXPECT_EQ(got->mpeg_version, counted.mpeg_version);
+      EXPECT_EQ(got->layer, counted.layer);
+      EXPECT_EQ(got->vbr_mode, counted.vbr_mode);
+      EXPECT_EQ(got->file_bytes, counted.file_bytes);
+      EXPECT_NEAR(got->bitrate_kbps, counted.bitrate_kbps, 2);
+    }
+  }
+  // A long file without a header: little is read, and the answer is an estimate.
+  std::vector<std::uint8_t> pattern = Slurp("cbr_noheader_3s.mp3");
+  CyclicSource src(pattern, std::int64_t(600) << 20);
+  bool exact = true;
+  const Vbmp3Info quick = measure_quick(src, exact);
+  EXPECT_FALSE(exact);
+  EXPECT_TRUE(quick.flags & VBMP3_FLAG_ESTIMATED);
+  EXPECT_LE(src.bytes_read(), (1 << 20) + 2 * (64 << 10));
+  EXPECT_NEAR(quick.seconds, (std::int64_t(600) << 20) * 3.030 / pattern.size(), 60);
 }
 
 // Counts upward zero crossings of the first channel: a 440 Hz tone gives 440 a second.

@@ -121,10 +121,11 @@ TEST_F(MusicPlayersTest, Vbmp3WithoutAUsableLibraryIsSilent) {
     Vbmp3Player player(path);
     player.Init();
     EXPECT_FALSE(player.loaded());
+    EXPECT_NE(player.LibraryNote().find("VBMP3.dll"), std::string::npos) << "one line for the log";
     Mp3Info info{};
     SetMp3Seconds(info, -1);  // untouched: no library was called
     player.Close();
-    player.Open(Write(L"tone.mp3", {0xFF, 0xFB, 0x90, 0x00}), info);
+    EXPECT_FALSE(player.Open(Write(L"tone.mp3", {0xFF, 0xFB, 0x90, 0x00}), info));
     player.Play();
     EXPECT_EQ(Mp3Seconds(info), -1);
     player.Free();
@@ -152,6 +153,57 @@ TEST_F(MusicPlayersTest, Vbmp3BesideTheProgramPlaysThroughTheLoader) {
     EXPECT_EQ(Mp3Seconds(info), c.seconds);
   }
   player.Free();
+}
+
+// Another program's VBMP3.dll, made to the original interface only: told from ours by the
+// pause and restart calls it lacks, it is given the path in the system's ANSI code page.
+TEST_F(MusicPlayersTest, AnotherProgramsVbmp3IsGivenAnAnsiPath) {
+  const std::wstring exe = reinterpret_cast<const wchar_t*>(WinHost().ExeDir().c_str());
+  CreateDirectoryW((folder_ + L"other").c_str(), nullptr);
+  const std::wstring dll = folder_ + L"other\\VBMP3.dll";
+  ASSERT_TRUE(CopyFileW((exe + L"vbmp3_other.dll").c_str(), dll.c_str(), FALSE));
+  written_.push_back(dll);
+  Vbmp3Player other(std::u16string(dll.begin(), dll.end()));
+  other.Init();
+  ASSERT_TRUE(other.loaded());
+  EXPECT_FALSE(other.ours());
+  EXPECT_NE(other.LibraryNote().find("ほかのプログラム"), std::string::npos) << other.LibraryNote();
+  using LastPath = const char*(WINAPI*)();
+  const auto last_path =
+      reinterpret_cast<LastPath>(reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(dll.c_str()), "standin_last_path")));
+  ASSERT_NE(last_path, nullptr);
+  struct Case {
+    const wchar_t* name;
+    size_t bytes;
+  };
+  const Case cases[] = {{L"song.mp3", 5}, {L"雲の歌.mp3", 7}, {L"Café ♪.mp3", 9}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::wstring(c.name)));
+    const std::u16string path = Write(c.name, std::vector<uint8_t>(c.bytes, 0xFF));
+    Mp3Info info{};
+    EXPECT_TRUE(other.Open(path, info)) << last_path();
+    EXPECT_EQ(Mp3Seconds(info), static_cast<int32_t>(c.bytes)) << "the library opened the file by the path it got";
+    EXPECT_EQ(std::string(last_path()), AnsiPathForLibrary(path));
+    other.Play();
+    EXPECT_FALSE(other.Pause()) << "a library without vbmp3_pause cannot hold the piece";
+  }
+  EXPECT_EQ(std::string(last_path()).find('\0'), std::string::npos);
+  Mp3Info info{};
+  EXPECT_FALSE(other.Open(Path(L"missing.mp3"), info));
+  other.Free();
+
+  // Ours: nothing for the log, and Pause answers what vbmp3_pause answered.
+  Vbmp3Player ours(std::u16string(exe.begin(), exe.end()) + u"VBMP3.dll");
+  ours.Init();
+  ASSERT_TRUE(ours.ours());
+  EXPECT_EQ(ours.LibraryNote(), "");
+  EXPECT_FALSE(ours.Pause()) << "no file open";
+  ASSERT_TRUE(ours.Open(std::u16string(exe.begin(), exe.end()) + u"vbmp3-media\\cbr_3s.mp3", info));
+  ours.Play();
+  EXPECT_TRUE(ours.Pause());
+  ours.Restart();
+  ours.Free();
+  EXPECT_FALSE(ours.Pause()) << "freed";
 }
 
 TEST_F(MusicPlayersTest, FolderListingGivesEveryEntryWithItsKind) {

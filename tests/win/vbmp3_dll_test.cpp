@@ -49,13 +49,14 @@ class Vbmp3Dll : public ::testing::Test {
     free = reinterpret_cast<vbmp3_free_fn>(GetProcAddress(dll_, "vbmp3_free"));
     pause = reinterpret_cast<vbmp3_pause_fn>(GetProcAddress(dll_, "vbmp3_pause"));
     restart = reinterpret_cast<vbmp3_restart_fn>(GetProcAddress(dll_, "vbmp3_restart"));
+    info = reinterpret_cast<vbmp3_info_fn>(GetProcAddress(dll_, "vbmp3_info"));
   }
   static void TearDownTestSuite() {
     if (free) free();
     if (dll_) FreeLibrary(dll_);
   }
   void SetUp() override {
-    ASSERT_TRUE(init && open && play && close && free && pause && restart) << "an export is missing";
+    ASSERT_TRUE(init && open && play && close && free && pause && restart && info) << "an export is missing";
     ASSERT_TRUE(init());
   }
   void TearDown() override { free(); }
@@ -68,6 +69,7 @@ class Vbmp3Dll : public ::testing::Test {
   static inline vbmp3_free_fn free = nullptr;
   static inline vbmp3_pause_fn pause = nullptr;
   static inline vbmp3_restart_fn restart = nullptr;
+  static inline vbmp3_info_fn info = nullptr;
 };
 
 struct Record {
@@ -173,6 +175,74 @@ TEST_F(Vbmp3Dll, AFileLargerThan4GiBOpens) {
   EXPECT_TRUE(open(path.c_str(), rec.bytes));
   EXPECT_EQ(rec.seconds(), 3);
   EXPECT_EQ(rec.info().file_bytes, end.QuadPart);
+  EXPECT_TRUE(close());
+  EXPECT_TRUE(DeleteFileW(path.c_str()));
+}
+
+// A long file without a length header: open answers at once with an estimate from its first
+// frames; its frames are counted on the library's thread, and vbmp3_info then gives the exact
+// record, as long as the file stays open.
+TEST_F(Vbmp3Dll, ALongFileWithoutAHeaderIsCountedAfterOpen) {
+  auto slurp = [](const std::wstring& path) {
+    std::vector<char> bytes;
+    HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return bytes;
+    bytes.resize(GetFileSize(h, nullptr));
+    DWORD got = 0;
+    ReadFile(h, bytes.data(), DWORD(bytes.size()), &got, nullptr);
+    bytes.resize(got);
+    CloseHandle(h);
+    return bytes;
+  };
+  // Two pieces of different bit rates, each many times over: the first megabyte does not
+  // tell the whole.
+  const std::wstring parts[] = {Media(L"cbr_noheader_3s.mp3"), Media(L"vbr_noheader_5s.mp3")};
+  constexpr int kCopies = 30;
+  int64_t expected_ms = 0;
+  std::vector<char> joined;
+  for (const std::wstring& part : parts) {
+    Record alone;
+    ASSERT_TRUE(open(part.c_str(), alone.bytes));
+    ASSERT_EQ(alone.info().flags, VBMP3_FLAG_OPENED) << "a short file is counted whole at once";
+    expected_ms += int64_t(kCopies) * alone.info().milliseconds;
+    const std::vector<char> bytes = slurp(part);
+    for (int i = 0; i < kCopies; ++i) joined.insert(joined.end(), bytes.begin(), bytes.end());
+  }
+  ASSERT_GT(joined.size(), 2u << 20);
+  wchar_t dir[MAX_PATH];
+  ASSERT_GT(GetTempPathW(MAX_PATH, dir), 0u);
+  const std::wstring path = std::wstring(dir) + L"vbmp3_long_noheader.mp3";
+  HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  DWORD written = 0;
+  EXPECT_TRUE(WriteFile(h, joined.data(), DWORD(joined.size()), &written, nullptr));
+  CloseHandle(h);
+
+  Record at_once;
+  ASSERT_TRUE(open(path.c_str(), at_once.bytes));
+  EXPECT_TRUE(at_once.info().flags & VBMP3_FLAG_ESTIMATED);
+  EXPECT_TRUE(play());
+  Record later;
+  bool counted = false;
+  for (int i = 0; i < 200 && !counted; ++i) {
+    counted = info(later.bytes);
+    if (!counted) Sleep(50);
+  }
+  ASSERT_TRUE(counted) << "the count did not end";
+  EXPECT_EQ(later.info().flags, VBMP3_FLAG_OPENED);
+  EXPECT_NEAR(later.info().milliseconds, expected_ms, 4 * kCopies);  // each piece alone truncated to 1 ms
+  EXPECT_EQ(later.seconds(), later.info().milliseconds / 1000);
+  EXPECT_TRUE(info(later.bytes)) << "stays final";
+  // Another file, or none: the record follows the file that is open.
+  Record small;
+  ASSERT_TRUE(open(Media(L"cbr_3s.mp3").c_str(), small.bytes));
+  EXPECT_TRUE(info(later.bytes));
+  EXPECT_EQ(later.seconds(), 3);
+  EXPECT_TRUE(close());
+  EXPECT_FALSE(info(later.bytes));
+  EXPECT_EQ(later.seconds(), 0);
+  // Closed while still counting: nothing is left behind.
+  ASSERT_TRUE(open(path.c_str(), at_once.bytes));
   EXPECT_TRUE(close());
   EXPECT_TRUE(DeleteFileW(path.c_str()));
 }

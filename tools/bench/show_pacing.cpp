@@ -14,6 +14,7 @@
 #include <cwchar>
 #include <vector>
 
+#include "tools/bench/qpc_ms.h"
 #include "tools/standin/stand_in_assets.h"
 #include "platform/recording_graphics.h"
 #include "platform/recording_host.h"
@@ -28,17 +29,6 @@ double ThreadCpuSeconds() {
   if (!GetThreadTimes(GetCurrentThread(), &created, &exited, &kernel, &user)) return -1;
   auto s = [](const FILETIME& t) { return double((uint64_t(t.dwHighDateTime) << 32) | t.dwLowDateTime) / 1e7; };
   return s(kernel) + s(user);
-}
-
-double QpcMs() {
-  static const double frequency = [] {
-    LARGE_INTEGER f;
-    QueryPerformanceFrequency(&f);
-    return double(f.QuadPart);
-  }();
-  LARGE_INTEGER now;
-  QueryPerformanceCounter(&now);
-  return double(now.QuadPart) * 1000.0 / frequency;
 }
 
 // The recording graphics, with the time of each Present: when a frame would reach the screen.

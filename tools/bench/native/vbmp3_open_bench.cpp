@@ -1,5 +1,6 @@
-// What vbmp3_open costs the show (it runs on the show's thread): measuring a short piece, and
-// the worst case, a file far longer than open reads (Google Benchmark). A headerless CBR stream
+// What measuring costs (Google Benchmark): a short piece, a file far longer than the budget
+// counted whole (as the library's own thread does), and what vbmp3_open does on the caller's
+// thread for it. A headerless CBR stream
 // is made in memory; libmpg123 is Debian's.
 #include <benchmark/benchmark.h>
 
@@ -70,6 +71,18 @@ void BM_MeasureHugeFile(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_MeasureHugeFile)->Unit(benchmark::kMillisecond);
+
+// What open does now on the caller's thread for the same file: the first megabyte, the rest
+// estimated (the full count goes to the library's own thread).
+void BM_QuickOpenOfHugeFile(benchmark::State& state) {
+  std::vector<std::uint8_t> pattern = CbrFrames(1000);
+  for (auto _ : state) {
+    RepeatSource src(pattern, std::int64_t(4) << 30);
+    bool exact = false;
+    benchmark::DoNotOptimize(measure_quick(src, exact).seconds);
+  }
+}
+BENCHMARK(BM_QuickOpenOfHugeFile)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace vbmp3
