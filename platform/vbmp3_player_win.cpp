@@ -15,8 +15,12 @@ bool Vbmp3Player::Load() {
   // No error box for a file that is not a DLL or a dependency that is missing.
   DWORD old_mode = 0;
   SetThreadErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX, &old_mode);
-  HMODULE module = LoadLibraryExW(reinterpret_cast<const wchar_t*>(dll_path_.c_str()), nullptr,
-                                  LOAD_WITH_ALTERED_SEARCH_PATH);
+  // Our own library by its full path beside the saver; what it imports comes from System32
+  // only, never from the saver's folder (an unzipped copy may lie where anyone can write).
+  const wchar_t* path = reinterpret_cast<const wchar_t*>(dll_path_.c_str());
+  HMODULE module = LoadLibraryExW(path, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+  if (!module && GetLastError() == ERROR_INVALID_PARAMETER)  // Windows 7 without KB2533623
+    module = LoadLibraryExW(path, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
   SetThreadErrorMode(old_mode, nullptr);
   if (!module) return false;
   init_ = reinterpret_cast<Call>(reinterpret_cast<void*>(GetProcAddress(module, "vbmp3_init")));
