@@ -37,7 +37,23 @@ bool WinSetupFileSystem::Copy(const std::u16string& from, const std::u16string& 
   return CopyFileW(W(from), W(to), fail_if_exists ? TRUE : FALSE) != 0;
 }
 
+bool WinSetupFileSystem::Replace(const std::u16string& from, const std::u16string& to) {
+  return MoveFileExW(W(from), W(to), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+}
+
 bool WinSetupFileSystem::Delete(const std::u16string& path) { return DeleteFileW(W(path)) != 0; }
+
+bool WinSetupFileSystem::DeleteAtRestart(const std::u16string& path) {
+  return MoveFileExW(W(path), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT) != 0;
+}
+
+bool WinSetupFileSystem::DeleteEmptyFolder(const std::u16string& path) { return RemoveDirectoryW(W(path)) != 0; }
+
+std::optional<uint64_t> WinSetupFileSystem::FileSize(const std::u16string& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExW(W(path), GetFileExInfoStandard, &data)) return std::nullopt;
+  return (uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow;
+}
 
 std::vector<uint8_t> WinSetupFileSystem::ReadHead(const std::u16string& path, size_t max_bytes) {
   HANDLE f = CreateFileW(W(path), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
