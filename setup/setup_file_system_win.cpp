@@ -34,7 +34,13 @@ bool WinSetupFileSystem::FileExists(const std::u16string& path) {
 }
 
 bool WinSetupFileSystem::Copy(const std::u16string& from, const std::u16string& to, bool fail_if_exists) {
-  return CopyFileW(W(from), W(to), fail_if_exists ? TRUE : FALSE) != 0;
+  const bool copied = CopyFileW(W(from), W(to), fail_if_exists ? TRUE : FALSE) != 0;
+  // The copy takes the source's attributes; a read-only one (from a CD, an extracted archive)
+  // could be neither replaced by the next installation nor deleted after a failed copy.
+  const DWORD a = Attributes(to);
+  if (a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_READONLY) && (copied || !fail_if_exists))
+    SetFileAttributesW(W(to), a & ~DWORD(FILE_ATTRIBUTE_READONLY));
+  return copied;
 }
 
 bool WinSetupFileSystem::Replace(const std::u16string& from, const std::u16string& to) {

@@ -77,7 +77,10 @@ CopyResult CopySafely(SetupFileSystem& files, const std::u16string& from, const 
   if (keep_existing && files.FileExists(to)) return CopyResult::kKept;
   const std::u16string temp = TemporaryNameFor(to);
   if (files.FileExists(temp)) files.Delete(temp);  // left by a run that was cut short
-  if (files.Copy(from, temp, false) && files.Replace(temp, to)) return CopyResult::kCopied;
+  // The size check catches a copy that ended early without saying so (Wine's CopyFileW takes
+  // a failed read for the end of the file).
+  if (files.Copy(from, temp, false) && files.FileSize(temp) == files.FileSize(from) && files.Replace(temp, to))
+    return CopyResult::kCopied;
   files.Delete(temp);
   return CopyResult::kFailed;
 }

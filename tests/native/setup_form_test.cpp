@@ -84,11 +84,11 @@ class TreeFileSystem : public SetupFileSystem {
     copies.push_back({from, to, fail_if_exists});
     if (!fs::is_regular_file(Local(from))) return false;
     if (fail_if_exists && fs::exists(Local(to))) return false;
-    if (fail_part_way.count(from)) {
+    if (fail_part_way.count(from) || cut_short.count(from)) {
       // A disk that fills, a source that cannot be read to its end: half the bytes written.
       const std::string bytes = *Read(from);
       std::ofstream(Local(to), std::ios::binary) << bytes.substr(0, bytes.size() / 2);
-      return false;
+      return cut_short.count(from) > 0;
     }
     std::error_code ec;
     fs::copy_file(Local(from), Local(to), fs::copy_options::overwrite_existing, ec);
@@ -128,6 +128,7 @@ class TreeFileSystem : public SetupFileSystem {
   std::vector<CopyCall> copies;
   std::set<std::u16string> refused;        // destinations that cannot be replaced
   std::set<std::u16string> fail_part_way;  // sources whose copy breaks off
+  std::set<std::u16string> cut_short;      // ... and says it succeeded (Wine's CopyFileW on a read error)
   std::set<std::u16string> in_use;         // files that cannot be deleted or replaced now
   bool no_restart_delete = false;
   std::vector<std::u16string> at_restart;
@@ -222,6 +223,7 @@ struct Case {
   std::map<std::u16string, std::optional<std::string>> files;
   bool installed;  // the success message (and the help text opened), or the failure message
   std::vector<std::u16string> broken = {};  // sources whose copy breaks off part way
+  bool broken_silently = false;             // ... with the copy reporting success
 };
 
 const std::u16string kSetupCopyPath = In(kData, u"KumoyomiSaverSetUp.exe");
@@ -324,6 +326,11 @@ const Case kCases[] = {
      FreshWith(Change{In(kSettings, u"追加問題.txt"), "my idioms"}, Change{In(kSettings, u"settei.ini"), "my settings"},
                Change{In(kWin, u"VBMP3.dll"), kDll64}, Change{In(kWin, u"くもよみセーバー.scr"), "old saver"}),
      false, {Dist(u"くもよみセーバー.scr")}},
+    {"a copy that ends early but reports success is caught by its size",
+     [](TreeFileSystem& t) { LayOutDistribution(t), LayOutInstallation(t); }, {},
+     FreshWith(Change{In(kSettings, u"追加問題.txt"), "my idioms"}, Change{In(kSettings, u"settei.ini"), "my settings"},
+               Change{In(kWin, u"VBMP3.dll"), kDll64}, Change{In(kWin, u"くもよみセーバー.scr"), "old saver"}),
+     false, {Dist(u"くもよみセーバー.scr")}, true},
     {"a first copy that breaks off leaves no file",
      [](TreeFileSystem& t) { LayOutDistribution(t); }, {}, FreshWith(Change{In(kData, u"hit.wav"), std::nullopt}),
      false, {Dist(u"KumoyomiSaverData\\hit.wav")}},
@@ -342,7 +349,7 @@ TEST(SetupForm, InstallCases) {
     RecordingSystem system;
     c.arrange(tree);
     tree.refused.insert(c.refused.begin(), c.refused.end());
-    tree.fail_part_way.insert(c.broken.begin(), c.broken.end());
+    (c.broken_silently ? tree.cut_short : tree.fail_part_way).insert(c.broken.begin(), c.broken.end());
     SetupForm form(tree, system);
     form.FormCreate(kDist);
     form.ButtonInstClick();

@@ -77,37 +77,31 @@ TEST_F(SetupFilesTest, AFailedCopyLeavesTheInstalledFileIntact) {
   }
 }
 
-// A source whose read fails part way: its second half is locked by another handle, as a
-// helper process holding a byte-range lock would.
+// A source that cannot be read to its end: the system says it holds 4096 bytes, its reads give
+// 18 (a Linux sysfs file, seen through Wine's Z: drive). Wine honours no byte-range lock of
+// another process on a read, so a locked range cannot make the read fail here.
+const fs::path kShortSource = L"Z:\\sys\\class\\net\\lo\\address";
+
 TEST_F(SetupFilesTest, ACopyThatBreaksOffLeavesTheInstalledFileWholeAndNoTemporaryFile) {
+  if (!fs::exists(kShortSource) || fs::file_size(kShortSource) != 4096) GTEST_SKIP() << "no short sysfs file";
   for (bool kept_before : {true, false}) {
     SCOPED_TRACE(kept_before ? "over an installed file" : "first copy");
-    const fs::path dir = root_ / (kept_before ? L"over" : L"first");
-    const fs::path from = dir / L"配布" / L"data.qda";
-    const fs::path to = dir / L"WINDOWS" / L"data.qda";
-    const size_t size = 1024 * 1024;
-    Write(from, std::string(size, 'n'));
+    const fs::path to = root_ / (kept_before ? L"over" : L"first") / L"WINDOWS" / L"data.qda";
     const std::string installed(300 * 1024, 'o');
     if (kept_before) Write(to, installed);
     fs::create_directories(to.parent_path());
-    HANDLE locker = CreateFileW(from.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    ASSERT_NE(locker, INVALID_HANDLE_VALUE);
-    OVERLAPPED at{};
-    at.Offset = size / 2;
-    ASSERT_TRUE(LockFileEx(locker, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, size / 2, 0, &at));
-    EXPECT_EQ(CopySafely(files_, U(from), U(to), false), CopyResult::kFailed);
-    UnlockFileEx(locker, 0, size / 2, 0, &at);
-    CloseHandle(locker);
+    EXPECT_EQ(CopySafely(files_, U(kShortSource), U(to), false), CopyResult::kFailed);
     EXPECT_TRUE(Read(to) == (kept_before ? std::optional<std::string>(installed) : std::nullopt))
         << "the installed file changed";
     EXPECT_FALSE(fs::exists(TemporaryNameFor(U(to))));
     EXPECT_EQ(std::distance(fs::directory_iterator(to.parent_path()), fs::directory_iterator()), kept_before ? 1 : 0);
-    // Unlocked, the same copy replaces it in one step.
-    EXPECT_EQ(CopySafely(files_, U(from), U(to), false), CopyResult::kCopied);
-    EXPECT_EQ(Read(to), std::string(size, 'n'));
-    EXPECT_FALSE(fs::exists(TemporaryNameFor(U(to))));
   }
+  // A whole copy replaces the installed file in one step.
+  const fs::path from = root_ / L"配布" / L"data.qda", to = root_ / L"over" / L"WINDOWS" / L"data.qda";
+  Write(from, std::string(1024 * 1024, 'n'));
+  EXPECT_EQ(CopySafely(files_, U(from), U(to), false), CopyResult::kCopied);
+  EXPECT_EQ(Read(to), std::string(1024 * 1024, 'n'));
+  EXPECT_FALSE(fs::exists(TemporaryNameFor(U(to))));
 }
 
 TEST_F(SetupFilesTest, RemovalCalls) {
