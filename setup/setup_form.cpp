@@ -221,8 +221,12 @@ int SetupForm::Usage(bool silent) {
 
 void SetupForm::RemoveFile(const std::u16string& path) {
   if (!files_.FileExists(path) || files_.Delete(path)) return;
-  // In use (the preview pane or a running show holds the saver; removal runs from its own copy).
-  if (!files_.DeleteAtRestart(path)) {
+  // In use (the preview pane or a running show holds the saver; removal runs from its own
+  // copy). A running program can still be renamed: moved aside, it goes at the next start
+  // without taking a reinstallation's file of the same name with it.
+  const std::u16string parked = path + u".kumoyomi-removed";
+  const bool moved = files_.Replace(path, parked);
+  if (!files_.DeleteAtRestart(moved ? parked : path)) {
     Fail(ExitCode::kRemoval, u"削除できません: " + path);
     return;
   }

@@ -87,8 +87,8 @@ inline constexpr std::u16string_view kSetupLabel =
 inline constexpr std::u16string_view kInstallButton = u"インストール";
 inline constexpr std::u16string_view kCancelButton = u"キャンセル";
 inline constexpr std::u16string_view kInstalledMessage =
-    u"くもよみセーバーをインストールしました。\r「設定」→「個人用設定」→「ロック画面」→「スクリーン セーバー」で\r"
-    u"「くもよみセーバー」を選んでください。";
+    u"くもよみセーバーをインストールしました。\r「設定」→「個人用設定」→「ロック画面」→\r"
+    u"「スクリーン セーバー」で「くもよみセーバー」を\r選んでください。";
 inline constexpr std::u16string_view kOpenSettingsButton = u"スクリーン セーバーの設定を開く";
 inline constexpr std::u16string_view kFailedMessage = u"くもよみセーバーのインストールに失敗しました。";
 inline constexpr std::u16string_view kRemovalCaption = u"くもよみセーバーの削除";

@@ -21,8 +21,8 @@ SETUP = "KumoyomiSaverSetUp.exe"
 FORM = "TForm1"
 MESSAGE = "#32770"  # the class of message boxes and task dialogs
 CAPTION = "くもよみセーバーのインストール"
-INSTALLED = ("くもよみセーバーをインストールしました。\\n「設定」→「個人用設定」→「ロック画面」→「スクリーン セーバー」で\\n"
-             "「くもよみセーバー」を選んでください。")
+INSTALLED = ("くもよみセーバーをインストールしました。\\n「設定」→「個人用設定」→「ロック画面」→\\n"
+             "「スクリーン セーバー」で「くもよみセーバー」を\\n選んでください。")
 OPEN_SETTINGS = "スクリーン セーバーの設定を開く"
 REMOVED = "くもよみセーバーを削除しました。"
 USER_FILES = "追加した四文字言葉と設定も削除する"
@@ -39,14 +39,14 @@ def env(extra=None):
             **(extra or {})}
 
 
-def wine(*args, timeout=120, check=True):
+def wine(*args, timeout=120, check=True, encoding="utf-8"):
     """Runs a Windows program in the prefix to its end. Output goes through a file: Wine's
     services, which the first program starts, keep a pipe open long after it ended."""
     with tempfile.TemporaryFile() as out:
         code = subprocess.run(["wine", *map(str, args)], env=harness.wine_env(env()), stdout=out,
                               stderr=subprocess.DEVNULL, timeout=timeout, stdin=subprocess.DEVNULL).returncode
         out.seek(0)
-        stdout = out.read().decode("utf-8", errors="replace")
+        stdout = out.read().decode(encoding, errors="replace")
     if check:
         assert code == 0, (args, stdout)
     return subprocess.CompletedProcess(args, code, stdout)
@@ -325,14 +325,14 @@ LOG = "KumoyomiSaverSetUp.log"
 
 def temp_log():
     """The silent run's log in the prefix's %TEMP% (of the user the prefix runs as)."""
-    found = list((PREFIX / "drive_c" / "users").glob(f"*/AppData/Local/Temp/{LOG}")) + \
+    found = list((PREFIX / "drive_c" / "users").glob(f"*/Temp/{LOG}")) + \
         list((PREFIX / "drive_c" / "windows" / "temp").glob(LOG))
     return found[0].read_text(encoding="utf-8-sig").splitlines() if found else None
 
 
 def uninstall_entry():
     """The uninstall key's values as {name: text}, or None when there is none."""
-    out = wine("reg", "query", UNINSTALL_KEY, check=False)
+    out = wine("reg", "query", UNINSTALL_KEY, check=False, encoding="cp932")  # reg writes the console's code page
     if out.returncode != 0:
         return None
     values = {}
@@ -345,6 +345,21 @@ def uninstall_entry():
 
 def silent(*args, folder):
     return wine(folder / SETUP, *args, check=False).returncode
+
+
+def pending_removals():
+    """What waits for the next start of Windows (MOVEFILE_DELAY_UNTIL_REBOOT)."""
+    return wine("reg", "query", r"HKLM\System\CurrentControlSet\Control\Session Manager", "/v",
+                "PendingFileRenameOperations", check=False, encoding="cp932").stdout
+
+
+def only_parked_left():
+    """The data folder is gone, or holds only files moved aside while they ran, each waiting
+    for the next start of Windows."""
+    if not DATA.exists():
+        return True
+    pending = pending_removals()
+    return all(p.name.endswith(".kumoyomi-removed") and p.name in pending for p in DATA.iterdir())
 
 
 def installed_files():
@@ -364,6 +379,8 @@ def test_silent_install_registers_and_silent_removal_keeps_the_users_files(prefi
     setup = r"C:\windows\KumoyomiSaverData\KumoyomiSaverSetUp.exe"
     assert entry["UninstallString"].lower() == f'"{setup}" /uninstall'.lower()
     assert entry["QuietUninstallString"].lower() == f'"{setup}" /uninstall /S'.lower()
+    assert entry["DisplayName"] == "くもよみセーバー"
+    assert entry["DisplayIcon"].lower() == r"c:\windows\くもよみセーバー.scr"
     assert entry["DisplayVersion"] == "1.0.0" and entry["Publisher"] == "MarlinBenchWorks"
     assert entry["NoModify"] == "0x1" and entry["NoRepair"] == "0x1" and entry["InstalledVBMP3"] == "0x1"
     assert entry["InstallLocation"].lower() == r"c:\windows\kumoyomisaverdata"
@@ -377,7 +394,7 @@ def test_silent_install_registers_and_silent_removal_keeps_the_users_files(prefi
          "/f")
     assert wine(SETUP_COPY, "/uninstall", "/S", check=False).returncode == 0
     assert installed_files() == {SETTINGS / "追加問題.txt", SETTINGS / "settei.ini"}
-    assert not DATA.exists()
+    assert only_parked_left()  # the running uninstaller itself
     assert uninstall_entry() is None
     desktop = wine("reg", "query", r"HKCU\Control Panel\Desktop", "/v", "SCRNSAVE.EXE", check=False)
     assert desktop.returncode != 0, "Windows still points at the removed saver"
@@ -435,7 +452,7 @@ def test_removal_from_the_installed_apps_entry(prefix, distribution, shots, tick
             proc.kill()
     left = {SETTINGS / "追加問題.txt", SETTINGS / "settei.ini"}
     assert installed_files() == (set() if tick else left)
-    assert not DATA.exists()
+    assert only_parked_left()
     assert c("MarlinBenchWorks").exists() != tick
     assert uninstall_entry() is None
 
@@ -454,13 +471,15 @@ def test_removal_while_the_show_runs(prefix, distribution, tmp_path):
         assert silent("/uninstall", "/S", folder=distribution) == 0
         assert temp_log() == []
         assert uninstall_entry() is None
-        # What is left waits for the next start of Windows.
-        pending = wine("reg", "query", r"HKLM\System\CurrentControlSet\Control\Session Manager", "/v",
-                       "PendingFileRenameOperations", check=False).stdout
-        left = installed_files()
-        print("left while the show runs:", left, "pending:", pending)
-        for p in left - {SETTINGS / "追加問題.txt"}:
-            assert p.name in pending or str(p.name).lower() in pending.lower(), p
+        # The running saver was moved aside and waits for the next start of Windows.
+        assert installed_files() == {SETTINGS / "追加問題.txt"}
+        parked = WINDOWS / (harness.SCR_NAME + ".kumoyomi-removed")
+        assert parked.exists()
+        assert parked.name in pending_removals()
+        # A reinstallation before that start is not undone by it.
+        assert silent("/S", folder=distribution) == 0
+        check_installed()
+        assert f"{harness.SCR_NAME}\\0" not in pending_removals().replace("kumoyomi-removed", "")
     finally:
         harness.xdotool("key", "space")
         if not harness.wait_for(lambda: show.poll() is not None, 30):

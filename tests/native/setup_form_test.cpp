@@ -95,9 +95,10 @@ class TreeFileSystem : public SetupFileSystem {
     return !ec;
   }
   bool Replace(const std::u16string& from, const std::u16string& to) override {
-    if (refused.count(to) || in_use.count(to)) return false;
+    if (refused.count(to) || in_use.count(to) || (in_use.count(from) && no_rename_in_use)) return false;
     std::error_code ec;
     fs::rename(Local(from), Local(to), ec);
+    if (!ec && in_use.erase(from)) in_use.insert(to);  // a running program may be renamed
     return !ec;
   }
   bool Delete(const std::u16string& path) override { return !in_use.count(path) && fs::remove(Local(path)); }
@@ -131,6 +132,7 @@ class TreeFileSystem : public SetupFileSystem {
   std::set<std::u16string> cut_short;      // ... and says it succeeded (Wine's CopyFileW on a read error)
   std::set<std::u16string> in_use;         // files that cannot be deleted or replaced now
   bool no_restart_delete = false;
+  bool no_rename_in_use = false;
   std::vector<std::u16string> at_restart;
 
  private:
@@ -593,6 +595,7 @@ struct RemovalCase {
 
 const std::u16string kSaver = In(kWin, u"くもよみセーバー.scr");
 const std::u16string kSetupCopy = In(kData, u"KumoyomiSaverSetUp.exe");
+std::u16string Parked(const std::u16string& path) { return path + u".kumoyomi-removed"; }
 
 const std::map<std::u16string, std::optional<std::string>> kAllGone = {
     {In(kData, u"hit.wav"), std::nullopt},   {In(kData, u"seikai.wav"), std::nullopt},
@@ -634,6 +637,14 @@ const RemovalCase kRemovals[] = {
        Installed(t, s);
        t.in_use.insert(kSaver);
      },
+     false, GoneWith(Change{kSaver, std::nullopt}, Change{Parked(kSaver), "new saver"}),
+     std::u16string(kRemovedAtRestartMessage), {Parked(kSaver)}},
+    {"a saver in use that cannot be moved aside goes at the next start",
+     [](TreeFileSystem& t, RecordingSystem& s) {
+       Installed(t, s);
+       t.in_use.insert(kSaver);
+       t.no_rename_in_use = true;
+     },
      false, GoneWith(Change{kSaver, "new saver"}), std::u16string(kRemovedAtRestartMessage), {kSaver}},
     {"removal from its own copy schedules that copy quietly",
      [](TreeFileSystem& t, RecordingSystem& s) {
@@ -641,11 +652,13 @@ const RemovalCase kRemovals[] = {
        s.self = kSetupCopy;
        t.in_use.insert(kSetupCopy);
      },
-     false, GoneWith(Change{kSetupCopy, "new setup"}), std::u16string(kRemovedMessage), {kSetupCopy, kData}},
+     false, GoneWith(Change{Parked(kSetupCopy), "new setup"}), std::u16string(kRemovedMessage),
+     {Parked(kSetupCopy), kData}},
     {"a file that can be removed neither now nor later is a failure",
      [](TreeFileSystem& t, RecordingSystem& s) {
        Installed(t, s);
        t.in_use.insert(kSaver);
+       t.no_rename_in_use = true;
        t.no_restart_delete = true;
      },
      false, GoneWith(Change{kSaver, "new saver"}), std::u16string(kRemovalFailedMessage), {}, 7},
