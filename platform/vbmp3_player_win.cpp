@@ -52,7 +52,11 @@ bool Vbmp3Player::Load() {
   // No error box for a file that is not a DLL or a dependency that is missing.
   DWORD old_mode = 0;
   SetThreadErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX, &old_mode);
-  HMODULE module = LoadLibraryExW(W(dll_path_), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+  // Our own library by its full path beside the saver; what it imports comes from System32
+  // only, never from the saver's folder (an unzipped copy may lie where anyone can write).
+  HMODULE module = LoadLibraryExW(W(dll_path_), nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+  if (!module && GetLastError() == ERROR_INVALID_PARAMETER)  // Windows 7 without KB2533623
+    module = LoadLibraryExW(W(dll_path_), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
   const DWORD error = GetLastError();
   SetThreadErrorMode(old_mode, nullptr);
   if (!module) {

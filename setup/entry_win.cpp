@@ -1,6 +1,56 @@
-// KumoyomiSaverSetUp.exe: copies the saver and its files into place; takes no arguments.
+// KumoyomiSaverSetUp.exe: copies the saver and its files into place (no switch, or /S without
+// a window), removes them (/uninstall, /uninstall /S).
 #include <windows.h>
+#include <objbase.h>
+#include <shellapi.h>
 
+#include <string>
+#include <vector>
+
+#include "base/library_search_win.h"
+#include "base/system_dirs.h"
+#include "setup/setup_file_system_win.h"
+#include "setup/setup_form.h"
+#include "setup/setup_system_win.h"
 #include "setup/setup_window_win.h"
 
-int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) { return kumoyomi::setup::RunSetupWindow(instance); }
+namespace kumoyomi::setup {
+namespace {
+
+int RunWithoutWindow(const SetupRequest& request) {
+  HWND no_window = nullptr;
+  const bool removal = request.mode == SetupMode::kUninstall || request.mode == SetupMode::kUninstallSilent;
+  Win32System system(no_window, removal ? kRemovalCaption : kSetupCaption);
+  WinSetupFileSystem files;
+  SetupForm form(files, system);
+  form.FormCreate(ProgramFolder());
+  switch (request.mode) {
+    case SetupMode::kInstallSilent:
+      return form.InstallSilently();
+    case SetupMode::kUninstall:
+    case SetupMode::kUninstallSilent:
+      return form.Uninstall(request.silent);
+    default:
+      return form.Usage(request.silent);
+  }
+}
+
+}  // namespace
+}  // namespace kumoyomi::setup
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
+  using namespace kumoyomi::setup;
+  kumoyomi::LoadLibrariesFromSystemOnly();
+  std::vector<std::u16string> args;
+  int argc = 0;
+  if (LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &argc)) {
+    for (int i = 1; i < argc; ++i) args.emplace_back(reinterpret_cast<const char16_t*>(argv[i]));
+    LocalFree(argv);
+  }
+  const SetupRequest request = ParseSetupArgs(args);
+  // The shell's open of the help text and the desktop's shell use COM.
+  const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+  const int code = request.mode == SetupMode::kWindow ? RunSetupWindow(instance) : RunWithoutWindow(request);
+  if (SUCCEEDED(com)) CoUninitialize();
+  return code;
+}

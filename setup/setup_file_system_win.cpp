@@ -34,10 +34,32 @@ bool WinSetupFileSystem::FileExists(const std::u16string& path) {
 }
 
 bool WinSetupFileSystem::Copy(const std::u16string& from, const std::u16string& to, bool fail_if_exists) {
-  return CopyFileW(W(from), W(to), fail_if_exists ? TRUE : FALSE) != 0;
+  const bool copied = CopyFileW(W(from), W(to), fail_if_exists ? TRUE : FALSE) != 0;
+  // The copy takes the source's attributes; a read-only one (from a CD, an extracted archive)
+  // could be neither replaced by the next installation nor deleted after a failed copy.
+  const DWORD a = Attributes(to);
+  if (a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_READONLY) && (copied || !fail_if_exists))
+    SetFileAttributesW(W(to), a & ~DWORD(FILE_ATTRIBUTE_READONLY));
+  return copied;
+}
+
+bool WinSetupFileSystem::Replace(const std::u16string& from, const std::u16string& to) {
+  return MoveFileExW(W(from), W(to), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }
 
 bool WinSetupFileSystem::Delete(const std::u16string& path) { return DeleteFileW(W(path)) != 0; }
+
+bool WinSetupFileSystem::DeleteAtRestart(const std::u16string& path) {
+  return MoveFileExW(W(path), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT) != 0;
+}
+
+bool WinSetupFileSystem::DeleteEmptyFolder(const std::u16string& path) { return RemoveDirectoryW(W(path)) != 0; }
+
+std::optional<uint64_t> WinSetupFileSystem::FileSize(const std::u16string& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExW(W(path), GetFileExInfoStandard, &data)) return std::nullopt;
+  return (uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow;
+}
 
 std::vector<uint8_t> WinSetupFileSystem::ReadHead(const std::u16string& path, size_t max_bytes) {
   HANDLE f = CreateFileW(W(path), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,

@@ -9,10 +9,14 @@ class WinSetupFileSystem : public SetupFileSystem {
   bool DirectoryExists(const std::u16string& path) override;
   bool CreateDirectories(const std::u16string& path) override;
   bool FileExists(const std::u16string& path) override;
-  // CopyFileW: it writes the destination only once the source is open and readable, so a
-  // refused or failed copy leaves an existing destination as it was.
   bool Copy(const std::u16string& from, const std::u16string& to, bool fail_if_exists) override;
+  // MoveFileExW(MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH).
+  bool Replace(const std::u16string& from, const std::u16string& to) override;
   bool Delete(const std::u16string& path) override;
+  // MoveFileExW(MOVEFILE_DELAY_UNTIL_REBOOT): needs administrator rights.
+  bool DeleteAtRestart(const std::u16string& path) override;
+  bool DeleteEmptyFolder(const std::u16string& path) override;
+  std::optional<uint64_t> FileSize(const std::u16string& path) override;
   std::vector<uint8_t> ReadHead(const std::u16string& path, size_t max_bytes) override;
 };
 

@@ -1,8 +1,6 @@
 #include "setup/setup_window_win.h"
 
 #include <commctrl.h>
-#include <objbase.h>
-#include <shellapi.h>
 #include <uxtheme.h>
 #include <vssym32.h>
 
@@ -10,16 +8,16 @@
 #include <string>
 
 #include "base/system_dirs.h"
-#include "platform/font_fallback_win.h"
+#include "platform/dialog_window_win.h"
 #include "saver/settings/setting_keys.h"
 #include "setup/setup_file_system_win.h"
 #include "setup/setup_form.h"
+#include "setup/setup_system_win.h"
 
 namespace kumoyomi::setup {
 namespace {
 
 constexpr wchar_t kClassName[] = L"TForm1";
-constexpr wchar_t kMessageTitle[] = L"KumoyomiSaverSetUp";
 constexpr int kButtonInstId = 101;
 constexpr int kButtonCancelId = IDCANCEL;  // Esc cancels too
 constexpr COLORREF kBlue = RGB(0, 0, 255);
@@ -33,55 +31,9 @@ constexpr int kButtonInstLeft = 48, kButtonCancelLeft = 160;
 
 std::wstring Wide(std::u16string_view s) { return std::wstring(s.begin(), s.end()); }
 
-// The form's texts break lines at a lone CR; Windows controls want CR LF.
-std::wstring Lines(std::u16string_view s) {
-  std::wstring out;
-  for (char16_t c : s) {
-    out += wchar_t(c);
-    if (c == u'\r') out += L'\n';
-  }
-  return out;
-}
-
-UINT DpiOf(HWND hwnd) {
-  using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
-  static const auto get_dpi = reinterpret_cast<GetDpiForWindowFn>(
-      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
-  if (get_dpi) {
-    if (UINT dpi = get_dpi(hwnd)) return dpi;
-  }
-  HDC dc = GetDC(nullptr);
-  const int dpi = dc ? GetDeviceCaps(dc, LOGPIXELSY) : 96;
-  if (dc) ReleaseDC(nullptr, dc);
-  return dpi > 0 ? UINT(dpi) : 96;
-}
-
-BOOL AdjustForDpi(RECT* r, DWORD style, DWORD ex_style, UINT dpi) {
-  using AdjustFn = BOOL(WINAPI*)(RECT*, DWORD, BOOL, DWORD, UINT);
-  static const auto adjust = reinterpret_cast<AdjustFn>(
-      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "AdjustWindowRectExForDpi")));
-  return adjust ? adjust(r, style, FALSE, ex_style, dpi) : AdjustWindowRectEx(r, style, FALSE, ex_style);
-}
-
-class Win32System : public SetupSystem {
- public:
-  explicit Win32System(HWND& hwnd) : hwnd_(hwnd) {}
-  std::u16string WindowsDirectory() override { return kumoyomi::WindowsDirectory(); }
-  void ShowMessage(const std::u16string& text) override {
-    MessageBoxW(hwnd_, Lines(text).c_str(), kMessageTitle, MB_OK);
-  }
-  void OpenDocument(const std::u16string& path) override {
-    ShellExecuteW(nullptr, nullptr, Wide(path).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
-  }
-  void CloseWindow() override { DestroyWindow(hwnd_); }
-
- private:
-  HWND& hwnd_;
-};
-
 class SetupWindow {
  public:
-  SetupWindow() : system_(hwnd_), form_(files_, system_) {}
+  SetupWindow() : system_(hwnd_, kSetupCaption), form_(files_, system_) {}
   ~SetupWindow() { DeleteFonts(); if (blue_brush_) DeleteObject(blue_brush_); }
 
   bool Create(HINSTANCE instance) {
@@ -91,6 +43,7 @@ class SetupWindow {
     wc.lpfnWndProc = Proc;
     wc.hInstance = instance;
     wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    wc.hIcon = SetupIcon();
     wc.hbrBackground = blue_brush_;
     wc.lpszClassName = kClassName;
     if (!blue_brush_ || !RegisterClassExW(&wc)) return false;
@@ -98,7 +51,7 @@ class SetupWindow {
                             kClientWidth, kClientHeight, nullptr, nullptr, instance, this);
     if (!hwnd_) return false;
     form_.FormCreate(ProgramFolder());
-    label_ = CreateWindowExW(0, L"STATIC", Lines(form_.Label1Caption()).c_str(), WS_CHILD | WS_VISIBLE | SS_LEFT,
+    label_ = CreateWindowExW(0, L"STATIC", WindowsLines(form_.Label1Caption()).c_str(), WS_CHILD | WS_VISIBLE | SS_LEFT,
                              0, 0, 0, 0, hwnd_, nullptr, instance, nullptr);
     inst_ = CreateWindowExW(0, L"BUTTON", Wide(kInstallButton).c_str(),
                             WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 0, 0, 0, hwnd_,
@@ -107,7 +60,7 @@ class SetupWindow {
                               WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 0, 0, 0, hwnd_,
                               reinterpret_cast<HMENU>(INT_PTR(kButtonCancelId)), instance, nullptr);
     if (!label_ || !inst_ || !cancel_) return false;
-    Layout(DpiOf(hwnd_), true);
+    Layout(WindowDpi(hwnd_), true);
     ShowWindow(hwnd_, SW_SHOWNORMAL);
     UpdateWindow(hwnd_);
     SetFocus(inst_);
@@ -120,18 +73,11 @@ class SetupWindow {
   static constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
   static constexpr DWORD kExStyle = WS_EX_DLGMODALFRAME;
 
-  int Scale(int v) const { return MulDiv(v, int(dpi_), 96); }
+  int Scale(int v) const { return MulDiv(v, dpi_, 96); }
 
   HFONT MakeFont(int pixels, bool bold) const {
-    LOGFONTW lf{};
-    lf.lfHeight = -Scale(pixels);
-    lf.lfWeight = bold ? FW_BOLD : FW_NORMAL;
-    lf.lfCharSet = SHIFTJIS_CHARSET;
-    lf.lfQuality = DEFAULT_QUALITY;
     // A Windows in another language may lack the face: another Japanese one, never a Western one.
-    static const std::u16string face = JapaneseFace(std::u16string(kDefaultFontName));
-    lstrcpynW(lf.lfFaceName, reinterpret_cast<const wchar_t*>(face.c_str()), LF_FACESIZE);
-    return CreateFontIndirectW(&lf);
+    return CreateDialogFont(DialogFace(std::u16string(kDefaultFontName)), pixels, dpi_, bold, false, DEFAULT_QUALITY);
   }
 
   void DeleteFonts() {
@@ -142,7 +88,7 @@ class SetupWindow {
 
   // Places everything for a DPI: at creation centred on the desktop, after a DPI change in
   // the rectangle the system suggests.
-  void Layout(UINT dpi, bool centre, const RECT* suggested = nullptr) {
+  void Layout(int dpi, bool centre, const RECT* suggested = nullptr) {
     dpi_ = dpi;
     DeleteFonts();
     label_font_ = MakeFont(kLabelFont, false);
@@ -153,7 +99,7 @@ class SetupWindow {
 
     // The label is as large as its text.
     RECT text{0, 0, Scale(kClientWidth), 0};
-    const std::wstring caption = Lines(form_.Label1Caption());
+    const std::wstring caption = WindowsLines(form_.Label1Caption());
     if (HDC dc = GetDC(label_)) {
       HGDIOBJ old = SelectObject(dc, label_font_);
       DrawTextW(dc, caption.c_str(), -1, &text, DT_CALCRECT | DT_NOPREFIX);
@@ -170,9 +116,8 @@ class SetupWindow {
                    suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
       return;
     }
-    RECT r{0, 0, Scale(kClientWidth), Scale(kClientHeight)};
-    AdjustForDpi(&r, kStyle, kExStyle, dpi);
-    const int w = r.right - r.left, h = r.bottom - r.top;
+    const SIZE size = WindowSizeForClient(kClientWidth, kClientHeight, kStyle, kExStyle, dpi);
+    const int w = size.cx, h = size.cy;
     int x = 0, y = 0;
     if (centre) {
       x = (GetSystemMetrics(SM_CXSCREEN) - w) / 2;
@@ -266,7 +211,7 @@ class SetupWindow {
   HWND label_ = nullptr, inst_ = nullptr, cancel_ = nullptr;
   HFONT label_font_ = nullptr, button_font_ = nullptr;
   HBRUSH blue_brush_ = nullptr;
-  UINT dpi_ = 96;
+  int dpi_ = 96;
   bool busy_ = false;
   WinSetupFileSystem files_;
   Win32System system_;
@@ -278,27 +223,12 @@ class SetupWindow {
 int RunSetupWindow(HINSTANCE instance) {
   INITCOMMONCONTROLSEX icc{sizeof icc, ICC_STANDARD_CLASSES};
   InitCommonControlsEx(&icc);
-  // The shell's open of the help text may use COM.
-  const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
-  int code = 1;
-  {
-    auto window = std::make_unique<SetupWindow>();
-    if (window->Create(instance)) {
-      MSG msg;
-      BOOL got;
-      while ((got = GetMessageW(&msg, nullptr, 0, 0)) != 0 && got != -1) {
-        if (!window->hwnd() || !IsDialogMessageW(window->hwnd(), &msg)) {
-          TranslateMessage(&msg);
-          DispatchMessageW(&msg);
-        }
-      }
-      code = got == -1 ? 1 : int(msg.wParam);
-    } else {
-      MessageBoxW(nullptr, L"インストーラーの画面を作れませんでした。", kMessageTitle, MB_OK | MB_ICONERROR);
-    }
+  auto window = std::make_unique<SetupWindow>();
+  if (!window->Create(instance)) {
+    MessageBoxW(nullptr, L"インストーラーの画面を作れませんでした。", Wide(kSetupCaption).c_str(), MB_OK | MB_ICONERROR);
+    return 1;
   }
-  if (SUCCEEDED(com)) CoUninitialize();
-  return code;
+  return RunDialogLoop(window->hwnd());
 }
 
 }  // namespace kumoyomi::setup

@@ -19,6 +19,7 @@
 #include "base/system_dirs.h"
 #include "platform/app_loop_win.h"
 #include "platform/folder_listing_win.h"
+#include "platform/dialog_window_win.h"
 #include "platform/font_fallback_win.h"
 #include "saver/settings/ini_file.h"
 #include "saver/settings/password.h"
@@ -40,43 +41,8 @@ COLORREF ToColorRef(NamedColour c) {
   return RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
 }
 
-// Functions of newer Windows, looked up so that the program still starts on Windows 7.
-struct DpiApi {
-  UINT(WINAPI* GetDpiForWindow)(HWND) = nullptr;
-  BOOL(WINAPI* AdjustWindowRectExForDpi)(LPRECT, DWORD, BOOL, DWORD, UINT) = nullptr;
-  DpiApi() {
-    if (HMODULE user32 = GetModuleHandleW(L"user32.dll")) {
-      GetDpiForWindow = reinterpret_cast<decltype(GetDpiForWindow)>(
-          reinterpret_cast<void*>(GetProcAddress(user32, "GetDpiForWindow")));
-      AdjustWindowRectExForDpi = reinterpret_cast<decltype(AdjustWindowRectExForDpi)>(
-          reinterpret_cast<void*>(GetProcAddress(user32, "AdjustWindowRectExForDpi")));
-    }
-  }
-};
-const DpiApi& Dpi() {
-  static const DpiApi api;
-  return api;
-}
-
-int WindowDpi(HWND hwnd) {
-  if (Dpi().GetDpiForWindow && hwnd) {
-    if (UINT dpi = Dpi().GetDpiForWindow(hwnd)) return static_cast<int>(dpi);
-  }
-  HDC dc = GetDC(nullptr);
-  const int dpi = dc ? GetDeviceCaps(dc, LOGPIXELSY) : 96;
-  if (dc) ReleaseDC(nullptr, dc);
-  return dpi > 0 ? dpi : 96;
-}
-
 constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
 constexpr DWORD kExStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT | WS_EX_APPWINDOW;
-
-SIZE WindowSizeForClient(int dpi) {
-  RECT r{0, 0, ScaleForDpi(kDialogClientWidth, dpi), ScaleForDpi(kDialogClientHeight, dpi)};
-  if (!(Dpi().AdjustWindowRectExForDpi && Dpi().AdjustWindowRectExForDpi(&r, kStyle, FALSE, kExStyle, dpi)))
-    AdjustWindowRectEx(&r, kStyle, FALSE, kExStyle);
-  return SIZE{r.right - r.left, r.bottom - r.top};
-}
 
 // The radio group's items inside its frame, at 96 DPI.
 RECT RadioItemRect(int item) {
@@ -185,14 +151,7 @@ class SettingsWindow : public SettingsDialogHost {
 };
 
 HFONT SettingsWindow::MakeFont(int height, bool bold, bool underline, const std::u16string& face) const {
-  LOGFONTW lf{};
-  lf.lfHeight = -Scale(height);  // character height, as the designer gives it
-  lf.lfWeight = bold ? FW_BOLD : FW_NORMAL;
-  lf.lfUnderline = underline;
-  lf.lfCharSet = SHIFTJIS_CHARSET;
-  lf.lfQuality = CLEARTYPE_QUALITY;
-  lstrcpynW(lf.lfFaceName, W(face), LF_FACESIZE);
-  return CreateFontIndirectW(&lf);
+  return CreateDialogFont(face, height, dpi_, bold, underline);
 }
 
 void SettingsWindow::MakeFonts() {
@@ -201,7 +160,7 @@ void SettingsWindow::MakeFonts() {
   DeleteFont(group_font_);
   // A Windows in another language may lack the dialog's face: then another Japanese one, never
   // a Western face that has no Japanese characters.
-  if (dialog_face_.empty()) dialog_face_ = JapaneseFace(std::u16string(kDialogFontFace));
+  if (dialog_face_.empty()) dialog_face_ = DialogFace(std::u16string(kDialogFontFace));
   const std::u16string& face = dialog_face_;
   for (const ControlDesign& d : kDialogDesign) {
     if (!d.font_height) continue;
@@ -285,7 +244,8 @@ bool SettingsWindow::Create() {
   if (!RegisterClassExW(&wc)) return false;
 
   form_ = std::make_unique<TKumoyomiSaverSetteiForm>(*this);
-  const SIZE size = WindowSizeForClient(WindowDpi(nullptr));
+  const SIZE size =
+      WindowSizeForClient(kDialogClientWidth, kDialogClientHeight, kStyle, kExStyle, WindowDpi(nullptr));
   hwnd_ = CreateWindowExW(kExStyle, cls.c_str(), Wide(kDialogCaption).c_str(), kStyle, CW_USEDEFAULT,
                           CW_USEDEFAULT, size.cx, size.cy, app_window_, nullptr, instance_, this);
   if (!hwnd_) return false;
@@ -768,16 +728,8 @@ std::vector<FolderEntry> SettingsWindow::ListFolder(const std::u16string& folder
 std::optional<FolderId> SettingsWindow::IdentifyFolder(const std::u16string& folder) { return IdentifyFolderWin(folder); }
 
 int SettingsWindow::Run() {
-  MSG msg;
-  BOOL got;
-  while ((got = GetMessageW(&msg, nullptr, 0, 0)) != 0) {
-    if (got == -1) return 1;
-    // Tab and the arrow keys move between the controls, Escape cancels.
-    if (IsWindow(hwnd_) && IsDialogMessageW(hwnd_, &msg)) continue;
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
-  }
-  return static_cast<int>(msg.wParam);
+  // Tab and the arrow keys move between the controls, Escape cancels.
+  return RunDialogLoop(hwnd_);
 }
 
 }  // namespace

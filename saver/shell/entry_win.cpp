@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/library_search_win.h"
 #include "platform/app_loop_win.h"
 #include "saver/settings/settings_dialog_win.h"
 #include "saver/shell/preview_window_win.h"
@@ -13,6 +14,7 @@
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   using namespace kumoyomi;
+  LoadLibrariesFromSystemOnly();
   std::vector<std::u16string> args;
   int argc = 0;
   if (LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &argc)) {

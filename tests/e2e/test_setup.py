@@ -19,9 +19,14 @@ PREFIX = harness.ROOT / "build" / "wineprefix-setup"
 ZIP = harness.WIN64 / "KumoyomiSaver.zip"
 SETUP = "KumoyomiSaverSetUp.exe"
 FORM = "TForm1"
-MESSAGE_TITLE = "KumoyomiSaverSetUp"
-INSTALLED = ("くもよみセーバーをインストールしました。\\n「コントロールパネル」－「画面」(Windows Vista では「個人設定」)－"
-             "「スクリーンセーバー」で\\n「くもよみセーバー」 を設定してください。")
+MESSAGE = "#32770"  # the class of message boxes and task dialogs
+CAPTION = "くもよみセーバーのインストール"
+INSTALLED = ("くもよみセーバーをインストールしました。\\n「設定」→「個人用設定」→「ロック画面」→\\n"
+             "「スクリーン セーバー」で「くもよみセーバー」を\\n選んでください。")
+OPEN_SETTINGS = "スクリーン セーバーの設定を開く"
+REMOVED = "くもよみセーバーを削除しました。"
+USER_FILES = "追加した四文字言葉と設定も削除する"
+UNINSTALL_KEY = r"HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\KumoyomiSaver"
 FAILED = "くもよみセーバーのインストールに失敗しました。"
 LABEL = "くもよみセーバーのインストールを開始します。\\n「インストール」ボタンを押してください。"
 DATA_FILES = ["hit.wav", "seikai.wav", "data.qda"]
@@ -34,14 +39,14 @@ def env(extra=None):
             **(extra or {})}
 
 
-def wine(*args, timeout=120, check=True):
+def wine(*args, timeout=120, check=True, encoding="utf-8"):
     """Runs a Windows program in the prefix to its end. Output goes through a file: Wine's
     services, which the first program starts, keep a pipe open long after it ended."""
     with tempfile.TemporaryFile() as out:
         code = subprocess.run(["wine", *map(str, args)], env=harness.wine_env(env()), stdout=out,
                               stderr=subprocess.DEVNULL, timeout=timeout, stdin=subprocess.DEVNULL).returncode
         out.seek(0)
-        stdout = out.read().decode("utf-8", errors="replace")
+        stdout = out.read().decode(encoding, errors="replace")
     if check:
         assert code == 0, (args, stdout)
     return subprocess.CompletedProcess(args, code, stdout)
@@ -138,15 +143,26 @@ def run_installer(distribution, shots, name, button="インストール", client
         click(FORM, button)
         message = None
         if button == "インストール":
-            box = harness.wait_for(lambda: texts(MESSAGE_TITLE), 60)
-            assert box, "no message"
-            message = [t for t in box[2] if t not in ("OK", "")][0]
-            harness.screenshot(shots / f"{name}-message.png")
-            click(MESSAGE_TITLE, "#1")  # OK
+            message = answer_message(pid, shots / f"{name}-message.png")
         return proc.wait(timeout=60), message
     finally:
         if proc.poll() is None:
             proc.kill()
+
+
+def answer_message(pid, shot, button="#1"):
+    """The text of the message the program with pid shows, after checking its caption and
+    taking a screenshot; then presses button (OK)."""
+    box = harness.wait_for(lambda: texts(MESSAGE), 60)
+    assert box, "no message"
+    assert box[0] == pid
+    top = [f for f in windows_of(pid) if f[9] == MESSAGE][0]
+    assert top[10] in (CAPTION, "くもよみセーバーの削除"), top[10]
+    text = [t for t in box[2] if t not in ("OK", "", OPEN_SETTINGS, "キャンセル", "削除", USER_FILES)][0]
+    time.sleep(1)
+    harness.screenshot(shot)
+    click(MESSAGE, button)
+    return text
 
 
 def opened():
@@ -301,3 +317,231 @@ def test_the_zip_holds_the_distribution_layout_and_the_installer():
         text = data.decode("cp932")
         assert "\n" not in text.replace("\r\n", ""), f"{name}: a line end other than CR LF"
     assert "再開時にログオン画面に戻る" in (harness.DIST / "ReadMe.txt").read_bytes().decode("cp932")
+
+
+# Removal, silent runs, the installed-apps entry.
+
+SETUP_COPY = DATA / SETUP
+LOG = "KumoyomiSaverSetUp.log"
+
+
+def temp_log():
+    """The silent run's log in the prefix's %TEMP% (of the user the prefix runs as)."""
+    found = list((PREFIX / "drive_c" / "users").glob(f"*/Temp/{LOG}")) + \
+        list((PREFIX / "drive_c" / "windows" / "temp").glob(LOG))
+    return found[0].read_text(encoding="utf-8-sig").splitlines() if found else None
+
+
+def uninstall_entry():
+    """The uninstall key's values as {name: text}, or None when there is none."""
+    out = wine("reg", "query", UNINSTALL_KEY, check=False, encoding="cp932")  # reg writes the console's code page
+    if out.returncode != 0:
+        return None
+    values = {}
+    for line in out.stdout.splitlines():
+        f = line.strip().split(None, 2)
+        if len(f) >= 2 and f[1].startswith("REG_"):
+            values[f[0]] = f[2] if len(f) > 2 else ""
+    return values
+
+
+def silent(*args, folder):
+    return wine(folder / SETUP, *args, check=False).returncode
+
+
+def pending_removals():
+    """What waits for the next start of Windows (MOVEFILE_DELAY_UNTIL_REBOOT)."""
+    return wine("reg", "query", r"HKLM\System\CurrentControlSet\Control\Session Manager", "/v",
+                "PendingFileRenameOperations", check=False, encoding="cp932").stdout
+
+
+def only_parked_left():
+    """The data folder is gone, or holds only files moved aside while they ran, each waiting
+    for the next start of Windows."""
+    if not DATA.exists():
+        return True
+    pending = pending_removals()
+    return all(p.name.endswith(".kumoyomi-removed") and p.name in pending for p in DATA.iterdir())
+
+
+def installed_files():
+    return {p for p in [WINDOWS / harness.SCR_NAME, WINDOWS / "VBMP3.dll", SETUP_COPY, *(DATA / n for n in DATA_FILES),
+                        DATA / "ReadMe.txt", SETTINGS / "追加問題.txt", SETTINGS / "settei.ini"] if p.exists()}
+
+
+def test_silent_install_registers_and_silent_removal_keeps_the_users_files(prefix, distribution):
+    clear_installation()
+    wine("reg", "delete", UNINSTALL_KEY, "/f", check=False)
+    assert silent("/S", folder=distribution) == 0
+    check_installed()
+    assert temp_log() == []
+    assert opened() == [], "a silent run opens nothing"
+    entry = uninstall_entry()
+    assert entry, "no entry in the installed-apps list"
+    setup = r"C:\windows\KumoyomiSaverData\KumoyomiSaverSetUp.exe"
+    assert entry["UninstallString"].lower() == f'"{setup}" /uninstall'.lower()
+    assert entry["QuietUninstallString"].lower() == f'"{setup}" /uninstall /S'.lower()
+    assert entry["DisplayName"] == "くもよみセーバー"
+    assert entry["DisplayIcon"].lower() == r"c:\windows\くもよみセーバー.scr"
+    assert entry["DisplayVersion"] == "1.0.0" and entry["Publisher"] == "MarlinBenchWorks"
+    assert entry["NoModify"] == "0x1" and entry["NoRepair"] == "0x1" and entry["InstalledVBMP3"] == "0x1"
+    assert entry["InstallLocation"].lower() == r"c:\windows\kumoyomisaverdata"
+    size = sum(p.stat().st_size for p in installed_files())
+    assert int(entry["EstimatedSize"], 16) == (size + 1023) // 1024
+    assert SETUP_COPY.read_bytes() == shipped(SETUP)
+
+    # A prepared configuration placed beforehand stays; removal keeps it too.
+    (SETTINGS / "settei.ini").write_bytes(b"[Clock]\r\nVisible=1\r\n")
+    wine("reg", "add", r"HKCU\Control Panel\Desktop", "/v", "SCRNSAVE.EXE", "/d", r"C:\windows\くもよみセーバー.scr",
+         "/f")
+    assert wine(SETUP_COPY, "/uninstall", "/S", check=False).returncode == 0
+    assert installed_files() == {SETTINGS / "追加問題.txt", SETTINGS / "settei.ini"}
+    assert only_parked_left()  # the running uninstaller itself
+    assert uninstall_entry() is None
+    desktop = wine("reg", "query", r"HKCU\Control Panel\Desktop", "/v", "SCRNSAVE.EXE", check=False)
+    assert desktop.returncode != 0, "Windows still points at the removed saver"
+    assert temp_log() == []
+
+    # Twice: quietly done. Then a reinstallation works and keeps the configuration.
+    assert silent("/uninstall", "/S", folder=distribution) == 0
+    assert silent("/S", folder=distribution) == 0
+    check_installed()
+    assert (SETTINGS / "settei.ini").read_bytes() == b"[Clock]\r\nVisible=1\r\n"
+    assert uninstall_entry()
+
+
+def test_silent_failures_have_exit_codes_and_log_lines(prefix, distribution, tmp_path):
+    clear_installation()
+    # An unknown switch: the usage, nothing changed.
+    assert silent("/S", "/quiet", folder=distribution) == 1
+    assert len(temp_log()) == 1 and temp_log()[0].startswith("[1] ")
+    assert not DATA.exists() and not (WINDOWS / harness.SCR_NAME).exists()
+    # No saver beside the installer.
+    partial = tmp_path / "部分"
+    shutil.copytree(distribution, partial)
+    (partial / harness.SCR_NAME).unlink()
+    assert silent("/S", folder=partial) == 5
+    log = temp_log()
+    assert len(log) == 1 and log[0].startswith("[5] ") and harness.SCR_NAME in log[0]
+
+
+@pytest.mark.parametrize("tick", [False, True], ids=["keep-own-files", "remove-own-files"])
+def test_removal_from_the_installed_apps_entry(prefix, distribution, shots, tick):
+    clear_installation()
+    assert silent("/S", folder=distribution) == 0
+    (SETTINGS / "追加問題.txt").write_bytes("花鳥風月\r\n".encode("cp932"))
+    (SETTINGS / "settei.ini").write_bytes(b"[Imi]\r\nHyoji=1\r\n")
+    # What Windows runs when the user presses アンインストール.
+    command = uninstall_entry()["UninstallString"]
+    program, args = command.split('" ')
+    proc = subprocess.Popen(["wine", program.strip('"'), *args.split()], env=harness.wine_env(env()),
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL)
+    try:
+        box = harness.wait_for(lambda: texts(MESSAGE), 60)
+        assert box, "no confirmation"
+        assert "くもよみセーバーを削除しますか？" in box[2] and USER_FILES in box[2], box[2]
+        top = [f for f in windows_of(box[0]) if f[9] == MESSAGE][0]
+        assert top[10] == "くもよみセーバーの削除"
+        if tick:
+            assert wine(harness.WIN64 / "e2e_click.exe", "press", MESSAGE, USER_FILES, check=False).returncode == 0
+        time.sleep(1)
+        harness.screenshot(shots / f"removal-{'tick' if tick else 'keep'}-confirm.png")
+        click(MESSAGE, "削除")
+        assert answer_message(box[0], shots / f"removal-{'tick' if tick else 'keep'}-done.png") == REMOVED
+        assert proc.wait(timeout=60) == 0
+    finally:
+        if proc.poll() is None:
+            proc.kill()
+    left = {SETTINGS / "追加問題.txt", SETTINGS / "settei.ini"}
+    assert installed_files() == (set() if tick else left)
+    assert only_parked_left()
+    assert c("MarlinBenchWorks").exists() != tick
+    assert uninstall_entry() is None
+
+
+def test_removal_while_the_show_runs(prefix, distribution, tmp_path):
+    clear_installation()
+    assert silent("/S", folder=distribution) == 0
+    trace = tmp_path / "trace.txt"
+    show = subprocess.Popen(["wine", r"C:\windows\くもよみセーバー.scr", "/s"], env=harness.wine_env(
+        env({"KUMOYOMI_TRACE": harness.windows_path(trace)})), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+        stdin=subprocess.DEVNULL)
+    try:
+        frames = lambda: trace.exists() and trace.read_text(errors="replace").count(" frame") >= 20
+        assert harness.wait_for(lambda: frames() or show.poll() is not None, 90, 0.5), "no frames"
+        assert show.poll() is None
+        assert silent("/uninstall", "/S", folder=distribution) == 0
+        assert temp_log() == []
+        assert uninstall_entry() is None
+        # The running saver was moved aside and waits for the next start of Windows.
+        assert installed_files() == {SETTINGS / "追加問題.txt"}
+        parked = WINDOWS / (harness.SCR_NAME + ".kumoyomi-removed")
+        assert parked.exists()
+        assert parked.name in pending_removals()
+        # A reinstallation before that start is not undone by it.
+        assert silent("/S", folder=distribution) == 0
+        check_installed()
+        assert f"{harness.SCR_NAME}\\0" not in pending_removals().replace("kumoyomi-removed", "")
+    finally:
+        harness.xdotool("key", "space")
+        if not harness.wait_for(lambda: show.poll() is not None, 30):
+            show.kill()
+
+
+PLANTED = ["uxtheme", "bcrypt", "d3d9", "dsound", "winmm"]
+
+
+def test_no_planted_library_is_loaded(prefix, distribution, shots, tmp_path):
+    """Stand-ins for every library the programs load on demand lie beside the installer and the
+    saver, and Wine is told to prefer such a library, as Windows does; none may be loaded."""
+    clear_installation()
+    folder = tmp_path / "ダウンロード"
+    shutil.copytree(distribution, folder)
+    for name in PLANTED:
+        shutil.copy(harness.WIN64 / "planted" / f"{name}.dll", folder)
+    shutil.copy(harness.WIN64 / "e2e_planted_probe.exe", folder)
+    marker = tmp_path / "planted.txt"
+    planted_env = env({"WINEDLLOVERRIDES": ",".join(PLANTED) + "=n,b",
+                       "KUMOYOMI_PLANTED_LOG": harness.windows_path(marker)})
+
+    def run(*args, wait=None):
+        proc = subprocess.Popen(["wine", *map(str, args)], cwd=folder, env=harness.wine_env(planted_env),
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL)
+        try:
+            if wait:
+                wait(proc)
+            return proc.wait(timeout=90)
+        finally:
+            if proc.poll() is None:
+                proc.kill()
+
+    # The probe imports uxtheme by name: this is what the plant does to a program that lets it.
+    run(folder / "e2e_planted_probe.exe")
+    assert marker.exists() and "uxtheme.dll" in marker.read_text().lower(), "the stand-ins are not effective"
+    marker.unlink()
+
+    def cancel_window(proc):
+        assert harness.wait_for(lambda: texts(FORM), 60), "no installer window"
+        time.sleep(1)
+        harness.screenshot(shots / "planted-installer.png")
+        click(FORM, "キャンセル")
+
+    run(folder / SETUP, wait=cancel_window)
+    assert run(folder / SETUP, "/S") == 0
+
+    def close_dialog(proc):
+        assert harness.wait_for(lambda: texts("TKumoyomiSaverSetteiForm"), 60), "no settings dialog"
+        time.sleep(1)
+        click("TKumoyomiSaverSetteiForm", "キャンセル")
+
+    run(folder / harness.SCR_NAME, "/c", wait=close_dialog)
+    trace = tmp_path / "trace.txt"
+    planted_env["KUMOYOMI_TRACE"] = harness.windows_path(trace)
+
+    def show(proc):
+        frames = lambda: trace.exists() and trace.read_text(errors="replace").count(" frame") >= 20
+        assert harness.wait_for(lambda: frames() or proc.poll() is not None, 90, 0.5), "no frames"
+        harness.xdotool("key", "space")
+
+    run(folder / harness.SCR_NAME, "/s", wait=show)
+    assert not marker.exists(), f"planted libraries loaded: {marker.read_text()}"

@@ -82,13 +82,40 @@ class TreeFileSystem : public SetupFileSystem {
   bool FileExists(const std::u16string& path) override { return fs::is_regular_file(Local(path)); }
   bool Copy(const std::u16string& from, const std::u16string& to, bool fail_if_exists) override {
     copies.push_back({from, to, fail_if_exists});
-    if (refused.count(to) || !fs::is_regular_file(Local(from))) return false;
+    if (!fs::is_regular_file(Local(from))) return false;
     if (fail_if_exists && fs::exists(Local(to))) return false;
+    if (fail_part_way.count(from) || cut_short.count(from)) {
+      // A disk that fills, a source that cannot be read to its end: half the bytes written.
+      const std::string bytes = *Read(from);
+      std::ofstream(Local(to), std::ios::binary) << bytes.substr(0, bytes.size() / 2);
+      return cut_short.count(from) > 0;
+    }
     std::error_code ec;
     fs::copy_file(Local(from), Local(to), fs::copy_options::overwrite_existing, ec);
     return !ec;
   }
-  bool Delete(const std::u16string& path) override { return fs::remove(Local(path)); }
+  bool Replace(const std::u16string& from, const std::u16string& to) override {
+    if (refused.count(to) || in_use.count(to) || (in_use.count(from) && no_rename_in_use)) return false;
+    std::error_code ec;
+    fs::rename(Local(from), Local(to), ec);
+    if (!ec && in_use.erase(from)) in_use.insert(to);  // a running program may be renamed
+    return !ec;
+  }
+  bool Delete(const std::u16string& path) override { return !in_use.count(path) && fs::remove(Local(path)); }
+  bool DeleteAtRestart(const std::u16string& path) override {
+    if (no_restart_delete) return false;
+    at_restart.push_back(path);
+    return true;
+  }
+  bool DeleteEmptyFolder(const std::u16string& path) override {
+    std::error_code ec;
+    return fs::is_empty(Local(path), ec) && fs::remove(Local(path), ec);
+  }
+  std::optional<uint64_t> FileSize(const std::u16string& path) override {
+    std::error_code ec;
+    const auto n = fs::file_size(Local(path), ec);
+    return ec ? std::nullopt : std::optional<uint64_t>(n);
+  }
   std::vector<uint8_t> ReadHead(const std::u16string& path, size_t max_bytes) override {
     const auto bytes = Read(path).value_or("");
     return std::vector<uint8_t>(bytes.begin(), bytes.begin() + std::min(bytes.size(), max_bytes));
@@ -100,7 +127,13 @@ class TreeFileSystem : public SetupFileSystem {
     bool operator==(const CopyCall&) const = default;
   };
   std::vector<CopyCall> copies;
-  std::set<std::u16string> refused;
+  std::set<std::u16string> refused;        // destinations that cannot be replaced
+  std::set<std::u16string> fail_part_way;  // sources whose copy breaks off
+  std::set<std::u16string> cut_short;      // ... and says it succeeded (Wine's CopyFileW on a read error)
+  std::set<std::u16string> in_use;         // files that cannot be deleted or replaced now
+  bool no_restart_delete = false;
+  bool no_rename_in_use = false;
+  std::vector<std::u16string> at_restart;
 
  private:
   fs::path root_;
@@ -109,10 +142,52 @@ class TreeFileSystem : public SetupFileSystem {
 class RecordingSystem : public SetupSystem {
  public:
   std::u16string WindowsDirectory() override { return kWin; }
+  std::u16string SelfPath() override { return self; }
   void ShowMessage(const std::u16string& text) override { messages.push_back(text); }
+  bool ShowInstalledMessage(const std::u16string& text) override {
+    messages.push_back(text);
+    return open_settings;
+  }
+  RemovalAnswer ConfirmRemoval() override {
+    ++confirmations;
+    return answer;
+  }
   void OpenDocument(const std::u16string& path) override { opened.push_back(path); }
+  void RunAsUser(const std::u16string& program, const std::u16string& parameters) override {
+    started.push_back(program + u" " + parameters);
+  }
   void CloseWindow() override { ++closed; }
-  std::vector<std::u16string> messages, opened;
+  bool WriteUninstallEntry(const std::vector<RegistryValue>& values) override {
+    if (registry_refused) return false;
+    entry = values;
+    return true;
+  }
+  std::optional<uint32_t> ReadUninstallNumber(const std::u16string& name) override {
+    for (const RegistryValue& v : entry.value_or(std::vector<RegistryValue>{}))
+      if (v.name == name && std::holds_alternative<uint32_t>(v.value)) return std::get<uint32_t>(v.value);
+    return std::nullopt;
+  }
+  bool DeleteUninstallEntry() override {
+    if (registry_refused) return false;
+    entry.reset();
+    return true;
+  }
+  std::u16string CurrentScreenSaver() override { return screen_saver; }
+  bool ClearScreenSaver() override {
+    screen_saver.clear();
+    return true;
+  }
+  void WriteLog(const std::vector<std::u16string>& lines) override { logs.push_back(lines); }
+
+  std::u16string self = std::u16string(kDist) + u"KumoyomiSaverSetUp.exe";
+  bool open_settings = false;
+  RemovalAnswer answer{true, false};
+  int confirmations = 0;
+  bool registry_refused = false;
+  std::optional<std::vector<RegistryValue>> entry;
+  std::u16string screen_saver;
+  std::vector<std::u16string> messages, opened, started;
+  std::vector<std::vector<std::u16string>> logs;
   int closed = 0;
 };
 
@@ -128,6 +203,7 @@ void LayOutDistribution(TreeFileSystem& tree, bool with_saver = true, bool with_
     tree.Write(Dist(name), "new " + Utf16ToUtf8(name));
   if (with_dll) tree.Write(Dist(u"VBMP3.dll"), kNewDll);
   if (with_saver) tree.Write(Dist(u"くもよみセーバー.scr"), "new saver");
+  tree.Write(Dist(u"KumoyomiSaverSetUp.exe"), "new setup");
 }
 
 // An installation of the current layout, every file of it "old".
@@ -148,7 +224,11 @@ struct Case {
   // Expected content of files afterwards; std::nullopt: the file does not exist.
   std::map<std::u16string, std::optional<std::string>> files;
   bool installed;  // the success message (and the help text opened), or the failure message
+  std::vector<std::u16string> broken = {};  // sources whose copy breaks off part way
+  bool broken_silently = false;             // ... with the copy reporting success
 };
+
+const std::u16string kSetupCopyPath = In(kData, u"KumoyomiSaverSetUp.exe");
 
 const std::map<std::u16string, std::optional<std::string>> kFreshInstall = {
     {In(kData, u"hit.wav"), Shipped(u"hit.wav")},
@@ -159,6 +239,7 @@ const std::map<std::u16string, std::optional<std::string>> kFreshInstall = {
     {In(kSettings, u"settei.ini"), std::nullopt},
     {In(kWin, u"VBMP3.dll"), kNewDll},
     {In(kWin, u"くもよみセーバー.scr"), "new saver"},
+    {In(kData, u"KumoyomiSaverSetUp.exe"), "new setup"},
 };
 
 using Change = std::pair<std::u16string, std::optional<std::string>>;
@@ -224,19 +305,43 @@ const Case kCases[] = {
      FreshWith(Change{In(kData, u"settei.ini"), "earlier settings"}), true},
     {"a folder without the saver: failure, the rest copied",
      [](TreeFileSystem& t) { LayOutDistribution(t, false); }, {},
-     FreshWith(Change{In(kWin, u"くもよみセーバー.scr"), std::nullopt}), false},
-    {"a refused copy of a data file fails silently",
+     FreshWith(Change{In(kWin, u"くもよみセーバー.scr"), std::nullopt}, Change{kSetupCopyPath, std::nullopt}), false},
+    {"a refused copy of a data file is reported, the rest installed",
      [](TreeFileSystem& t) { LayOutDistribution(t), LayOutInstallation(t); },
      {In(kData, u"data.qda")},
      FreshWith(Change{In(kSettings, u"追加問題.txt"), "my idioms"}, Change{In(kSettings, u"settei.ini"), "my settings"},
                Change{In(kWin, u"VBMP3.dll"), kDll64}, Change{In(kData, u"data.qda"), "old"}),
-     true},
+     false},
     {"a refused copy of the saver keeps the old one and reports the failure",
      [](TreeFileSystem& t) { LayOutDistribution(t), LayOutInstallation(t); },
      {In(kWin, u"くもよみセーバー.scr")},
      FreshWith(Change{In(kSettings, u"追加問題.txt"), "my idioms"}, Change{In(kSettings, u"settei.ini"), "my settings"},
                Change{In(kWin, u"VBMP3.dll"), kDll64}, Change{In(kWin, u"くもよみセーバー.scr"), "old saver"}),
      false},
+    {"a copy of the pictures that breaks off leaves the old ones whole",
+     [](TreeFileSystem& t) { LayOutDistribution(t), LayOutInstallation(t); }, {},
+     FreshWith(Change{In(kSettings, u"追加問題.txt"), "my idioms"}, Change{In(kSettings, u"settei.ini"), "my settings"},
+               Change{In(kWin, u"VBMP3.dll"), kDll64}, Change{In(kData, u"data.qda"), "old"}),
+     false, {Dist(u"KumoyomiSaverData\\data.qda")}},
+    {"a copy of the saver that breaks off leaves the old one whole",
+     [](TreeFileSystem& t) { LayOutDistribution(t), LayOutInstallation(t); }, {},
+     FreshWith(Change{In(kSettings, u"追加問題.txt"), "my idioms"}, Change{In(kSettings, u"settei.ini"), "my settings"},
+               Change{In(kWin, u"VBMP3.dll"), kDll64}, Change{In(kWin, u"くもよみセーバー.scr"), "old saver"}),
+     false, {Dist(u"くもよみセーバー.scr")}},
+    {"a copy that ends early but reports success is caught by its size",
+     [](TreeFileSystem& t) { LayOutDistribution(t), LayOutInstallation(t); }, {},
+     FreshWith(Change{In(kSettings, u"追加問題.txt"), "my idioms"}, Change{In(kSettings, u"settei.ini"), "my settings"},
+               Change{In(kWin, u"VBMP3.dll"), kDll64}, Change{In(kWin, u"くもよみセーバー.scr"), "old saver"}),
+     false, {Dist(u"くもよみセーバー.scr")}, true},
+    {"a first copy that breaks off leaves no file",
+     [](TreeFileSystem& t) { LayOutDistribution(t); }, {}, FreshWith(Change{In(kData, u"hit.wav"), std::nullopt}),
+     false, {Dist(u"KumoyomiSaverData\\hit.wav")}},
+    {"a move of earlier settings that breaks off leaves them where they were",
+     [](TreeFileSystem& t) {
+       LayOutDistribution(t);
+       t.Write(In(kData, u"settei.ini"), "earlier settings");
+     },
+     {}, FreshWith(Change{In(kData, u"settei.ini"), "earlier settings"}), true, {In(kData, u"settei.ini")}},
 };
 
 TEST(SetupForm, InstallCases) {
@@ -246,6 +351,7 @@ TEST(SetupForm, InstallCases) {
     RecordingSystem system;
     c.arrange(tree);
     tree.refused.insert(c.refused.begin(), c.refused.end());
+    (c.broken_silently ? tree.cut_short : tree.fail_part_way).insert(c.broken.begin(), c.broken.end());
     SetupForm form(tree, system);
     form.FormCreate(kDist);
     form.ButtonInstClick();
@@ -254,6 +360,7 @@ TEST(SetupForm, InstallCases) {
       SCOPED_TRACE(Utf16ToUtf8(path));
       EXPECT_EQ(tree.Read(path), content);
     }
+    for (const std::string& f : tree.AllFiles()) EXPECT_EQ(f.find(".kumoyomi-new"), std::string::npos) << f;
     EXPECT_TRUE(tree.DirectoryExists(kData));
     EXPECT_TRUE(tree.DirectoryExists(kSettings));
     if (c.installed) {
@@ -276,15 +383,17 @@ TEST(SetupForm, CopiesInTheTableOrderWithEachRowsRule) {
   SetupForm form(tree, system);
   form.FormCreate(kDist);
   form.ButtonInstClick();
+  // Each copy goes to a temporary name beside its destination; the kept idioms are not copied.
   using C = TreeFileSystem::CopyCall;
+  auto to_temp = [](std::u16string from, std::u16string to) { return C{from, TemporaryNameFor(to), false}; };
   const std::vector<C> expected = {
-      {Dist(u"KumoyomiSaverData\\hit.wav"), In(kData, u"hit.wav"), false},
-      {Dist(u"KumoyomiSaverData\\seikai.wav"), In(kData, u"seikai.wav"), false},
-      {Dist(u"KumoyomiSaverData\\data.qda"), In(kData, u"data.qda"), false},
-      {Dist(u"KumoyomiSaverData\\追加問題.txt"), In(kSettings, u"追加問題.txt"), true},
-      {Dist(u"ReadMe.txt"), In(kData, u"ReadMe.txt"), false},
-      {Dist(u"VBMP3.dll"), In(kWin, u"VBMP3.dll"), false},  // the 32-bit one is replaced
-      {Dist(u"くもよみセーバー.scr"), In(kWin, u"くもよみセーバー.scr"), false},
+      to_temp(Dist(u"KumoyomiSaverData\\hit.wav"), In(kData, u"hit.wav")),
+      to_temp(Dist(u"KumoyomiSaverData\\seikai.wav"), In(kData, u"seikai.wav")),
+      to_temp(Dist(u"KumoyomiSaverData\\data.qda"), In(kData, u"data.qda")),
+      to_temp(Dist(u"ReadMe.txt"), In(kData, u"ReadMe.txt")),
+      to_temp(Dist(u"VBMP3.dll"), In(kWin, u"VBMP3.dll")),  // the 32-bit one is replaced
+      to_temp(Dist(u"くもよみセーバー.scr"), In(kWin, u"くもよみセーバー.scr")),
+      to_temp(Dist(u"KumoyomiSaverSetUp.exe"), In(kData, u"KumoyomiSaverSetUp.exe")),
   };
   EXPECT_EQ(tree.copies, expected);
 
@@ -297,10 +406,10 @@ TEST(SetupForm, CopiesInTheTableOrderWithEachRowsRule) {
   SetupForm second(earlier, system);
   second.FormCreate(kDist);
   second.ButtonInstClick();
-  ASSERT_EQ(earlier.copies.size(), 9u);
-  EXPECT_EQ(earlier.copies[0], (C{In(kData, u"追加問題.txt"), In(kSettings, u"追加問題.txt"), false}));
-  EXPECT_EQ(earlier.copies[1], (C{In(kData, u"settei.ini"), In(kSettings, u"settei.ini"), false}));
-  EXPECT_EQ(earlier.copies[7], (C{Dist(u"VBMP3.dll"), In(kWin, u"VBMP3.dll"), true}));
+  ASSERT_EQ(earlier.copies.size(), 8u);
+  EXPECT_EQ(earlier.copies[0], to_temp(In(kData, u"追加問題.txt"), In(kSettings, u"追加問題.txt")));
+  EXPECT_EQ(earlier.copies[1], to_temp(In(kData, u"settei.ini"), In(kSettings, u"settei.ini")));
+  for (const C& c : earlier.copies) EXPECT_NE(c.from, Dist(u"VBMP3.dll"));
 }
 
 TEST(SetupForm, CancelTouchesNothing) {
@@ -380,6 +489,367 @@ TEST(SetupForm, RecognisesX64WindowsImages) {
       {"empty", "", false},
   };
   for (const auto& c : cases) EXPECT_EQ(IsX64WindowsImage(bytes(c.head)), c.x64) << c.name;
+}
+
+std::optional<RegistryValue> ValueOf(const RecordingSystem& system, std::u16string_view name) {
+  for (const RegistryValue& v : system.entry.value_or(std::vector<RegistryValue>{}))
+    if (v.name == name) return v;
+  return std::nullopt;
+}
+
+TEST(SetupForm, RegistersInTheInstalledAppsList) {
+  TreeFileSystem tree;
+  RecordingSystem system;
+  LayOutDistribution(tree);
+  SetupForm form(tree, system);
+  form.FormCreate(kDist);
+  form.ButtonInstClick();
+  ASSERT_TRUE(system.entry);
+  const std::u16string setup = In(kData, u"KumoyomiSaverSetUp.exe");
+  uint64_t bytes = 0;
+  for (const auto& [path, content] : kFreshInstall)
+    if (content) bytes += content->size();
+  const std::vector<RegistryValue> expected = {
+      {u"DisplayName", u"くもよみセーバー"},
+      {u"DisplayVersion", u"1.0.0"},
+      {u"Publisher", u"MarlinBenchWorks"},
+      {u"DisplayIcon", In(kWin, u"くもよみセーバー.scr")},
+      {u"InstallLocation", kData},
+      {u"EstimatedSize", uint32_t((bytes + 1023) / 1024)},
+      {u"NoModify", 1u},
+      {u"NoRepair", 1u},
+      {u"UninstallString", u"\"" + setup + u"\" /uninstall"},
+      {u"QuietUninstallString", u"\"" + setup + u"\" /uninstall /S"},
+      {u"InstalledVBMP3", 1u},
+  };
+  EXPECT_EQ(*system.entry, expected);
+  EXPECT_EQ(tree.Read(setup), "new setup");
+
+  // Which installation put the library there decides whether removal takes it.
+  struct {
+    const char* name;
+    std::optional<uint32_t> before;  // InstalledVBMP3 of an earlier entry
+    std::string installed_dll;       // "" for none
+    bool ship_dll;
+    uint32_t owned;
+  } cases[] = {
+      {"a library already present stays its owner's", std::nullopt, kDll64, true, 0},
+      {"our own library, kept on reinstalling, stays ours", 1u, kDll64, true, 1},
+      {"a 32-bit library replaced by ours becomes ours", 0u, kDll32, true, 1},
+      {"nothing shipped and nothing there", 1u, "", false, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TreeFileSystem t;
+    RecordingSystem sys;
+    LayOutDistribution(t, true, c.ship_dll);
+    if (!c.installed_dll.empty()) t.Write(In(kWin, u"VBMP3.dll"), c.installed_dll);
+    if (c.before) sys.entry = std::vector<RegistryValue>{{u"InstalledVBMP3", *c.before}};
+    SetupForm f(t, sys);
+    f.FormCreate(kDist);
+    EXPECT_EQ(f.InstallSilently(), 0);
+    EXPECT_EQ(ValueOf(sys, u"InstalledVBMP3"), (RegistryValue{u"InstalledVBMP3", c.owned}));
+  }
+}
+
+TEST(SetupForm, RunningFromItsOwnCopyDoesNotCopyItselfOverItself) {
+  TreeFileSystem tree;
+  RecordingSystem system;
+  LayOutDistribution(tree);
+  LayOutInstallation(tree);
+  tree.Write(In(kData, u"KumoyomiSaverSetUp.exe"), "kept setup");
+  system.self = u"C:\\windows\\kumoyomisaverdata\\kumoyomisaversetup.exe";
+  SetupForm form(tree, system);
+  form.FormCreate(kDist);
+  EXPECT_EQ(form.InstallSilently(), 0);
+  EXPECT_EQ(tree.Read(In(kData, u"KumoyomiSaverSetUp.exe")), "kept setup");
+  EXPECT_TRUE(system.entry);
+}
+
+TEST(SetupForm, TheSuccessMessageCanOpenTheScreenSaverSettings) {
+  for (bool chosen : {false, true}) {
+    TreeFileSystem tree;
+    RecordingSystem system;
+    system.open_settings = chosen;
+    LayOutDistribution(tree);
+    SetupForm form(tree, system);
+    form.FormCreate(kDist);
+    form.ButtonInstClick();
+    EXPECT_EQ(system.messages, std::vector<std::u16string>{std::u16string(kInstalledMessage)});
+    EXPECT_EQ(system.started, chosen ? std::vector<std::u16string>{u"control.exe desk.cpl,,@screensaver"}
+                                     : std::vector<std::u16string>{});
+    EXPECT_EQ(system.opened, std::vector<std::u16string>{Dist(u"ReadMe.txt")});
+  }
+}
+
+// An installation made by the installer, then one removal.
+struct RemovalCase {
+  const char* name;
+  void (*arrange)(TreeFileSystem&, RecordingSystem&);
+  bool with_user_files;
+  std::map<std::u16string, std::optional<std::string>> files;  // afterwards
+  std::u16string message;
+  std::vector<std::u16string> at_restart;
+  int exit_code = 0;
+};
+
+const std::u16string kSaver = In(kWin, u"くもよみセーバー.scr");
+const std::u16string kSetupCopy = In(kData, u"KumoyomiSaverSetUp.exe");
+std::u16string Parked(const std::u16string& path) { return path + u".kumoyomi-removed"; }
+
+const std::map<std::u16string, std::optional<std::string>> kAllGone = {
+    {In(kData, u"hit.wav"), std::nullopt},   {In(kData, u"seikai.wav"), std::nullopt},
+    {In(kData, u"data.qda"), std::nullopt},  {In(kData, u"ReadMe.txt"), std::nullopt},
+    {kSetupCopy, std::nullopt},              {kSaver, std::nullopt},
+    {In(kWin, u"VBMP3.dll"), std::nullopt},  {In(kSettings, u"追加問題.txt"), "my idioms"},
+    {In(kSettings, u"settei.ini"), "my settings"},
+};
+
+template <typename... Changes>
+std::map<std::u16string, std::optional<std::string>> GoneWith(Changes... changes) {
+  auto m = kAllGone;
+  for (const Change& c : {Change(changes)...}) m[c.first] = c.second;
+  return m;
+}
+
+void Installed(TreeFileSystem& t, RecordingSystem& s) {
+  LayOutDistribution(t);
+  SetupForm form(t, s);
+  form.FormCreate(kDist);
+  ASSERT_EQ(form.InstallSilently(), 0);
+  t.Write(In(kSettings, u"追加問題.txt"), "my idioms");
+  t.Write(In(kSettings, u"settei.ini"), "my settings");
+}
+
+const RemovalCase kRemovals[] = {
+    {"keeps the user's idioms and settings", Installed, false, kAllGone, std::u16string(kRemovedMessage), {}},
+    {"with the tick, the settings folder goes too", Installed, true,
+     GoneWith(Change{In(kSettings, u"追加問題.txt"), std::nullopt}, Change{In(kSettings, u"settei.ini"), std::nullopt}),
+     std::u16string(kRemovedMessage), {}},
+    {"a library that was there before stays",
+     [](TreeFileSystem& t, RecordingSystem& s) {
+       t.Write(In(kWin, u"VBMP3.dll"), kDll64);
+       Installed(t, s);
+     },
+     false, GoneWith(Change{In(kWin, u"VBMP3.dll"), kDll64}), std::u16string(kRemovedMessage), {}},
+    {"a saver in use goes at the next start",
+     [](TreeFileSystem& t, RecordingSystem& s) {
+       Installed(t, s);
+       t.in_use.insert(kSaver);
+     },
+     false, GoneWith(Change{kSaver, std::nullopt}, Change{Parked(kSaver), "new saver"}),
+     std::u16string(kRemovedAtRestartMessage), {Parked(kSaver)}},
+    {"a saver in use that cannot be moved aside goes at the next start",
+     [](TreeFileSystem& t, RecordingSystem& s) {
+       Installed(t, s);
+       t.in_use.insert(kSaver);
+       t.no_rename_in_use = true;
+     },
+     false, GoneWith(Change{kSaver, "new saver"}), std::u16string(kRemovedAtRestartMessage), {kSaver}},
+    {"removal from its own copy schedules that copy quietly",
+     [](TreeFileSystem& t, RecordingSystem& s) {
+       Installed(t, s);
+       s.self = kSetupCopy;
+       t.in_use.insert(kSetupCopy);
+     },
+     false, GoneWith(Change{Parked(kSetupCopy), "new setup"}), std::u16string(kRemovedMessage),
+     {Parked(kSetupCopy), kData}},
+    {"a file that can be removed neither now nor later is a failure",
+     [](TreeFileSystem& t, RecordingSystem& s) {
+       Installed(t, s);
+       t.in_use.insert(kSaver);
+       t.no_rename_in_use = true;
+       t.no_restart_delete = true;
+     },
+     false, GoneWith(Change{kSaver, "new saver"}), std::u16string(kRemovalFailedMessage), {}, 7},
+    {"files deleted by hand: quietly done",
+     [](TreeFileSystem& t, RecordingSystem& s) {
+       Installed(t, s);
+       std::error_code ec;
+       fs::remove_all(t.Local(kData), ec);
+       fs::remove(t.Local(kSaver), ec);
+     },
+     false, kAllGone, std::u16string(kRemovedMessage), {}},
+    {"nothing installed at all", [](TreeFileSystem&, RecordingSystem&) {}, false,
+     GoneWith(Change{In(kSettings, u"追加問題.txt"), std::nullopt}, Change{In(kSettings, u"settei.ini"), std::nullopt}),
+     std::u16string(kRemovedMessage), {}},
+    {"an entry that cannot be deleted is a failure",
+     [](TreeFileSystem& t, RecordingSystem& s) {
+       Installed(t, s);
+       s.registry_refused = true;
+     },
+     false, kAllGone, std::u16string(kRemovalFailedMessage), {}, 7},
+};
+
+TEST(SetupForm, RemovalCases) {
+  for (const RemovalCase& c : kRemovals) {
+    SCOPED_TRACE(c.name);
+    for (bool silent : {false, true}) {
+      SCOPED_TRACE(silent ? "silent" : "with the window");
+      TreeFileSystem tree;
+      RecordingSystem system;
+      c.arrange(tree, system);
+      system.answer = {true, c.with_user_files};
+      system.messages.clear();
+      system.logs.clear();
+      if (silent && c.with_user_files) continue;  // the tick exists only in the window
+      SetupForm form(tree, system);
+      form.FormCreate(kDist);
+      EXPECT_EQ(form.Uninstall(silent), c.exit_code);
+      for (const auto& [path, content] : c.files) {
+        SCOPED_TRACE(Utf16ToUtf8(path));
+        EXPECT_EQ(tree.Read(path), content);
+      }
+      EXPECT_EQ(tree.at_restart, c.at_restart);
+      const bool data_left = !c.at_restart.empty() && c.at_restart.back() == kData;
+      EXPECT_EQ(tree.DirectoryExists(kData), data_left);
+      EXPECT_EQ(tree.DirectoryExists(kSettings), tree.FileExists(In(kSettings, u"settei.ini")));
+      EXPECT_EQ(system.entry.has_value(), c.exit_code != 0 && system.registry_refused);
+      if (silent) {
+        EXPECT_TRUE(system.messages.empty());
+        EXPECT_EQ(system.confirmations, 0);
+        ASSERT_EQ(system.logs.size(), 1u);
+        EXPECT_EQ(system.logs[0].size(), c.exit_code ? 1u : 0u);
+      } else {
+        EXPECT_EQ(system.confirmations, 1);
+        EXPECT_EQ(system.messages, std::vector<std::u16string>{c.message});
+        EXPECT_TRUE(system.logs.empty());
+      }
+    }
+  }
+}
+
+TEST(SetupForm, RemovalClearsWindowsScreenSaverOnlyWhenItIsThisOne) {
+  struct {
+    const char16_t* current;
+    const char16_t* after;
+  } cases[] = {
+      {u"C:\\WINDOWS\\くもよみセーバー.scr", u""},
+      {u"c:\\windows\\くもよみセーバー.SCR", u""},
+      {u"C:\\WINDOWS\\system32\\Mystify.scr", u"C:\\WINDOWS\\system32\\Mystify.scr"},
+      {u"", u""},
+  };
+  for (const auto& c : cases) {
+    TreeFileSystem tree;
+    RecordingSystem system;
+    Installed(tree, system);
+    system.screen_saver = c.current;
+    SetupForm form(tree, system);
+    form.FormCreate(kDist);
+    EXPECT_EQ(form.Uninstall(true), 0);
+    EXPECT_EQ(system.screen_saver, c.after);
+  }
+}
+
+TEST(SetupForm, DeclinedRemovalChangesNothing) {
+  TreeFileSystem tree;
+  RecordingSystem system;
+  Installed(tree, system);
+  const auto before = tree.AllFiles();
+  system.answer = {false, true};
+  SetupForm form(tree, system);
+  form.FormCreate(kDist);
+  EXPECT_EQ(form.Uninstall(false), 8);
+  EXPECT_EQ(tree.AllFiles(), before);
+  EXPECT_TRUE(system.entry);
+  EXPECT_TRUE(system.messages.empty());
+}
+
+TEST(SetupForm, ReinstallsAfterRemoval) {
+  TreeFileSystem tree;
+  RecordingSystem system;
+  Installed(tree, system);
+  SetupForm form(tree, system);
+  form.FormCreate(kDist);
+  ASSERT_EQ(form.Uninstall(true), 0);
+  EXPECT_EQ(form.InstallSilently(), 0);
+  for (const auto& [path, content] : FreshWith(Change{In(kSettings, u"追加問題.txt"), "my idioms"},
+                                               Change{In(kSettings, u"settei.ini"), "my settings"})) {
+    SCOPED_TRACE(Utf16ToUtf8(path));
+    EXPECT_EQ(tree.Read(path), content);
+  }
+  EXPECT_TRUE(system.entry);
+}
+
+TEST(SetupForm, SilentInstallExitCodesAndLog) {
+  struct {
+    const char* name;
+    void (*arrange)(TreeFileSystem&, RecordingSystem&);
+    int code;
+    std::vector<std::string> log_starts;
+  } cases[] = {
+      {"success", [](TreeFileSystem& t, RecordingSystem&) { LayOutDistribution(t); }, 0, {}},
+      {"no saver beside the installer", [](TreeFileSystem& t, RecordingSystem&) { LayOutDistribution(t, false); }, 5,
+       {"[5] "}},
+      {"a data file and the saver fail: the first decides",
+       [](TreeFileSystem& t, RecordingSystem&) {
+         LayOutDistribution(t);
+         t.fail_part_way.insert(Dist(u"KumoyomiSaverData\\seikai.wav"));
+         t.refused.insert(In(kWin, u"くもよみセーバー.scr"));
+       },
+       4, {"[4] ", "[5] "}},
+      {"the entry cannot be written",
+       [](TreeFileSystem& t, RecordingSystem& s) {
+         LayOutDistribution(t);
+         s.registry_refused = true;
+       },
+       6, {"[6] "}},
+      {"no Windows folder",
+       [](TreeFileSystem& t, RecordingSystem&) { LayOutDistribution(t); }, 2, {"[2] "}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TreeFileSystem tree;
+    struct System : RecordingSystem {
+      bool no_windows = false;
+      std::u16string WindowsDirectory() override { return no_windows ? u"" : kWin; }
+    } system;
+    system.no_windows = c.code == 2;
+    c.arrange(tree, system);
+    SetupForm form(tree, system);
+    form.FormCreate(kDist);
+    EXPECT_EQ(form.InstallSilently(), c.code);
+    EXPECT_TRUE(system.messages.empty());
+    EXPECT_TRUE(system.opened.empty());
+    EXPECT_EQ(system.closed, 0);
+    ASSERT_EQ(system.logs.size(), 1u);
+    ASSERT_EQ(system.logs[0].size(), c.log_starts.size());
+    for (size_t i = 0; i < c.log_starts.size(); ++i)
+      EXPECT_EQ(Utf16ToUtf8(system.logs[0][i]).substr(0, 4), c.log_starts[i]);
+  }
+}
+
+TEST(SetupForm, CommandLines) {
+  struct {
+    std::vector<std::u16string> args;
+    SetupMode mode;
+    bool silent;
+  } cases[] = {
+      {{}, SetupMode::kWindow, false},
+      {{u"/S"}, SetupMode::kInstallSilent, true},
+      {{u"/s"}, SetupMode::kInstallSilent, true},
+      {{u"/uninstall"}, SetupMode::kUninstall, false},
+      {{u"/UNINSTALL", u"/S"}, SetupMode::kUninstallSilent, true},
+      {{u"/S", u"-uninstall"}, SetupMode::kUninstallSilent, true},
+      {{u"/x"}, SetupMode::kUsage, false},
+      {{u"/S", u"/quiet"}, SetupMode::kUsage, true},
+      {{u"/Sx"}, SetupMode::kUsage, false},
+  };
+  for (const auto& c : cases) {
+    const SetupRequest r = ParseSetupArgs(c.args);
+    EXPECT_EQ(r.mode, c.mode) << c.args.size();
+    EXPECT_EQ(r.silent, c.silent) << c.args.size();
+  }
+  // The usage changes nothing: a window's message, or a silent run's log line.
+  TreeFileSystem tree;
+  RecordingSystem system;
+  SetupForm form(tree, system);
+  EXPECT_EQ(form.Usage(false), 1);
+  EXPECT_EQ(system.messages, std::vector<std::u16string>{std::u16string(kUsageMessage)});
+  EXPECT_EQ(form.Usage(true), 1);
+  ASSERT_EQ(system.logs.size(), 1u);
+  EXPECT_EQ(system.logs[0].size(), 1u);
+  EXPECT_TRUE(tree.AllFiles().empty());
 }
 
 }  // namespace

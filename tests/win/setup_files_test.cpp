@@ -77,6 +77,50 @@ TEST_F(SetupFilesTest, AFailedCopyLeavesTheInstalledFileIntact) {
   }
 }
 
+// A source that cannot be read to its end: the system says it holds 4096 bytes, its reads give
+// 18 (a Linux sysfs file, seen through Wine's Z: drive). Wine honours no byte-range lock of
+// another process on a read, so a locked range cannot make the read fail here.
+const fs::path kShortSource = L"Z:\\sys\\class\\net\\lo\\address";
+
+TEST_F(SetupFilesTest, ACopyThatBreaksOffLeavesTheInstalledFileWholeAndNoTemporaryFile) {
+  if (!fs::exists(kShortSource) || fs::file_size(kShortSource) != 4096) GTEST_SKIP() << "no short sysfs file";
+  for (bool kept_before : {true, false}) {
+    SCOPED_TRACE(kept_before ? "over an installed file" : "first copy");
+    const fs::path to = root_ / (kept_before ? L"over" : L"first") / L"WINDOWS" / L"data.qda";
+    const std::string installed(300 * 1024, 'o');
+    if (kept_before) Write(to, installed);
+    fs::create_directories(to.parent_path());
+    EXPECT_EQ(CopySafely(files_, U(kShortSource), U(to), false), CopyResult::kFailed);
+    EXPECT_TRUE(Read(to) == (kept_before ? std::optional<std::string>(installed) : std::nullopt))
+        << "the installed file changed";
+    EXPECT_FALSE(fs::exists(TemporaryNameFor(U(to))));
+    EXPECT_EQ(std::distance(fs::directory_iterator(to.parent_path()), fs::directory_iterator()), kept_before ? 1 : 0);
+  }
+  // A whole copy replaces the installed file in one step.
+  const fs::path from = root_ / L"配布" / L"data.qda", to = root_ / L"over" / L"WINDOWS" / L"data.qda";
+  Write(from, std::string(1024 * 1024, 'n'));
+  EXPECT_EQ(CopySafely(files_, U(from), U(to), false), CopyResult::kCopied);
+  EXPECT_EQ(Read(to), std::string(1024 * 1024, 'n'));
+  EXPECT_FALSE(fs::exists(TemporaryNameFor(U(to))));
+}
+
+TEST_F(SetupFilesTest, RemovalCalls) {
+  const fs::path dir = root_ / L"削除";
+  Write(dir / L"f.bin", std::string(5000, 'x'));
+  EXPECT_EQ(files_.FileSize(U(dir / L"f.bin")), 5000u);
+  EXPECT_EQ(files_.FileSize(U(dir / L"none")), std::nullopt);
+  EXPECT_FALSE(files_.DeleteEmptyFolder(U(dir)));  // not empty
+  // A file held open without delete sharing, like a running saver, cannot go now.
+  HANDLE held = CreateFileW((dir / L"f.bin").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  EXPECT_FALSE(files_.Delete(U(dir / L"f.bin")));
+  CloseHandle(held);
+  EXPECT_TRUE(files_.Delete(U(dir / L"f.bin")));
+  EXPECT_TRUE(files_.DeleteEmptyFolder(U(dir)));
+  EXPECT_FALSE(fs::exists(dir));
+}
+
 TEST_F(SetupFilesTest, FoldersFilesAndImages) {
   const fs::path deep = root_ / L"ａ" / L"b" / L"追加";
   EXPECT_FALSE(files_.DirectoryExists(U(deep)));
@@ -105,10 +149,24 @@ class TempSystem : public SetupSystem {
  public:
   explicit TempSystem(std::u16string windows) : windows_(std::move(windows)) {}
   std::u16string WindowsDirectory() override { return windows_; }
+  std::u16string SelfPath() override { return self; }
   void ShowMessage(const std::u16string& text) override { messages.push_back(text); }
+  bool ShowInstalledMessage(const std::u16string& text) override {
+    messages.push_back(text);
+    return false;
+  }
+  RemovalAnswer ConfirmRemoval() override { return {true, false}; }
   void OpenDocument(const std::u16string& path) override { opened.push_back(path); }
+  void RunAsUser(const std::u16string&, const std::u16string&) override {}
   void CloseWindow() override {}
+  bool WriteUninstallEntry(const std::vector<RegistryValue>&) override { return true; }
+  std::optional<uint32_t> ReadUninstallNumber(const std::u16string&) override { return std::nullopt; }
+  bool DeleteUninstallEntry() override { return true; }
+  std::u16string CurrentScreenSaver() override { return u""; }
+  bool ClearScreenSaver() override { return true; }
+  void WriteLog(const std::vector<std::u16string>&) override {}
   std::vector<std::u16string> messages, opened;
+  std::u16string self;
 
  private:
   std::u16string windows_;
@@ -117,7 +175,8 @@ class TempSystem : public SetupSystem {
 TEST_F(SetupFilesTest, InstallsOverAnEarlierLayoutWithTheRealCalls) {
   const fs::path dist = root_ / L"配布";
   for (auto name : {L"KumoyomiSaverData\\hit.wav", L"KumoyomiSaverData\\seikai.wav", L"KumoyomiSaverData\\data.qda",
-                    L"KumoyomiSaverData\\追加問題.txt", L"ReadMe.txt", L"くもよみセーバー.scr"})
+                    L"KumoyomiSaverData\\追加問題.txt", L"ReadMe.txt", L"くもよみセーバー.scr",
+                    L"KumoyomiSaverSetUp.exe"})
     Write(dist / name, "new");
   const fs::path windows = root_ / L"OS" / L"WINDOWS";
   const fs::path data = windows / L"KumoyomiSaverData";
@@ -125,6 +184,7 @@ TEST_F(SetupFilesTest, InstallsOverAnEarlierLayoutWithTheRealCalls) {
   Write(data / L"settei.ini", "earlier settings");
   Write(windows / L"VBMP3.dll", "32-bit");  // no image: replaced, though nothing ships here
   TempSystem system(U(windows));
+  system.self = U(dist / L"KumoyomiSaverSetUp.exe");
   SetupForm form(files_, system);
   form.FormCreate(U(dist) + u"\\");
   form.ButtonInstClick();
@@ -137,6 +197,7 @@ TEST_F(SetupFilesTest, InstallsOverAnEarlierLayoutWithTheRealCalls) {
   for (auto name : {L"hit.wav", L"seikai.wav", L"data.qda", L"ReadMe.txt"}) EXPECT_EQ(Read(data / name), "new");
   EXPECT_EQ(Read(windows / L"くもよみセーバー.scr"), "new");
   EXPECT_EQ(Read(windows / L"VBMP3.dll"), "32-bit");  // the missing source changed nothing
+  EXPECT_EQ(Read(data / L"KumoyomiSaverSetUp.exe"), "new");  // kept for removal
   EXPECT_EQ(system.messages, std::vector<std::u16string>{std::u16string(kInstalledMessage)});
   EXPECT_EQ(system.opened, std::vector<std::u16string>{U(dist) + u"\\ReadMe.txt"});
 }

@@ -3,6 +3,8 @@
 //                                   BUTTON: a child's text, or #ID for a control id.
 //                                   Sends the parent the click's WM_COMMAND (posted: a modal
 //                                   box that the click opens cannot stall us).
+//   e2e_click press WINDOW BUTTON   BM_CLICK to the button itself, as a mouse click would
+//                                   (a check box toggles).
 //   e2e_click texts WINDOW          the texts of its children, one a line, UTF-8, with line
 //                                   breaks written as "\n"; first line: "pid<TAB>client w h".
 // Exit code 0 when the window (and button) was found, 1 otherwise.
@@ -78,10 +80,14 @@ int wmain(int argc, wchar_t** argv) {
     EnumChildWindows(top.found, PrintChild, 0);
     return 0;
   }
-  if (!lstrcmpW(argv[1], L"click") && argc == 4) {
+  if ((!lstrcmpW(argv[1], L"click") || !lstrcmpW(argv[1], L"press")) && argc == 4) {
     Search button{argv[3]};
     EnumChildWindows(top.found, FindChild, reinterpret_cast<LPARAM>(&button));
     if (!button.found) return 1;
+    if (!lstrcmpW(argv[1], L"press")) {
+      PostMessageW(button.found, BM_CLICK, 0, 0);
+      return 0;
+    }
     PostMessageW(GetParent(button.found), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(button.found), BN_CLICKED),
                  reinterpret_cast<LPARAM>(button.found));
     return 0;

@@ -1,0 +1,79 @@
+#include "platform/dialog_window_win.h"
+
+#include <map>
+
+#include "platform/font_fallback_win.h"
+
+namespace kumoyomi {
+namespace {
+
+// Functions of newer Windows, looked up so that the programs still start on Windows 7.
+struct DpiApi {
+  UINT(WINAPI* GetDpiForWindow)(HWND) = nullptr;
+  BOOL(WINAPI* AdjustWindowRectExForDpi)(LPRECT, DWORD, BOOL, DWORD, UINT) = nullptr;
+  DpiApi() {
+    if (HMODULE user32 = GetModuleHandleW(L"user32.dll")) {
+      GetDpiForWindow = reinterpret_cast<decltype(GetDpiForWindow)>(
+          reinterpret_cast<void*>(GetProcAddress(user32, "GetDpiForWindow")));
+      AdjustWindowRectExForDpi = reinterpret_cast<decltype(AdjustWindowRectExForDpi)>(
+          reinterpret_cast<void*>(GetProcAddress(user32, "AdjustWindowRectExForDpi")));
+    }
+  }
+};
+
+const DpiApi& Dpi() {
+  static const DpiApi api;
+  return api;
+}
+
+}  // namespace
+
+int WindowDpi(HWND hwnd) {
+  if (Dpi().GetDpiForWindow && hwnd) {
+    if (UINT dpi = Dpi().GetDpiForWindow(hwnd)) return static_cast<int>(dpi);
+  }
+  HDC dc = GetDC(nullptr);
+  const int dpi = dc ? GetDeviceCaps(dc, LOGPIXELSY) : 96;
+  if (dc) ReleaseDC(nullptr, dc);
+  return dpi > 0 ? dpi : 96;
+}
+
+SIZE WindowSizeForClient(int width, int height, DWORD style, DWORD ex_style, int dpi) {
+  RECT r{0, 0, MulDiv(width, dpi, 96), MulDiv(height, dpi, 96)};
+  if (!(Dpi().AdjustWindowRectExForDpi && Dpi().AdjustWindowRectExForDpi(&r, style, FALSE, ex_style, UINT(dpi))))
+    AdjustWindowRectEx(&r, style, FALSE, ex_style);
+  return SIZE{r.right - r.left, r.bottom - r.top};
+}
+
+HFONT CreateDialogFont(const std::u16string& face, int height, int dpi, bool bold, bool underline, BYTE quality) {
+  LOGFONTW lf{};
+  lf.lfHeight = -MulDiv(height, dpi, 96);  // character height, as the designer gives it
+  lf.lfWeight = bold ? FW_BOLD : FW_NORMAL;
+  lf.lfUnderline = underline;
+  lf.lfCharSet = SHIFTJIS_CHARSET;
+  lf.lfQuality = quality;
+  lstrcpynW(lf.lfFaceName, reinterpret_cast<const wchar_t*>(face.c_str()), LF_FACESIZE);
+  return CreateFontIndirectW(&lf);
+}
+
+const std::u16string& DialogFace(const std::u16string& wanted) {
+  // One thread draws the windows; the list of faces is asked for once per wanted face.
+  static std::map<std::u16string, std::u16string> chosen;
+  auto it = chosen.find(wanted);
+  if (it == chosen.end()) it = chosen.emplace(wanted, JapaneseFace(wanted)).first;
+  return it->second;
+}
+
+int RunDialogLoop(HWND dialog) {
+  MSG msg;
+  BOOL got;
+  while ((got = GetMessageW(&msg, nullptr, 0, 0)) != 0) {
+    if (got == -1) return 1;
+    if (IsWindow(dialog) && IsDialogMessageW(dialog, &msg)) continue;
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+  return static_cast<int>(msg.wParam);
+}
+
+}  // namespace kumoyomi

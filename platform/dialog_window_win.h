@@ -1,0 +1,29 @@
+#pragma once
+// What the settings dialog and the installer's window share: the DPI of a window, sizes
+// scaled from the 96-DPI design, fonts for Japanese text, and the modal message loop.
+#include <windows.h>
+
+#include <string>
+
+namespace kumoyomi {
+
+// The DPI of the monitor hwnd is on (the system's DPI without a window, or on a Windows
+// older than 10 version 1607).
+int WindowDpi(HWND hwnd);
+
+// The window size that gives a client area of width × height (at 96 DPI) at dpi.
+SIZE WindowSizeForClient(int width, int height, DWORD style, DWORD ex_style, int dpi);
+
+// A font of a character height given at 96 DPI, scaled to dpi, with the Shift_JIS character set.
+HFONT CreateDialogFont(const std::u16string& face, int height, int dpi, bool bold, bool underline = false,
+                       BYTE quality = CLEARTYPE_QUALITY);
+
+// The face for Japanese dialog text: wanted itself where installed, else the closest
+// Japanese face this system has (JapaneseFace), looked up once per face.
+const std::u16string& DialogFace(const std::u16string& wanted);
+
+// Runs the messages of a window until WM_QUIT: Tab, the arrow keys and Esc move through and
+// leave dialog's controls. Returns WM_QUIT's code (1 when the loop itself fails).
+int RunDialogLoop(HWND dialog);
+
+}  // namespace kumoyomi
