@@ -600,6 +600,7 @@ class SilentSound final : public SoundChannels {
  public:
   void LoadWave(int, const std::u16string&) override {}
   void Play(int) override {}
+  void ReleaseWaves() override {}
 };
 
 }  // namespace
