@@ -1,5 +1,6 @@
 """The installer, KumoyomiSaverSetUp.exe, on a Wine prefix of its own: unzipped from
-KumoyomiSaver.zip, its buttons clicked, then the installed saver started "/s" from C:\\windows.
+KumoyomiSaver.zip, its buttons clicked, then the installed saver started "/s" from C:\\windows;
+its removal, its silent runs, and stand-in libraries planted beside the programs.
 
 The prefix (build/wineprefix-setup) is made fresh for each session, so that the first
 installation meets a machine that never had the saver. The shell's program for text files is
