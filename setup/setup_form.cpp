@@ -118,7 +118,6 @@ void SetupForm::MoveEarlierFile(const std::u16string& data_dir, const std::u16st
 void SetupForm::Install() {
   // No step is skipped because an earlier one failed: each copy stands on its own.
   failures_.clear();
-  saver_copied_ = false;
   const std::u16string windows_dir = system_.WindowsDirectory();
   if (windows_dir.empty()) {
     // Without it every destination would be relative to wherever the installer runs.
@@ -150,7 +149,6 @@ void SetupForm::Install() {
     const CopyResult result = CopySafely(files_, c.from, c.to, keep);
     if (result == CopyResult::kFailed || (is_saver && result == CopyResult::kNoSource))
       Fail(is_saver ? ExitCode::kSaver : ExitCode::kFile, u"コピーできません: " + c.from + u" → " + c.to);
-    if (is_saver) saver_copied_ = result == CopyResult::kCopied;
     if (is_library) owns_library = result == CopyResult::kCopied || (owned_before && files_.FileExists(c.to));
     if (files_.FileExists(c.to)) installed.push_back(c.to);
   }

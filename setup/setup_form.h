@@ -215,7 +215,6 @@ class SetupForm {
   std::u16string exe_dir_;
   std::u16string label1_caption_;
   std::vector<Failure> failures_;
-  bool saver_copied_ = false;
   bool removed_at_restart_ = false;
 };
 

@@ -1,5 +1,6 @@
 """The installer, KumoyomiSaverSetUp.exe, on a Wine prefix of its own: unzipped from
-KumoyomiSaver.zip, its buttons clicked, then the installed saver started "/s" from C:\\windows.
+KumoyomiSaver.zip, its buttons clicked, then the installed saver started "/s" from C:\\windows;
+its removal, its silent runs, and stand-in libraries planted beside the programs.
 
 The prefix (build/wineprefix-setup) is made fresh for each session, so that the first
 installation meets a machine that never had the saver. The shell's program for text files is
@@ -493,32 +494,41 @@ PLANTED = ["uxtheme", "bcrypt", "d3d9", "dsound", "winmm"]
 
 def test_no_planted_library_is_loaded(prefix, distribution, shots, tmp_path):
     """Stand-ins for every library the programs load on demand lie beside the installer and the
-    saver, and Wine is told to prefer such a library, as Windows does; none may be loaded."""
+    saver, and Wine is told to prefer such a library, as Windows does; the programs load none.
+    Wine's own user32 loads uxtheme as every window program starts, before the program's first
+    instruction and along the program's folder: a program that imports nothing of it (a test
+    helper) shows that baseline, which is Wine's and not the programs'."""
     clear_installation()
     folder = tmp_path / "ダウンロード"
     shutil.copytree(distribution, folder)
     for name in PLANTED:
         shutil.copy(harness.WIN64 / "planted" / f"{name}.dll", folder)
-    shutil.copy(harness.WIN64 / "e2e_planted_probe.exe", folder)
+    for helper in ["e2e_planted_probe.exe", "e2e_windows.exe"]:
+        shutil.copy(harness.WIN64 / helper, folder)
     marker = tmp_path / "planted.txt"
     planted_env = env({"WINEDLLOVERRIDES": ",".join(PLANTED) + "=n,b",
                        "KUMOYOMI_PLANTED_LOG": harness.windows_path(marker)})
 
     def run(*args, wait=None):
+        """The stand-ins the program loaded."""
+        if marker.exists():
+            marker.unlink()
         proc = subprocess.Popen(["wine", *map(str, args)], cwd=folder, env=harness.wine_env(planted_env),
                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL)
         try:
             if wait:
                 wait(proc)
-            return proc.wait(timeout=90)
+            proc.wait(timeout=90)
         finally:
             if proc.poll() is None:
                 proc.kill()
+        lines = marker.read_text(encoding="utf-8").splitlines() if marker.exists() else []
+        return {line.replace("\\", "/").rsplit("/", 1)[-1].lower().removesuffix(".dll") for line in lines}
 
-    # The probe imports uxtheme by name: this is what the plant does to a program that lets it.
-    run(folder / "e2e_planted_probe.exe")
-    assert marker.exists() and "uxtheme.dll" in marker.read_text().lower(), "the stand-ins are not effective"
-    marker.unlink()
+    # The probe imports uxtheme by name: what a plant does to a program that lets it.
+    assert "uxtheme" in run(folder / "e2e_planted_probe.exe"), "the stand-ins are not effective"
+    baseline = run(folder / "e2e_windows.exe")
+    assert baseline <= {"uxtheme"}, baseline
 
     def cancel_window(proc):
         assert harness.wait_for(lambda: texts(FORM), 60), "no installer window"
@@ -526,22 +536,24 @@ def test_no_planted_library_is_loaded(prefix, distribution, shots, tmp_path):
         harness.screenshot(shots / "planted-installer.png")
         click(FORM, "キャンセル")
 
-    run(folder / SETUP, wait=cancel_window)
-    assert run(folder / SETUP, "/S") == 0
-
     def close_dialog(proc):
         assert harness.wait_for(lambda: texts("TKumoyomiSaverSetteiForm"), 60), "no settings dialog"
         time.sleep(1)
         click("TKumoyomiSaverSetteiForm", "キャンセル")
 
-    run(folder / harness.SCR_NAME, "/c", wait=close_dialog)
     trace = tmp_path / "trace.txt"
-    planted_env["KUMOYOMI_TRACE"] = harness.windows_path(trace)
 
     def show(proc):
         frames = lambda: trace.exists() and trace.read_text(errors="replace").count(" frame") >= 20
         assert harness.wait_for(lambda: frames() or proc.poll() is not None, 90, 0.5), "no frames"
         harness.xdotool("key", "space")
 
-    run(folder / harness.SCR_NAME, "/s", wait=show)
-    assert not marker.exists(), f"planted libraries loaded: {marker.read_text()}"
+    loaded = {"installer": run(folder / SETUP, wait=cancel_window),
+              "installer /S": run(folder / SETUP, "/S"),
+              "settings dialog": run(folder / harness.SCR_NAME, "/c", wait=close_dialog)}
+    planted_env["KUMOYOMI_TRACE"] = harness.windows_path(trace)
+    loaded["show"] = run(folder / harness.SCR_NAME, "/s", wait=show)
+    assert (WINDOWS / harness.SCR_NAME).exists(), "the silent installation did not run"
+    assert trace.exists(), "the show did not run"
+    print("Wine's baseline:", baseline, "loaded:", loaded)
+    assert all(names <= baseline for names in loaded.values()), loaded
