@@ -75,7 +75,6 @@ bool KumoyomiShowImpl::MusicStart(const ShowDeferredSettings& settings) {
   host.ProcessMessages();
   if (Closing) return false;
   mp3->Init();
-  if (const std::string note = mp3->LibraryNote(); !note.empty()) graphics.Log(note);
   // A chosen file of another type waits for the first music check, which hands it to VBMP3.
   if (BgmOn && (IsMidi(BgmFile) || IsMp3(BgmFile))) StartPiece();
   return true;
@@ -114,6 +113,12 @@ bool KumoyomiShowImpl::PlayMidi() {
 }
 
 void KumoyomiShowImpl::PlayMp3() {
+  // Which library plays the MP3 pieces, when it is not the saver's own: said once, when the
+  // first one is handed to it (a show of MIDI pieces does not need it).
+  if (!Mp3LibraryNoted) {
+    Mp3LibraryNoted = true;
+    if (const std::string note = mp3->LibraryNote(); !note.empty()) graphics.Log(note);
+  }
   mp3->Close();
   const bool opened = mp3->Open(BgmFile, Mp3Info);
   mp3->Play();

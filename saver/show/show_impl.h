@@ -256,6 +256,7 @@ class KumoyomiShowImpl {
   bool PieceHeld = false;     // the player holds the current piece where it was
   bool PieceWaiting = false;  // a piece is due to start once the display is back
   std::set<std::u16string> MusicErrorsLogged;
+  bool Mp3LibraryNoted = false;  // the log has heard which MP3 library there is
 
  private:
   Texture* MakeTexture(const std::string& name);

@@ -1,7 +1,8 @@
 """Background music in the real show under Wine: an MP3 tone in one-file mode is heard and
-starts again after its length + 1 s, a folder tree plays its pieces in shuffled cycles, the
-show runs on silently without VBMP3.dll, and MIDI shows its title or, when MCI cannot open
-the file, writes one log line and goes on without music."""
+starts again after its length + 1 s, a folder tree plays its pieces in shuffled cycles (and
+one that links back to itself is scanned to its end), the show runs on silently without
+VBMP3.dll, and MIDI shows its title or, when MCI cannot open the file, writes one log line and
+goes on without music."""
 import math
 import shutil
 import struct
@@ -212,12 +213,21 @@ def test_without_vbmp3_the_show_runs_on_silently(programs, saver, tmp_path, sett
     settings(Settei=1, MusicName=harness.windows_path(tone))
     home, streams = sound_device
     show, trace = start_show(programs, saver, tmp_path, env={"HOME": str(home)})
-    # Without the library the playing time is 0: the piece is handed over again each second.
-    assert harness.wait_for(lambda: len(trace.events("music")) >= 3, 20, 0.3), trace.events("music")
+    # Without the library the piece cannot be opened and its playing time is 0: it is tried
+    # again each second, traced each time, and logged once, after one line about the library.
+    tried = harness.wait_for(lambda: trace.events("music-error") if len(trace.events("music-error")) >= 3 else None,
+                             20, 0.3)
+    assert tried, trace.events("music-error")
+    assert all(p == harness.windows_path(tone) for _, p in tried)
+    assert all(1000 < b[0] - a[0] < 1300 for a, b in zip(tried, tried[1:])), tried
+    assert trace.events("music") == []
     frames = trace.frames()
     assert harness.wait_for(lambda: trace.frames() > frames + 40, 10, 0.2)
     assert show.running()
     assert not hears_tone(streams, 440)
+    lines = (saver.parent / "DGCarad_DebugLog.txt").read_bytes().decode("cp932").splitlines()
+    assert len(lines) == 2, lines
+    assert "VBMP3.dll" in lines[0] and "tone.mp3" in lines[1], lines
 
 
 def test_midi_shows_its_title_or_logs_a_file_mci_cannot_open(programs, saver, tmp_path, shots, settings):

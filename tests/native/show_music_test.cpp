@@ -293,6 +293,34 @@ TEST_F(MusicTest, APieceThatCannotBeOpenedIsLoggedOnce) {
   }
 }
 
+// A library that is not the saver's own (another program's, or none that loads) is named in
+// the log once, when the first MP3 piece is handed to it; MIDI alone never asks for it.
+TEST_F(MusicTest, AnMp3LibraryNotOursIsNamedOnceInTheLog) {
+  struct Case {
+    const char* name;
+    std::string file;
+    std::string note;
+    size_t lines;
+  };
+  const Case cases[] = {
+      {"MP3, another program's library", "song.mp3", "another library", 1},
+      {"MP3, the saver's own", "song.mp3", "", 0},
+      {"MIDI only", "song.mid", "another library", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Lay({c.file}, u"Settei=1\r\nMusicName=D:\\" + Utf8ToUtf16(c.file) + u"\r\n");
+    mp3.seconds[u"D:\\song.mp3"] = 1;
+    mp3.library_note = c.note;
+    graphics.log_lines.clear();
+    trace.lines.clear();
+    StartMusic();
+    RunFrames(200);  // the MP3 piece starts again every 2 s
+    EXPECT_EQ(graphics.log_lines, std::vector<std::string>(c.lines, c.note));
+    EXPECT_GE(Pieces().size(), 1u);
+  }
+}
+
 // Ends whatever plays now: a MIDI piece says so at the next poll, an MP3 piece runs out of time.
 void EndCurrentPiece(RecordingMidi& midi) { midi.EndPiece(); }
 

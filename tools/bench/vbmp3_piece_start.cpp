@@ -85,14 +85,14 @@ int wmain(int argc, wchar_t** argv) {
   std::vector<double> intervals;
   for (size_t i = 1; i < frame_start.size(); ++i) intervals.push_back(frame_start[i] - frame_start[i - 1]);
   double worst = 0, worst_open = 0, away = 0;
-  std::vector<bool> near(frame_start.size(), false);
+  std::vector<bool> around(frame_start.size(), false);
   for (size_t k = 0; k < start_frame.size(); ++k) {
     double longest = 0;
     const int from = std::max(1, start_frame[k] - 2);
     const int to = std::min<int>(int(frame_start.size()) - 1, start_frame[k] + 40);
     for (int i = from; i <= to; ++i) {
       longest = std::max(longest, frame_start[i] - frame_start[i - 1]);
-      near[i] = true;
+      around[i] = true;
     }
     worst = std::max(worst, longest);
     worst_open = std::max(worst_open, open_ms[k]);
@@ -100,7 +100,7 @@ int wmain(int argc, wchar_t** argv) {
                  seconds[k]);
   }
   for (size_t i = 1; i < frame_start.size(); ++i)
-    if (!near[i]) away = std::max(away, frame_start[i] - frame_start[i - 1]);
+    if (!around[i]) away = std::max(away, frame_start[i] - frame_start[i - 1]);
   std::vector<double> sorted = intervals;
   std::sort(sorted.begin(), sorted.end());
   std::fprintf(out, "starts=%zu worst_interval_ms=%.1f worst_open_ms=%.1f median_interval_ms=%.1f away_max_ms=%.1f\n",
