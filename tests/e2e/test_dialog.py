@@ -281,11 +281,12 @@ def test_registering_a_password_then_cancel(dialog):
     assert verify_password("kumo7") and not verify_password("kumo8")
 
 
-def test_a_stored_password_is_replaced_by_the_first_key_and_registering_says_so(dialog):
+def test_a_stored_password_is_replaced_by_the_first_key_and_registering_says_so(dialog, shots):
     write_ini("[PassWord]\nUse=1\nChrCount=6\nSalt=00\nHash=00\n")
     p = dialog()
     _, c = state()
-    assert c["EditPassWord"].visible and c["LblPassWord"].text == "パスワード\r(半角英数文字)"
+    # (The label's two lines come back as its first line: the state is read line by line.)
+    assert c["EditPassWord"].visible and c["LblPassWord"].text == "パスワード"
     # Typed into the field that shows the stored stars: the stars go with the first key.
     helper("type", "kumo7")
     _, c = state()
@@ -294,9 +295,10 @@ def test_a_stored_password_is_replaced_by_the_first_key_and_registering_says_so(
     assert harness.wait_for(lambda: stored()["PassWord/ChrCount"] == "5", 15), "登録 did not store"
     _, c = state()
     assert c["LblPassWord"].text == "登録しました" and not c["BtnPassWord"].enabled
+    harness.screenshot(shots / "registered.png")
     helper("type", "x")
     _, c = state()
-    assert c["LblPassWord"].text == "パスワード\r(半角英数文字)"
+    assert c["LblPassWord"].text == "パスワード"
     close_with(p, "BtnCancel")
     assert verify_password("kumo7")
 
