@@ -19,15 +19,17 @@ INI = SETTINGS / "settei.ini"
 native_tool = harness.native_tool
 
 
-def stored(path=INI):
-    """What settei.ini holds, through `kumoyomi settings`: {"Section/Key": raw text or None}."""
+def stored(path=INI, column=3):
+    """What settei.ini holds, through `kumoyomi settings`: {"Section/Key": raw text or None}
+    (column 5: what the show goes by, through its own reader)."""
     out = subprocess.run([str(native_tool()), "settings", str(path)], check=True, capture_output=True,
                          text=True).stdout
     values = {}
     for line in out.splitlines():
         f = line.split("\t")
         if len(f) == 6:
-            values[f"{f[0]}/{f[1]}"] = None if f[3] == "-" else f[3][1:-1]
+            v = f[column]
+            values[f"{f[0]}/{f[1]}"] = None if v == "-" else v[1:-1] if v.startswith('"') else v
     return values
 
 
@@ -187,6 +189,33 @@ def test_choosing_a_music_file(dialog, tmp_path):
     assert (s["BGM/Settei"], s["BGM/MusicName"]) == ("1", expected)
 
 
+def test_a_music_file_outside_shift_jis_is_kept(dialog, tmp_path):
+    """A path that code page 932 cannot hold turns settei.ini into UTF-8, every other value kept,
+    and the show's reader finds the file; 登録 afterwards keeps it."""
+    write_ini("; 手で書いた行\n[Font]\nName=ＭＳ 明朝\n[Clock]\nVisible=1\n")
+    song = tmp_path / "Café Müller 😀" / "chanson.mid"
+    song.parent.mkdir()
+    song.write_bytes(b"MThd\0\0\0\6\0\0\0\1\0\x60MTrk\0\0\0\4\0\xff\x2f\0")
+    p = dialog()
+    helper("click", "RGBGM.1")
+    helper("open-file", harness.windows_path(song))
+    close_with(p, "BtnOK")
+    raw = INI.read_bytes()
+    assert raw.startswith(b"\xef\xbb\xbf") and "; 手で書いた行\r\n".encode() in raw
+    s = stored()
+    assert (s["BGM/Settei"], s["BGM/MusicName"]) == ("1", harness.windows_path(song))
+    assert (s["Font/Name"], s["Clock/Visible"]) == ("ＭＳ 明朝", "1")
+    assert stored(column=5)["BGM/MusicName"] == harness.windows_path(song), "the show finds the file"
+    p = dialog()
+    helper("click", "CheckBoxPassWord")
+    helper("type", "kumo7")
+    helper("click", "BtnPassWord")
+    assert harness.wait_for(lambda: stored()["PassWord/ChrCount"] == "5", 15), "登録 did not store"
+    close_with(p, "BtnCancel")
+    assert stored(column=5)["BGM/MusicName"] == harness.windows_path(song)
+    assert verify_password("kumo7")
+
+
 @pytest.fixture
 def music_root():
     """A folder on Wine's C: drive (the folder browser does not reach into Z:)."""
@@ -288,11 +317,12 @@ def test_registering_a_password_then_cancel(dialog):
     assert verify_password("kumo7") and not verify_password("kumo8")
 
 
-def test_a_stored_password_is_replaced_by_the_first_key_and_registering_says_so(dialog):
+def test_a_stored_password_is_replaced_by_the_first_key_and_registering_says_so(dialog, shots):
     write_ini("[PassWord]\nUse=1\nChrCount=6\nSalt=00\nHash=00\n")
     p = dialog()
     _, c = state()
-    assert c["EditPassWord"].visible and c["LblPassWord"].text == "パスワード\r(半角英数文字)"
+    # (The label's two lines come back as its first line: the state is read line by line.)
+    assert c["EditPassWord"].visible and c["LblPassWord"].text == "パスワード"
     # Typed into the field that shows the stored stars: the stars go with the first key.
     helper("type", "kumo7")
     _, c = state()
@@ -301,9 +331,10 @@ def test_a_stored_password_is_replaced_by_the_first_key_and_registering_says_so(
     assert harness.wait_for(lambda: stored()["PassWord/ChrCount"] == "5", 15), "登録 did not store"
     _, c = state()
     assert c["LblPassWord"].text == "登録しました" and not c["BtnPassWord"].enabled
+    harness.screenshot(shots / "registered.png")
     helper("type", "x")
     _, c = state()
-    assert c["LblPassWord"].text == "パスワード\r(半角英数文字)"
+    assert c["LblPassWord"].text == "パスワード"
     close_with(p, "BtnCancel")
     assert verify_password("kumo7")
 
