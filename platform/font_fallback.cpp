@@ -39,6 +39,13 @@ constexpr std::initializer_list<std::u16string_view> kPreferred[] = {
     {u"游ゴシック", u"Yu Gothic"},
 };
 
+bool Preferred(const std::u16string& face) {
+  for (const auto& names : kPreferred)
+    for (std::u16string_view name : names)
+      if (SameFace(face, name)) return true;
+  return false;
+}
+
 }  // namespace
 
 bool VerticalFace(const std::u16string& face) { return !face.empty() && face[0] == u'@'; }
@@ -47,7 +54,9 @@ std::u16string JapaneseFaceFor(const std::u16string& wanted, const std::vector<J
   std::vector<const JapaneseFaceInfo*> horizontal;
   for (const JapaneseFaceInfo& f : faces) {
     if (VerticalFace(f.name) || f.name.empty()) continue;
-    if (SameFace(f.name, wanted)) return wanted;
+    // A proportional face by design listed with a fixed pitch is a fixed face under its name
+    // (Wine's font replacements): no better than a missing one.
+    if (SameFace(f.name, wanted) && !(f.fixed_pitch && Preferred(f.name))) return wanted;
     horizontal.push_back(&f);
   }
   // Nothing to choose from: at least not on its side.
@@ -55,7 +64,7 @@ std::u16string JapaneseFaceFor(const std::u16string& wanted, const std::vector<J
   for (const auto& names : kPreferred)
     for (std::u16string_view name : names)
       for (const JapaneseFaceInfo* f : horizontal)
-        if (SameFace(f->name, name)) return f->name;
+        if (SameFace(f->name, name) && !f->fixed_pitch) return f->name;
   // The show's face is a gothic: a proportional gothic before any other proportional face.
   for (bool gothic_only : {true, false})
     for (const JapaneseFaceInfo* f : horizontal)

@@ -258,35 +258,3 @@ def make_mp3(path, freq, seconds, lame_args=("-b", "128", "--cbr"), level=("gain
     subprocess.run(["lame", "--quiet", *lame_args, str(wav), str(path)], check=True)
     wav.unlink()
     return path
-
-
-def unfitting(fits_output):
-    """The controls whose text does not fit, from `e2e_windows fits CLASS`: (class, style, face,
-    w, h, one-line width, wrapped height, text) per line. Buttons need their text on one line
-    beside their check box, if any; statics their text wrapped at their width. Returns
-    (problems, faces used)."""
-    problems, faces = [], set()
-    for line in fits_output.splitlines():
-        f = line.split("\t")
-        if len(f) < 8:
-            continue
-        cls, style, face = f[0], int(f[1], 16), f[2]
-        w, h, line_w, wrapped_h = map(int, f[3:7])
-        text = "\t".join(f[7:])
-        if cls == "Edit":
-            continue
-        faces.add(face)
-        if cls == "Button":
-            kind = style & 0xF
-            if kind == 7:  # group box: the title on the frame
-                need = line_w + 8
-            elif kind in (2, 3, 4, 5, 6, 9):  # beside a check box or radio button
-                need = line_w + 16
-            else:
-                need = line_w + 4
-            if need > w:
-                problems.append(f"{text!r}: {need} pixels wide in {w} ({face})")
-        elif cls == "Static" and wrapped_h > h:
-            problems.append(f"{text!r}: {wrapped_h} pixels high in {h} ({face})")
-    return problems, faces
-

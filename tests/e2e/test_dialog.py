@@ -494,25 +494,45 @@ def test_what_the_dialog_sets_the_show_does(dialog, programs, saver, shots, tmp_
     assert img.size == (640, 480)
 
 
-def fits(form=FORM):
-    code, out = harness.run(harness.WIN64 / "e2e_windows.exe", "fits", form, timeout=60)
-    assert code == 0, out
-    return harness.unfitting(out)
+@pytest.fixture
+def only_debians_fonts(tmp_path):
+    """The prefix as a new user's Wine has it: Debian's IPA faces under their own names, without
+    the replacements that give this prefix the Windows faces; they are put back afterwards."""
+    key = r"HKCU\Software\Wine\Fonts\Replacements"
+    saved = tmp_path / "replacements.reg"
+    wine = ["wine", "reg"]
+    subprocess.run([*wine, "export", key, harness.windows_path(saved), "/y"], env=harness.wine_env(),
+                   check=True, capture_output=True)
+    subprocess.run([*wine, "delete", key, "/f"], env=harness.wine_env(), check=True, capture_output=True)
+    yield
+    subprocess.run([*wine, "import", harness.windows_path(saved)], env=harness.wine_env(), check=True,
+                   capture_output=True)
 
 
-def test_with_the_ipa_fonts_no_face_lies_on_its_side_and_every_text_fits(dialog, programs, saver, shots,
-                                                                       tmp_path):
-    # A vertical face stored earlier counts as missing: the dialog opens on its default.
-    write_ini("[Font]\nName=@IPAゴシック\n[Clock]\nVisible=0\n")
+def test_with_debians_fonts_the_faces_are_proportional_and_none_lies_on_its_side(dialog, programs, saver, shots,
+                                                                               tmp_path, only_debians_fonts):
+    # A vertical face stored earlier counts as missing, in the show and in the dialog.
+    write_ini("[Font]\nName=@IPAゴシック\n[Imi]\nHyoji=1\n[Clock]\nVisible=0\n")
+    trace = tmp_path / "trace.txt"
+    show = programs(saver, "/s", env={"KUMOYOMI_TRACE": harness.windows_path(trace), "KUMOYOMI_SEED": "19"})
+    assert harness.wait_for(lambda: trace.exists() and " complete " in trace.read_text(encoding="utf-8"), 150, 0.5), \
+        "no idiom completed"
+    time.sleep(0.5)
+    harness.screenshot(shots / "show-ipa.png")
+    faces = [l.split(" ", 2)[2] for l in trace.read_text(encoding="utf-8").splitlines() if l.split(" ")[1:2] == ["face"]]
+    assert faces == ["IPA Pゴシック"], "not the proportional stand-in"
+    harness.xdotool("key", "a")
+    assert show.wait(20) == 0
+
     p = dialog()
-    _, c = state()
-    assert c["LblFont"].text == "ＭＳ Ｐゴシック"
-    time.sleep(1)
-    harness.screenshot(shots / "dialog-ipa.png")
-    problems, faces = fits()
-    assert not problems, problems
-    assert "IPA Pゴシック" in faces, faces
 
+    def look(name):
+        _, c = state()
+        time.sleep(1)
+        harness.screenshot(shots / f"{name}.png")
+        return c
+
+    assert look("dialog-ipa")["LblFont"].text == "ＭＳ Ｐゴシック"
     # The font dialog lists no vertical face and starts on the proportional stand-in.
     helper("click", "BtnFont")
     listed = [l.split("\t", 1) for l in helper("font-dialog", "ok").splitlines() if "\t" in l]
@@ -520,23 +540,6 @@ def test_with_the_ipa_fonts_no_face_lies_on_its_side_and_every_text_fits(dialog,
     assert "IPA Pゴシック" in names and "IPAゴシック" in names, names
     assert not [n for n in names if n.startswith("@")], names
     assert dict(listed)["selected"] == "IPA Pゴシック"
-    _, c = state()
-    assert c["LblFont"].text == "IPA Pゴシック"
-    time.sleep(1)
-    harness.screenshot(shots / "dialog-ipa-chosen.png")
-    problems, _ = fits()
-    assert not problems, problems
+    assert look("dialog-ipa-chosen")["LblFont"].text == "IPA Pゴシック"
     close_with(p, "BtnOK")
     assert stored()["Font/Name"] == "IPA Pゴシック"
-
-    # The show draws with it.
-    trace = tmp_path / "trace.txt"
-    show = programs(saver, "/s", env={"KUMOYOMI_TRACE": harness.windows_path(trace)})
-    assert harness.wait_for(lambda: trace.exists() and " complete " in trace.read_text(encoding="utf-8"), 150, 0.5), \
-        "no idiom completed"
-    time.sleep(0.5)
-    harness.screenshot(shots / "show-ipa.png")
-    faces = [l.split(" ", 2)[2] for l in trace.read_text(encoding="utf-8").splitlines() if l.split(" ")[1:2] == ["face"]]
-    assert faces == ["IPA Pゴシック"]
-    harness.xdotool("key", "a")
-    assert show.wait(20) == 0

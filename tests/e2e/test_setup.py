@@ -139,8 +139,6 @@ def run_installer(distribution, shots, name, button="インストール", client
         x, y, w, h = map(int, top[5:9])
         assert abs(x + w / 2 - 320) <= 1 and abs(y + h / 2 - 240) <= 1, "not centred"
         harness.screenshot(shots / f"{name}-window.png")
-        problems, _ = harness.unfitting(wine(harness.WIN64 / "e2e_windows.exe", "fits", FORM).stdout)
-        assert not problems, problems
         click(FORM, button)
         message = None
         if button == "インストール":

@@ -121,9 +121,7 @@ def test_show_plays_a_game_and_deals_the_next_five_seconds_later(programs, saver
                                capture_output=True, text=True, check=True)
     first = first_deal(simulated.stdout)
     assert trace.events("deal")[0][1] == first
-    # The show's texts are drawn in the face that stands in for ＭＳ Ｐゴシック: Debian's IPA
-    # fonts give a proportional one, which lays out as the Japanese face does.
-    assert [d for _, d in trace.events("face")] == ["IPA Pゴシック"]
+    assert [d for _, d in trace.events("face")] == ["ＭＳ Ｐゴシック"]
 
     # The scene: the background shows through wherever nothing is drawn (pixel for pixel),
     # twelve balls, the shark on its circle. Balls can touch or pass under the shark, so

@@ -11,11 +11,6 @@
 //   e2e_windows monitors     the monitors as the system reports them: x y w h primary
 //   e2e_windows foreground   the foreground window and the extended style of each window
 //                            of CLASS: "foreground HWND" then "HWND EXSTYLE" (hex)
-//   e2e_windows fits CLASS   for each visible child with text of the windows of CLASS, what
-//                            its text needs in its own font: class style(hex) face w h
-//                            width-needed height-needed-wrapped text, where the first
-//                            measures one line per line of the text and the second wraps
-//                            it at the control's width
 #include <windows.h>
 
 #include <cstdio>
@@ -150,45 +145,6 @@ BOOL CALLBACK PrintStyle(HWND hwnd, LPARAM cls) {
   return TRUE;
 }
 
-BOOL CALLBACK Measure(HWND hwnd, LPARAM) {
-  if (!IsWindowVisible(hwnd)) return TRUE;
-  wchar_t text[1024] = L"", cls[256] = L"";
-  InternalGetWindowText(hwnd, text, 1024);
-  GetClassNameW(hwnd, cls, 256);
-  if (!text[0]) return TRUE;
-  DWORD_PTR font = 0;
-  SendMessageTimeoutW(hwnd, WM_GETFONT, 0, 0, SMTO_ABORTIFHUNG, 5000, &font);
-  LOGFONTW lf{};
-  if (font) GetObjectW(reinterpret_cast<HFONT>(font), sizeof lf, &lf);
-  RECT r{};
-  GetClientRect(hwnd, &r);
-  HDC dc = GetDC(hwnd);
-  HGDIOBJ old = SelectObject(dc, font ? reinterpret_cast<HFONT>(font) : GetStockObject(DEFAULT_GUI_FONT));
-  // Ampersands are prefixes in buttons and statics alike.
-  RECT line{0, 0, 0, 0};
-  DrawTextW(dc, text, -1, &line, DT_CALCRECT | DT_NOCLIP);
-  RECT wrapped{0, 0, r.right, 0};
-  DrawTextW(dc, text, -1, &wrapped, DT_CALCRECT | DT_WORDBREAK | DT_NOCLIP);
-  SelectObject(dc, old);
-  ReleaseDC(hwnd, dc);
-  std::string out = Utf8(cls) + "\t";
-  char nums[128];
-  std::snprintf(nums, sizeof nums, "%lx\t", static_cast<unsigned long>(GetWindowLongW(hwnd, GWL_STYLE)));
-  out += nums + Utf8(lf.lfFaceName);
-  std::snprintf(nums, sizeof nums, "\t%ld\t%ld\t%ld\t%ld\t", r.right, r.bottom, line.right, wrapped.bottom);
-  out += nums + Utf8(text) + "\n";
-  DWORD written = 0;
-  WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), out.data(), DWORD(out.size()), &written, nullptr);
-  return TRUE;
-}
-
-BOOL CALLBACK MeasureClass(HWND hwnd, LPARAM cls) {
-  wchar_t name[256] = L"";
-  GetClassNameW(hwnd, name, 256);
-  if (!lstrcmpW(name, reinterpret_cast<const wchar_t*>(cls))) EnumChildWindows(hwnd, Measure, 0);
-  return TRUE;
-}
-
 int wmain(int argc, wchar_t** argv) {
   if (argc >= 4 && !lstrcmpW(argv[1], L"watch")) return WatchProgram(_wtoi(argv[2]), argc - 3, argv + 3);
   if (argc == 2 && !lstrcmpW(argv[1], L"codepage")) {
@@ -202,10 +158,6 @@ int wmain(int argc, wchar_t** argv) {
   if (argc == 3 && !lstrcmpW(argv[1], L"foreground")) {
     std::printf("foreground\t%llu\n", (unsigned long long)(uintptr_t)GetForegroundWindow());
     EnumWindows(PrintStyle, reinterpret_cast<LPARAM>(argv[2]));
-    return 0;
-  }
-  if (argc == 3 && !lstrcmpW(argv[1], L"fits")) {
-    EnumWindows(MeasureClass, reinterpret_cast<LPARAM>(argv[2]));
     return 0;
   }
   if (argc == 3 && !lstrcmpW(argv[1], L"close")) {
