@@ -174,14 +174,30 @@ def test_show_plays_a_game_and_deals_the_next_five_seconds_later(programs, saver
     assert show.running()
 
 
-def test_a_catch_is_heard(programs, saver, tmp_path):
-    # ALSA's file plugin gives Wine a sound device that writes what it plays to a file.
+def pcm_wave(rate, channels, bits, data_size, header_only=False):
+    """A PCM RIFF WAVE file's bytes, or its header alone (for a file whose data is a hole)."""
+    import struct
+
+    align = channels * bits // 8
+    head = (b"RIFF" + struct.pack("<I", 36 + data_size) + b"WAVEfmt " +
+            struct.pack("<IHHIIHH", 16, 1, channels, rate, rate * align, align, bits) +
+            b"data" + struct.pack("<I", data_size))
+    return head if header_only else head + bytes((i * 37) & 0xFF for i in range(data_size))
+
+
+def sound_device_home(tmp_path):
+    """A home folder whose ALSA settings give Wine a sound device that writes what it plays
+    to tmp_path/sound.raw."""
     home = tmp_path / "home"
     home.mkdir()
-    out = tmp_path / "sound.raw"
     (home / ".asoundrc").write_text(
-        'pcm.!default {\n type file\n slave.pcm "null"\n file "%s"\n format "raw"\n}\n' % out)
-    show, trace = start_show(programs, saver, tmp_path, env={"HOME": str(home)})
+        'pcm.!default {\n type file\n slave.pcm "null"\n file "%s"\n format "raw"\n}\n' % (tmp_path / "sound.raw"))
+    return home
+
+
+def test_a_catch_is_heard(programs, saver, tmp_path):
+    out = tmp_path / "sound.raw"
+    show, trace = start_show(programs, saver, tmp_path, env={"HOME": str(sound_device_home(tmp_path))})
     assert harness.wait_for(lambda: trace.events("catch"), 60, 0.3), "nothing caught"
     heard = harness.wait_for(lambda: out.exists() and out.read_bytes().strip(b"\0"), 5, 0.5)
     assert heard, "the hit sound did not reach the sound device"
@@ -189,44 +205,28 @@ def test_a_catch_is_heard(programs, saver, tmp_path):
     assert show.wait(15) == 0
 
 
-def pcm_wave(rate, channels, bits, data_size, sparse_to=None):
-    """A RIFF WAVE file's bytes, or, with sparse_to, its header alone (the data follows as a
-    hole when the file is cut to that size)."""
-    import struct
-
-    align = channels * bits // 8
-    head = (b"RIFF" + struct.pack("<I", 36 + data_size) + b"WAVEfmt " +
-            struct.pack("<IHHIIHH", 16, 1, channels, rate, rate * align, align, bits) +
-            b"data" + struct.pack("<I", data_size))
-    return head if sparse_to else head + bytes((i * 37) & 0xFF for i in range(data_size))
-
-
-# Each run damages both sounds: one that crashed Wine's DirectSound at the first catch or
-# ended the show at start-up before, one that could not make a buffer.
+# Each run damages both sounds in ways that crashed Wine's DirectSound at the first catch or
+# ended the show at start-up with code 4, before any frame.
 @pytest.mark.parametrize("hit, seikai", [
     ("rate of 2^24", "three bytes"),
-    ("300 MB of data", "no whole frame"),
+    ("300 MB of data", "one byte"),
 ])
 def test_a_damaged_sound_is_silent_and_the_show_runs_on(programs, saver, tmp_path, hit, seikai):
     damaged = {
         "rate of 2^24": pcm_wave(0x01000000, 1, 16, 2000),
         "three bytes": pcm_wave(22050, 1, 8, 3),
-        "no whole frame": pcm_wave(22050, 2, 16, 2),
+        "one byte": pcm_wave(22050, 1, 8, 1),
     }
     data = saver.parent / "KumoyomiSaverData"
     for name, kind in (("hit.wav", hit), ("seikai.wav", seikai)):
         if kind == "300 MB of data":
             size = 300 * 1024 * 1024
             with open(data / name, "wb") as f:
-                f.write(pcm_wave(22050, 1, 16, size, sparse_to=True))
+                f.write(pcm_wave(22050, 1, 16, size, header_only=True))
                 f.truncate(44 + size)
         else:
             (data / name).write_bytes(damaged[kind])
-    home = tmp_path / "home"
-    home.mkdir()
-    (home / ".asoundrc").write_text(
-        'pcm.!default {\n type file\n slave.pcm "null"\n file "%s"\n format "raw"\n}\n' % (tmp_path / "sound.raw"))
-    show, trace = start_show(programs, saver, tmp_path, env={"HOME": str(home)})
+    show, trace = start_show(programs, saver, tmp_path, env={"HOME": str(sound_device_home(tmp_path))})
     assert harness.wait_for(lambda: trace.events("complete") or not show.running(), 90, 0.3), "no idiom completed"
     assert show.running(), "the show ended"
     frames = trace.frames()
