@@ -500,13 +500,16 @@ def only_debians_fonts(tmp_path):
     the replacements that give this prefix the Windows faces; they are put back afterwards."""
     key = r"HKCU\Software\Wine\Fonts\Replacements"
     saved = tmp_path / "replacements.reg"
-    wine = ["wine", "reg"]
-    subprocess.run([*wine, "export", key, harness.windows_path(saved), "/y"], env=harness.wine_env(),
-                   check=True, capture_output=True)
-    subprocess.run([*wine, "delete", key, "/f"], env=harness.wine_env(), check=True, capture_output=True)
+
+    def reg(*args):
+        # No pipes: a Wine service started on the way would hold them open.
+        subprocess.run(["wine", "reg", *args], env=harness.wine_env(), check=True, timeout=120,
+                       stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    reg("export", key, harness.windows_path(saved), "/y")
+    reg("delete", key, "/f")
     yield
-    subprocess.run([*wine, "import", harness.windows_path(saved)], env=harness.wine_env(), check=True,
-                   capture_output=True)
+    reg("import", harness.windows_path(saved))
 
 
 def test_with_debians_fonts_the_faces_are_proportional_and_none_lies_on_its_side(dialog, programs, saver, shots,

@@ -271,6 +271,21 @@ def test_cancel_copies_nothing(prefix, distribution, shots):
     assert opened() == []
 
 
+def test_with_debians_fonts_alone_the_window_shows_its_texts_whole(prefix, distribution, shots, tmp_path):
+    """Without the Windows face replacements, as in a new user's Wine, the proportional IPA face
+    stands in for ＭＳ Ｐゴシック: the screenshot shows the label and the buttons whole."""
+    clear_installation()
+    key = r"HKCU\Software\Wine\Fonts\Replacements"
+    saved = harness.windows_path(tmp_path / "replacements.reg")
+    wine("reg", "export", key, saved, "/y")
+    wine("reg", "delete", key, "/f")
+    try:
+        code, _ = run_installer(distribution, shots, "debian-fonts", button="キャンセル")
+        assert code == 0
+    finally:
+        wine("reg", "import", saved)
+
+
 def set_dpi(dpi):
     subprocess.run(["wineserver", "-k"], env=harness.wine_env(env()), check=False)
     wine("reg", "add", r"HKCU\Control Panel\Desktop", "/v", "LogPixels", "/t", "REG_DWORD", "/d", str(dpi), "/f")
