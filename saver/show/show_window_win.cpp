@@ -174,6 +174,7 @@ struct ShowForm::State {
   HWND hwnd = nullptr;
   HWND pane = nullptr;  // the preview pane, when the show plays in it
   std::function<bool()>* preview_ends = nullptr;
+  uint64_t next_preview_check = 0;
   KumoyomiShow* show = nullptr;
   Graphics* graphics = nullptr;  // set once the device is made
   bool close_pending = false;
@@ -200,7 +201,24 @@ struct ShowForm::State {
     if (close_pending && !destroyed && hwnd) DestroyWindow(hwnd);
   }
 
+  // The preview ends with its pane or when asked. A pane whose process died takes our window
+  // with it without a message to us: then the show is released here.
+  void CheckPreviewEnd(bool now) {
+    if (!pane || destroyed) return;
+    const uint64_t t = Real();
+    if (!now && t < next_preview_check) return;
+    next_preview_check = t + 250;
+    if (!IsWindow(hwnd)) {
+      destroyed = true;
+      if (show) show->FormDestroy();
+      if (looping) PostQuitMessage(0);
+    } else if (preview_ends && *preview_ends && (*preview_ends)()) {
+      RequestClose();
+    }
+  }
+
   void Idle(bool& done) {
+    CheckPreviewEnd(false);
     if (destroyed || !show) return;
     CloseIfRequested();
     if (destroyed) return;
@@ -413,8 +431,7 @@ LRESULT CALLBACK ShowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       case WM_KEYDOWN: case WM_SYSKEYDOWN: case WM_CHAR: case WM_SYSCHAR: case WM_MOUSEMOVE:
         return DefWindowProcW(hwnd, msg, wp, lp);
       case WM_TIMER:
-        if (wp == kPreviewCheckTimer && self->preview_ends && *self->preview_ends && (*self->preview_ends)())
-          self->RequestClose();
+        if (wp == kPreviewCheckTimer) self->CheckPreviewEnd(true);
         // While the display is off no idle call closes the window.
         if (self->close_pending && self->clock.paused()) self->CloseIfRequested();
         return 0;

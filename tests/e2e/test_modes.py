@@ -113,7 +113,7 @@ def test_preview_plays_the_show_in_the_pane_and_ends_with_it(saver, programs, sh
     env = {"KUMOYOMI_TRACE": harness.windows_path(trace.path)}
     if not live:
         env["WINEDLLOVERRIDES"] = "mscoree,mshtml=;d3d9="  # Direct3D cannot be loaded: the still picture
-    host, lines = start_preview(programs, saver, width, height, 12, env)
+    host, lines = start_preview(programs, saver, width, height, 30, env)
     child = [l for l in lines if l.startswith("child ")]
     assert child, lines
     _, cls, x, y, w, h, pid = child[0].split()
@@ -123,14 +123,15 @@ def test_preview_plays_the_show_in_the_pane_and_ends_with_it(saver, programs, sh
     if live:
         # The show, over the pane's client area, its games advancing.
         assert (cls, int(x), int(y), int(w), int(h)) == ("TKumoyomiSaverForm", 0, 0, int(client_w), int(client_h))
+        assert harness.wait_for(lambda: trace.events("deal"), 30, 0.2), "no game in the preview"
         assert [d for _, d in trace.events("display")] == [f"preview {client_w}x{client_h}"]
-        assert trace.events("deal")
         frames = trace.frames()
         assert harness.wait_for(lambda: trace.frames() > frames + 20, 20, 0.2), "the preview stopped"
     else:
         # The still picture over the pane's window rectangle, as the saver reads it with
         # GetWindowRect; the trace says why.
         assert (cls, int(x), int(y), int(w), int(h)) == ("TPrvForm", 0, 0, width, height)
+        assert harness.wait_for(lambda: trace.events("display"), 10, 0.2)
         assert [d for _, d in trace.events("display")] == [f"still {client_w}x{client_h}"]
     # The application's own window carries the title and stays hidden.
     assert [l for l in lines if l.startswith("app ")] == ["app 0 くもよみセーバー"]

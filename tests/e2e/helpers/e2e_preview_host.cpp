@@ -92,6 +92,13 @@ int wmain(int argc, wchar_t** argv) {
   }
   if (child) {
     Pump(1000);  // let it paint
+    // The window it shows now (a preview may give way to another).
+    for (HWND c = GetWindow(pane, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+      if (IsWindowVisible(c)) {
+        child = c;
+        break;
+      }
+    }
     wchar_t cls[256] = L"";
     GetClassNameW(child, cls, 256);
     RECT r{};
