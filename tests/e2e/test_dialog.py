@@ -173,13 +173,18 @@ def test_stored_settings_load_into_the_controls(dialog, name, ini, shown, writte
         assert s[key] == value, key
 
 
-def test_choosing_a_music_file(dialog, tmp_path):
-    song = tmp_path / "曲" / "song.mid"
+def choose_song(song):
+    """Makes a small MIDI file at song and chooses it through 曲を指定する and the file dialog."""
     song.parent.mkdir()
     song.write_bytes(b"MThd\0\0\0\6\0\0\0\1\0\x60MTrk\0\0\0\4\0\xff\x2f\0")
-    p = dialog()
     helper("click", "RGBGM.1")
     helper("open-file", harness.windows_path(song))
+
+
+def test_choosing_a_music_file(dialog, tmp_path):
+    song = tmp_path / "曲" / "song.mid"
+    p = dialog()
+    choose_song(song)
     _, c = state()
     assert c["RGBGM.1"].checked and c["BtnNameHenko"].enabled
     expected = harness.windows_path(song)
@@ -194,11 +199,8 @@ def test_a_music_file_outside_shift_jis_is_kept(dialog, tmp_path):
     and the show's reader finds the file; 登録 afterwards keeps it."""
     write_ini("; 手で書いた行\n[Font]\nName=ＭＳ 明朝\n[Clock]\nVisible=1\n")
     song = tmp_path / "Café Müller 😀" / "chanson.mid"
-    song.parent.mkdir()
-    song.write_bytes(b"MThd\0\0\0\6\0\0\0\1\0\x60MTrk\0\0\0\4\0\xff\x2f\0")
     p = dialog()
-    helper("click", "RGBGM.1")
-    helper("open-file", harness.windows_path(song))
+    choose_song(song)
     close_with(p, "BtnOK")
     raw = INI.read_bytes()
     assert raw.startswith(b"\xef\xbb\xbf") and "; 手で書いた行\r\n".encode() in raw

@@ -450,31 +450,26 @@ TEST(SettingsDialog, StoredStarsGiveWayToTheFirstKey) {
   };
   const std::u16string kLabel = u"パスワード\r(半角英数文字)";
   const auto nothing = [](Dialog&) {};
+  const auto registered = [](Dialog& d) {
+    d.form.ClickCheckBox(DlgCtl::CheckBoxPassWord);
+    d.Type(u"kumo7");
+    d.form.ClickButton(DlgCtl::BtnPassWord);
+  };
   const Case cases[] = {
       {"stored password", "[PassWord]\nUse=1\nChrCount=6\n", nothing, true, kLabel},
       {"stored, first key typed", "[PassWord]\nUse=1\nChrCount=6\n", [](Dialog& d) { d.Type(u"k"); }, false, kLabel},
       {"nothing stored", nullptr, [](Dialog& d) { d.form.ClickCheckBox(DlgCtl::CheckBoxPassWord); }, false, kLabel},
-      {"registered", nullptr,
-       [](Dialog& d) {
-         d.form.ClickCheckBox(DlgCtl::CheckBoxPassWord);
-         d.Type(u"kumo7");
-         d.form.ClickButton(DlgCtl::BtnPassWord);
-       },
-       true, u"登録しました"},
+      {"registered", nullptr, registered, true, u"登録しました"},
       {"registered, box unticked and ticked", nullptr,
-       [](Dialog& d) {
-         d.form.ClickCheckBox(DlgCtl::CheckBoxPassWord);
-         d.Type(u"kumo7");
-         d.form.ClickButton(DlgCtl::BtnPassWord);
+       [&](Dialog& d) {
+         registered(d);
          d.form.ClickCheckBox(DlgCtl::CheckBoxPassWord);
          d.form.ClickCheckBox(DlgCtl::CheckBoxPassWord);
        },
        true, u"登録しました"},
       {"registered, then typed in again", nullptr,
-       [](Dialog& d) {
-         d.form.ClickCheckBox(DlgCtl::CheckBoxPassWord);
-         d.Type(u"kumo7");
-         d.form.ClickButton(DlgCtl::BtnPassWord);
+       [&](Dialog& d) {
+         registered(d);
          d.Type(u"x");
        },
        false, kLabel},
