@@ -1,9 +1,13 @@
 // The GDI text writer: Japanese measured and rendered as white coverage.
 #include "platform/gdi_text_writer_win.h"
 
+#include "platform/font_fallback_win.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
+#include <vector>
 
 namespace kumoyomi {
 namespace {
@@ -103,6 +107,21 @@ TEST(GdiTextWriter, ChangingTheFaceKeepsTheSize) {
   writer.SetFace(u"ＭＳ ゴシック");
   EXPECT_EQ(writer.font_height(), -13);
   EXPECT_GT(writer.TextWidth(u"四"), 0);
+}
+
+TEST(GdiTextWriter, AMissingOrVerticalFaceGivesWayToAProportionalJapaneseOne) {
+  const std::vector<JapaneseFaceInfo> installed = JapaneseFaceInfos();
+  ASSERT_FALSE(installed.empty()) << "no Japanese face on this system";
+  auto pitch_of = [&](const std::u16string& face) {
+    auto it = std::find_if(installed.begin(), installed.end(), [&](const JapaneseFaceInfo& f) { return f.name == face; });
+    return it == installed.end() ? std::optional<bool>() : std::optional<bool>(it->fixed_pitch);
+  };
+  for (const std::u16string wanted : {u"No Such Face", u"@ＭＳ ゴシック"}) {
+    GdiTextWriter writer(FontSpec{wanted});
+    const std::u16string face = writer.Face();
+    EXPECT_NE(face, wanted);
+    EXPECT_EQ(pitch_of(face), std::optional<bool>(false)) << "not a proportional Japanese face";
+  }
 }
 
 }  // namespace
