@@ -100,6 +100,7 @@ class Program:
             stdin=subprocess.DEVNULL,
             text=True,
         )
+        self.pending = b""
 
     def wait(self, timeout):
         """The exit code, or None if it is still running after timeout seconds."""
@@ -115,13 +116,23 @@ class Program:
         """The next line of its standard output (without newline), or None at timeout/end."""
         import select
 
+        # Read the pipe directly: lines already in a file object's buffer would be invisible
+        # to select, and a line printed right after another would wait for the next output.
         end = time.time() + timeout
-        while time.time() < end:
-            r, _, _ = select.select([self.proc.stdout], [], [], max(0.0, end - time.time()))
+        while b"\n" not in self.pending:
+            left = end - time.time()
+            if left <= 0:
+                return None
+            r, _, _ = select.select([self.proc.stdout], [], [], left)
             if r:
-                line = self.proc.stdout.readline()
-                return line.rstrip("\n") if line else None
-        return None
+                chunk = os.read(self.proc.stdout.fileno(), 4096)
+                if not chunk:
+                    if not self.pending:
+                        return None
+                    self.pending += b"\n"
+                self.pending += chunk
+        line, _, self.pending = self.pending.partition(b"\n")
+        return line.decode("utf-8", errors="replace").rstrip("\r")
 
     def kill(self):
         if self.running():

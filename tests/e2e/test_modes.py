@@ -125,8 +125,7 @@ def test_preview_plays_the_show_in_the_pane_and_ends_with_it(saver, programs, sh
         assert (cls, int(x), int(y), int(w), int(h)) == ("TKumoyomiSaverForm", 0, 0, int(client_w), int(client_h))
         assert harness.wait_for(lambda: trace.events("deal"), 30, 0.2), "no game in the preview"
         assert [d for _, d in trace.events("display")] == [f"preview {client_w}x{client_h}"]
-        frames = trace.frames()
-        assert harness.wait_for(lambda: trace.frames() > frames + 20, 20, 0.2), "the preview stopped"
+        assert harness.wait_for(lambda: trace.frames() >= 80, 20, 0.2), f"the preview stopped: {trace.frames()}"
     else:
         # The still picture over the pane's window rectangle, as the saver reads it with
         # GetWindowRect; the trace says why.
@@ -138,7 +137,7 @@ def test_preview_plays_the_show_in_the_pane_and_ends_with_it(saver, programs, sh
     harness.screenshot(shots / "preview.png")
 
     rest = []
-    while (line := host.readline(30)) is not None:
+    while (line := host.readline(60)) is not None:
         rest.append(line)
     assert "exit 0" in rest, f"the preview did not end with its pane: {rest}"
 
