@@ -401,6 +401,8 @@ def test_the_first_deal_holds_a_user_idiom(programs, saver, tmp_path, shots, no_
     assert len(blue) > 15, "no meaning below the first row"
     harness.xdotool("key", "a")
     assert show.wait(15) == 0
+
+
 def test_a_settings_file_held_by_another_program_is_gone_by_as_a_missing_one(programs, saver, tmp_path,
                                                                            password_settings):
     """The password cannot be read while another program holds settei.ini without sharing: the

@@ -202,7 +202,9 @@ TEST_F(PassWordTest, InputThatThePasswordStopsShowsTheHint) {
     EXPECT_EQ(s.PassWordHintVisible, c.hint);
     EXPECT_EQ(std::count(trace.lines.begin(), trace.lines.end(), "0 hint password"), c.hint ? 1 : 0);
     EXPECT_EQ(show->Closing(), !c.password);
-    if (!c.password) EXPECT_EQ(s.PassWordHintTexture->Width(), 0) << "rendered without a password";
+    if (!c.password) {
+      EXPECT_EQ(s.PassWordHintTexture->Width(), 0) << "rendered without a password";
+    }
   }
 }
 
