@@ -206,6 +206,23 @@ CASES = [
 ]
 
 
+def start_installed_show(tmp_path, frames):
+    """The installed saver started as Windows starts it, once it has drawn frames frames."""
+    trace = tmp_path / "trace.txt"
+    show = subprocess.Popen(["wine", r"C:\windows\くもよみセーバー.scr", "/s"], env=harness.wine_env(
+        env({"KUMOYOMI_TRACE": harness.windows_path(trace)})), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+        stdin=subprocess.DEVNULL)
+    drawn = lambda: trace.exists() and trace.read_text(errors="replace").count(" frame") >= frames
+    try:
+        assert harness.wait_for(lambda: drawn() or show.poll() is not None, 90, 0.5), "no frames"
+        assert show.poll() is None, "the show ended by itself"
+    except BaseException:
+        if show.poll() is None:
+            show.kill()
+        raise
+    return show
+
+
 @pytest.mark.parametrize("name,arrange,idioms,settei", CASES, ids=[c[0] for c in CASES])
 def test_installs_and_the_installed_saver_runs(prefix, distribution, shots, tmp_path, name, arrange, idioms,
                                                settei):
@@ -229,14 +246,8 @@ def test_installs_and_the_installed_saver_runs(prefix, distribution, shots, tmp_
     assert not (DATA / "追加問題.txt").exists() and not (DATA / "settei.ini").exists()
 
     # The installed saver, started as Windows starts it, draws the show from the installed data.
-    trace = tmp_path / "trace.txt"
-    show = subprocess.Popen(["wine", r"C:\windows\くもよみセーバー.scr", "/s"], env=harness.wine_env(
-        env({"KUMOYOMI_TRACE": harness.windows_path(trace)})), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-        stdin=subprocess.DEVNULL)
+    show = start_installed_show(tmp_path, 40)
     try:
-        frames = lambda: trace.exists() and trace.read_text(errors="replace").count(" frame") >= 40
-        assert harness.wait_for(lambda: frames() or show.poll() is not None, 90, 0.5), "no frames"
-        assert show.poll() is None, "the show ended by itself"
         shot = harness.screenshot(shots / f"{name}-show.png")
         colours = len(set(shot.getdata()))
         assert colours > 200, f"the screen has {colours} colours: no show drawn"
@@ -476,14 +487,8 @@ def test_removal_from_the_installed_apps_entry(prefix, distribution, shots, tick
 def test_removal_while_the_show_runs(prefix, distribution, tmp_path):
     clear_installation()
     assert silent("/S", folder=distribution) == 0
-    trace = tmp_path / "trace.txt"
-    show = subprocess.Popen(["wine", r"C:\windows\くもよみセーバー.scr", "/s"], env=harness.wine_env(
-        env({"KUMOYOMI_TRACE": harness.windows_path(trace)})), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-        stdin=subprocess.DEVNULL)
+    show = start_installed_show(tmp_path, 20)
     try:
-        frames = lambda: trace.exists() and trace.read_text(errors="replace").count(" frame") >= 20
-        assert harness.wait_for(lambda: frames() or show.poll() is not None, 90, 0.5), "no frames"
-        assert show.poll() is None
         assert silent("/uninstall", "/S", folder=distribution) == 0
         assert temp_log() == []
         assert uninstall_entry() is None
