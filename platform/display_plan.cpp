@@ -26,7 +26,7 @@ PixelRect PictureRectFor(DisplayPath path, int width, int height) {
   }
 }
 
-bool DrawsFrame(DisplayPath path, uint64_t frame) { return path != DisplayPath::kPreview || frame % 2 == 0; }
+bool DrawsFrame(DisplayPath path, uint64_t frame) { return path != DisplayPath::kPreview || frame % 3 == 0; }
 
 namespace {
 std::string Size(int w, int h) { return std::to_string(w) + "x" + std::to_string(h); }

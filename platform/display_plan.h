@@ -35,8 +35,9 @@ PixelRect FitPicture(int width, int height);
 // the whole pane in the preview, whatever its proportions (as the still picture always was).
 PixelRect PictureRectFor(DisplayPath path, int width, int height);
 
-// The preview draws every second frame of the show (20 a second, plenty for a pane of about
-// 150x110 pixels) at half the renderer's cost; the game itself keeps the show's 25 ms steps.
+// The preview draws every third frame of the show (about 13 a second, still smooth in a pane
+// of about 150x110 pixels) at a third of the renderer's cost, which keeps its CPU at half the
+// show's or less; the game itself keeps the show's 25 ms steps.
 // frame counts the frames from 0.
 bool DrawsFrame(DisplayPath path, uint64_t frame);
 

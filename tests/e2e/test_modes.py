@@ -87,11 +87,11 @@ def test_preview_without_a_handle_ends_cleanly(saver, programs, args):
     assert not [w for w in harness.windows() if w.cls in OURS]
 
 
-def start_preview(programs, saver, width, height, seconds, env=None):
+def start_preview(programs, saver, width, height, seconds, env=None, *extra):
     """The host opens a pane and starts the saver with "/p <pane>"; returns the host and the
     lines it printed up to "ready"."""
     host = programs(harness.WIN64 / "e2e_preview_host.exe", "40", "60", str(width), str(height), str(seconds),
-                    harness.windows_path(saver), env=env)
+                    harness.windows_path(saver), *extra, env=env)
     lines = []
     while True:
         line = host.readline(60)
@@ -113,7 +113,8 @@ def test_preview_plays_the_show_in_the_pane_and_ends_with_it(saver, programs, sh
     env = {"KUMOYOMI_TRACE": harness.windows_path(trace.path)}
     if not live:
         env["WINEDLLOVERRIDES"] = "mscoree,mshtml=;d3d9="  # Direct3D cannot be loaded: the still picture
-    host, lines = start_preview(programs, saver, width, height, 30, env)
+    # Live, the host also presses keys and moves the mouse over the pane before "ready".
+    host, lines = start_preview(programs, saver, width, height, 30, env, *(["input"] if live else []))
     child = [l for l in lines if l.startswith("child ")]
     assert child, lines
     _, cls, x, y, w, h, pid = child[0].split()
@@ -126,6 +127,10 @@ def test_preview_plays_the_show_in_the_pane_and_ends_with_it(saver, programs, sh
         assert harness.wait_for(lambda: trace.events("deal"), 30, 0.2), "no game in the preview"
         assert [d for _, d in trace.events("display")] == [f"preview {client_w}x{client_h}"]
         assert harness.wait_for(lambda: trace.frames() >= 80, 20, 0.2), f"the preview stopped: {trace.frames()}"
+        # The keys and the mouse move over the pane ended nothing and the preview plays on.
+        assert "after-input 1 1" in lines, lines
+        frames = trace.frames()
+        assert harness.wait_for(lambda: trace.frames() >= frames + 40, 20, 0.2), "the preview stopped after input"
     else:
         # The still picture over the pane's window rectangle, as the saver reads it with
         # GetWindowRect; the trace says why.

@@ -38,11 +38,11 @@ TEST(DisplayPlan, ThePictureIsTheLargestCentredFourByThreeRectangle) {
   EXPECT_EQ(PictureRectFor(DisplayPath::kPreview, 300, 100), (PixelRect{0, 0, 300, 100}));
 }
 
-TEST(DisplayPlan, ThePreviewDrawsEverySecondFrameTheShowEveryFrame) {
+TEST(DisplayPlan, ThePreviewDrawsEveryThirdFrameTheShowEveryFrame) {
   for (uint64_t frame = 0; frame < 6; ++frame) {
     EXPECT_TRUE(DrawsFrame(DisplayPath::kFullScreen, frame));
     EXPECT_TRUE(DrawsFrame(DisplayPath::kWindow, frame));
-    EXPECT_EQ(DrawsFrame(DisplayPath::kPreview, frame), frame % 2 == 0) << frame;
+    EXPECT_EQ(DrawsFrame(DisplayPath::kPreview, frame), frame % 3 == 0) << frame;
   }
   EXPECT_EQ(DescribeDisplay(DisplayPath::kPreview, {0, 0, 152, 112}, 152, 112), "preview 152x112");
 }

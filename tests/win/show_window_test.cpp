@@ -289,6 +289,79 @@ TEST_F(ShowFormTest, ThePreviewPlaysInThePaneIgnoresInputAndEndsWithIt) {
   services_.graphics = &graphics_;
 }
 
+// The preview registers for the display state on its own child window: the display going off
+// stops its drawing and coming back resumes it; the pane going while the display is off (no
+// idle calls then) still ends it.
+struct PreviewSleep {
+  ShowForm* window = nullptr;
+  RecordingGraphics* graphics = nullptr;
+  HWND pane = nullptr;
+  int offs = 0;
+  uint64_t presents_at_off = 0, presents_while_off = 0, frame_at_back = 0;
+  DWORD pane_gone_at = 0;
+};
+PreviewSleep* g_preview_sleep = nullptr;
+
+void CALLBACK PreviewDisplayBack(HWND, UINT, UINT_PTR id, DWORD) {
+  KillTimer(nullptr, id);
+  PreviewSleep& s = *g_preview_sleep;
+  s.presents_while_off = s.graphics->presents;
+  SendDisplayState(s.window->hwnd(), 1);
+}
+
+void CALLBACK PreviewPaneGoes(HWND, UINT, UINT_PTR id, DWORD) {
+  KillTimer(nullptr, id);
+  PreviewSleep& s = *g_preview_sleep;
+  s.pane_gone_at = GetTickCount();
+  DestroyWindow(s.pane);
+}
+
+TEST_F(ShowFormTest, ThePreviewDrawsNothingWhileTheDisplaySleepsAndStillEndsWithItsPane) {
+  HWND pane = MakePane(152, 112);
+  ASSERT_TRUE(pane);
+  RecordingGraphics graphics;
+  graphics.path = DisplayPath::kPreview;
+  services_.graphics = &graphics;
+  ShowForm window(GetModuleHandleW(nullptr), nullptr, pane);
+  ASSERT_TRUE(window.hwnd());
+  PreviewSleep s;
+  s.window = &window;
+  s.graphics = &graphics;
+  s.pane = pane;
+  g_preview_sleep = &s;
+  uint64_t frame_at_off = 0;
+  window.after_idle = [&](KumoyomiShow& show) {
+    const uint64_t frame = show.impl().FrameCount;
+    if (s.offs == 0 && frame >= 10) {
+      // Off for a while, then back.
+      s.offs = 1;
+      frame_at_off = frame;
+      s.presents_at_off = graphics.presents;
+      SendDisplayState(window.hwnd(), 0);
+      ASSERT_NE(SetTimer(nullptr, 0, 800, PreviewDisplayBack), 0u);
+    } else if (s.offs == 1 && frame > frame_at_off) {
+      if (!s.frame_at_back) s.frame_at_back = frame;
+      if (frame >= frame_at_off + 10) {
+        // Off again, and the pane goes while it is.
+        s.offs = 2;
+        SendDisplayState(window.hwnd(), 0);
+        ASSERT_NE(SetTimer(nullptr, 0, 500, PreviewPaneGoes), 0u);
+      }
+    }
+  };
+  window.Run(services_, system_);
+  g_preview_sleep = nullptr;
+  services_.graphics = &graphics_;
+
+  ASSERT_EQ(s.offs, 2) << "the preview did not draw on after the display came back";
+  EXPECT_EQ(s.presents_while_off, s.presents_at_off) << "the preview drew while the display was off";
+  EXPECT_EQ(s.frame_at_back, frame_at_off + 1);
+  ASSERT_NE(s.pane_gone_at, 0u) << "the preview ended before its pane went";
+  EXPECT_LT(GetTickCount() - s.pane_gone_at, 10000u) << "the preview outlived its pane while the display was off";
+  EXPECT_TRUE(window.display_off());
+  EXPECT_FALSE(IsWindow(window.hwnd()));
+}
+
 TEST_F(ShowFormTest, OnlyTheDisplayTurningOffStopsTheShow) {
   struct Case {
     const char* what;

@@ -7,6 +7,8 @@
 // "child <class> <x> <y> <w> <h> <pid>" (relative to the pane's client area),
 // "app <visible> <title>" for each top-level window of the saver, "ready", "exit <code>" or
 // "still-running".
+// With "input" after SAVER it then presses keys and moves the mouse over the pane as a user
+// does and reports "after-input <child still a window> <saver still running>".
 #include <windows.h>
 
 #include <cstdio>
@@ -48,6 +50,26 @@ void Pump(DWORD ms) {
     }
     Sleep(20);
   }
+}
+
+// A key press and a mouse move over the middle of the pane, as the user makes them.
+void InputOverPane(HWND pane) {
+  RECT r{};
+  GetWindowRect(pane, &r);
+  SetForegroundWindow(pane);
+  SetCursorPos((r.left + r.right) / 2 - 10, (r.top + r.bottom) / 2);
+  Pump(100);
+  // A mouse move, then space and Ctrl (the keys that end the show and show its clock).
+  INPUT in[5] = {};
+  in[0].type = INPUT_MOUSE;
+  in[0].mi.dx = 20;
+  in[0].mi.dy = 5;
+  in[0].mi.dwFlags = MOUSEEVENTF_MOVE;
+  for (int i = 1; i < 5; ++i) in[i].type = INPUT_KEYBOARD;
+  in[1].ki.wVk = in[2].ki.wVk = VK_SPACE;
+  in[3].ki.wVk = in[4].ki.wVk = VK_CONTROL;
+  in[2].ki.dwFlags = in[4].ki.dwFlags = KEYEVENTF_KEYUP;
+  SendInput(5, in, sizeof(INPUT));
 }
 
 }  // namespace
@@ -111,6 +133,12 @@ int wmain(int argc, wchar_t** argv) {
     EnumWindows(SaverTopWindow, 0);
   } else {
     std::printf("no-child\n");
+  }
+  if (argc > 7 && !lstrcmpW(argv[7], L"input")) {
+    InputOverPane(pane);
+    Pump(500);
+    std::printf("after-input %d %d\n", child && IsWindow(child) ? 1 : 0,
+                WaitForSingleObject(pi.hProcess, 0) == WAIT_TIMEOUT ? 1 : 0);
   }
   std::printf("ready\n");
   std::fflush(stdout);
