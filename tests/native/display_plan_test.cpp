@@ -117,7 +117,9 @@ TEST(DisplayPlan, FullScreenWhereItWorksOtherwiseTheWindowWithALineThatSaysWhy) 
     EXPECT_EQ(fatal, c.fatal);
     EXPECT_EQ(opener.calls, c.calls);
     EXPECT_EQ(opener.log, c.log);
-    if (!fatal) EXPECT_EQ(path, c.full_screen_fails.empty() && c.offers ? DisplayPath::kFullScreen : DisplayPath::kWindow);
+    if (!fatal) {
+      EXPECT_EQ(path, c.full_screen_fails.empty() && c.offers ? DisplayPath::kFullScreen : DisplayPath::kWindow);
+    }
   }
 }
 

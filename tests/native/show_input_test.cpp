@@ -41,7 +41,9 @@ TEST_F(InputTest, CtrlShowsTheClockOnceAndThenClosesLikeAnyKey) {
     for (uint16_t key : c.keys) show->FormKeyDown(key, key == 0x11);
     EXPECT_EQ(s.CtrlClockOn, c.clock_on);
     EXPECT_TRUE(s.ClockVisible);
-    if (c.clock_on) EXPECT_EQ(s.CtrlClockStart, host.now_ms);
+    if (c.clock_on) {
+      EXPECT_EQ(s.CtrlClockStart, host.now_ms);
+    }
     EXPECT_EQ(show->Closing(), c.closes);
   }
 }
@@ -152,7 +154,9 @@ TEST_F(PassWordTest, OnlyTheWholeTypingSinceDeleteEndsTheShow) {
       PassWord(legacy);
       Create();
       EXPECT_EQ(Type(typed), c.closes_at);
-      if (c.closes_at) EXPECT_EQ(trace.lines.back(), "0 close password");
+      if (c.closes_at) {
+        EXPECT_EQ(trace.lines.back(), "0 close password");
+      }
     }
   }
 }
