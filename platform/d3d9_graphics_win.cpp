@@ -23,6 +23,18 @@ uint16_t ToA1R5G5B5(uint32_t p) {
                                ((p >> 11) & 0x1F) << 5 | ((p >> 3) & 0x1F));
 }
 
+// A hidden window for the preview's device, never shown.
+HWND MakeDeviceWindow() {
+  static const wchar_t kClass[] = L"KumoyomiPreviewDevice";
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = DefWindowProcW;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.lpszClassName = kClass;
+  WNDCLASSW existing{};
+  if (!GetClassInfoW(wc.hInstance, kClass, &existing)) RegisterClassW(&wc);
+  return CreateWindowExW(0, kClass, L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, wc.hInstance, nullptr);
+}
+
 }  // namespace
 
 // The start-up decision's device calls.
@@ -66,6 +78,10 @@ D3D9Graphics::D3D9Graphics(HWND window, const D3D9Options& options) : options_(o
 
   RECT client{};
   GetClientRect(window, &client);
+  if (options_.preview) {
+    device_window_ = MakeDeviceWindow();
+    if (!device_window_) Fatal("CreateWindowEx of the preview's device window failed");
+  }
   if (options_.windowed || options_.preview) {
     path_ = options_.preview ? DisplayPath::kPreview : DisplayPath::kWindow;
     const std::string failed = CreateDevice(true);
@@ -107,7 +123,8 @@ std::string D3D9Graphics::CreateDevice(bool windowed) {
   pp.BackBufferCount = 1;
   pp.MultiSampleType = D3DMULTISAMPLE_NONE;
   pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
-  pp.hDeviceWindow = window_;
+  HWND device_window = device_window_ ? device_window_ : window_;
+  pp.hDeviceWindow = device_window;
   pp.Windowed = windowed ? TRUE : FALSE;
   pp.EnableAutoDepthStencil = FALSE;
   pp.FullScreen_RefreshRateInHz = 0;
@@ -116,11 +133,11 @@ std::string D3D9Graphics::CreateDevice(bool windowed) {
   // Hardware vertex processing first; pretransformed vertices need none, so a device that
   // only offers software processing is just as good.
   D3DPRESENT_PARAMETERS tried = pp;
-  HRESULT hr = d3d_->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window_, D3DCREATE_HARDWARE_VERTEXPROCESSING,
+  HRESULT hr = d3d_->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, device_window, D3DCREATE_HARDWARE_VERTEXPROCESSING,
                                   &tried, &device_);
   if (FAILED(hr)) {
     tried = pp;
-    hr = d3d_->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window_, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &tried,
+    hr = d3d_->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, device_window, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &tried,
                             &device_);
   }
   if (FAILED(hr)) {
@@ -133,8 +150,10 @@ std::string D3D9Graphics::CreateDevice(bool windowed) {
 
 D3D9Graphics::~D3D9Graphics() {
   ReleaseResources();
+  if (copy_) copy_->Release();
   if (device_) device_->Release();
   if (d3d_) d3d_->Release();
+  if (device_window_) DestroyWindow(device_window_);
   if (library_) FreeLibrary(library_);
 }
 
@@ -237,10 +256,49 @@ void D3D9Graphics::Present() {
   if (!drawing_) return;
   // A windowed device scales the back buffer into the picture's rectangle of the window.
   const RECT picture{picture_.left, picture_.top, picture_.right, picture_.bottom};
+  if (path_ == DisplayPath::kPreview) {
+    CopyToWindow(picture);
+    return;
+  }
   HRESULT hr = device_->Present(nullptr, path_ != DisplayPath::kFullScreen ? &picture : nullptr, nullptr, nullptr);
   // A device lost in this frame is found by the next frame's TestCooperativeLevel.
   if (hr == D3DERR_DEVICELOST) return;
   Check(hr, "IDirect3DDevice9::Present");
+}
+
+void D3D9Graphics::CopyToWindow(const RECT& picture) {
+  // A lost device is left to the next frame's TestCooperativeLevel, as Present's is.
+  const auto failed = [this](HRESULT hr, const char* call) {
+    if (hr != D3DERR_DEVICELOST) Check(hr, call);
+    return FAILED(hr);
+  };
+  IDirect3DSurface9* back = nullptr;
+  HRESULT hr = device_->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back);
+  if (failed(hr, "IDirect3DDevice9::GetBackBuffer")) return;
+  if (!copy_) {
+    // System memory outlives a lost device, so the copy is made once.
+    D3DSURFACE_DESC desc{};
+    back->GetDesc(&desc);
+    hr = device_->CreateOffscreenPlainSurface(desc.Width, desc.Height, desc.Format, D3DPOOL_SYSTEMMEM, &copy_,
+                                              nullptr);
+    if (FAILED(hr)) copy_ = nullptr;
+  }
+  if (SUCCEEDED(hr)) hr = device_->GetRenderTargetData(back, copy_);
+  back->Release();
+  if (failed(hr, copy_ ? "IDirect3DDevice9::GetRenderTargetData" : "IDirect3DDevice9::CreateOffscreenPlainSurface"))
+    return;
+  HDC from = nullptr;
+  hr = copy_->GetDC(&from);
+  if (failed(hr, "IDirect3DSurface9::GetDC")) return;
+  // HALFTONE averages the pixels a small pane drops instead of picking every fourth.
+  if (HDC to = GetDC(window_)) {
+    SetStretchBltMode(to, HALFTONE);
+    SetBrushOrgEx(to, 0, 0, nullptr);
+    StretchBlt(to, picture.left, picture.top, picture.right - picture.left, picture.bottom - picture.top, from, 0, 0,
+               options_.width, options_.height, SRCCOPY);
+    ReleaseDC(window_, to);
+  }
+  copy_->ReleaseDC(from);
 }
 
 void D3D9Graphics::Clear(uint32_t argb) {

@@ -2,7 +2,10 @@
 // Graphics on Direct3D 9: one device on the show window, managed textures uploaded from the
 // CPU-side pictures when they change, sprites batched per texture in queue order. The device
 // is full screen at width x height where the adapter offers that mode and the switch works;
-// otherwise windowed, its frames scaled into the window's centred 4:3 rectangle.
+// otherwise windowed, its frames scaled into the window's centred 4:3 rectangle. The preview's
+// device draws on a hidden window of its own and each drawn frame is copied into the pane's
+// window with GDI: a child window holding a GL drawable is composed by no one under Wine, so
+// a device on the pane itself would leave it black there.
 #include <windows.h>
 #include <d3d9.h>
 
@@ -30,7 +33,8 @@ struct D3D9Options {
 
 class D3D9Graphics final : public Graphics {
  public:
-  // Creates the device with window as device and focus window; a failure is fatal.
+  // Creates the device with window as device and focus window (the preview: its hidden
+  // window); a failure is fatal.
   D3D9Graphics(HWND window, const D3D9Options& options = {});
   ~D3D9Graphics() override;
   D3D9Graphics(const D3D9Graphics&) = delete;
@@ -83,9 +87,13 @@ class D3D9Graphics final : public Graphics {
   void Check(HRESULT hr, const char* call);
   IDirect3DTexture9* Upload(const Texture& texture);
   void SetRenderStates();
+  // The preview's present: the back buffer read back and stretched into the pane's window.
+  void CopyToWindow(const RECT& picture);
 
   D3D9Options options_;
   HWND window_;
+  HWND device_window_ = nullptr;       // the preview's hidden device window
+  IDirect3DSurface9* copy_ = nullptr;  // the preview's back buffer in system memory
   DisplayPath path_ = DisplayPath::kFullScreen;
   PixelRect picture_;
   D3DPRESENT_PARAMETERS present_{};  // for Reset

@@ -8,6 +8,8 @@
 #include <set>
 #include <vector>
 
+#include "tests/win/screen_pixels.h"
+
 namespace kumoyomi {
 namespace {
 
@@ -17,26 +19,6 @@ void Pump() {
     while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
     Sleep(10);
   }
-}
-
-// What the screen shows of the window.
-std::vector<uint32_t> ReadPixels(HWND hwnd, int w, int h) {
-  RECT r;
-  GetWindowRect(hwnd, &r);
-  HDC dc = GetDC(nullptr);
-  HDC mem = CreateCompatibleDC(dc);
-  BITMAPINFO bi{};
-  bi.bmiHeader = {sizeof(BITMAPINFOHEADER), w, -h, 1, 32, BI_RGB};
-  void* bits = nullptr;
-  HBITMAP bmp = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ old = SelectObject(mem, bmp);
-  BitBlt(mem, 0, 0, w, h, dc, r.left, r.top, SRCCOPY);
-  std::vector<uint32_t> px(static_cast<uint32_t*>(bits), static_cast<uint32_t*>(bits) + size_t(w) * h);
-  SelectObject(mem, old);
-  DeleteObject(bmp);
-  DeleteDC(mem);
-  ReleaseDC(nullptr, dc);
-  return px;
 }
 
 TEST(PreviewWindow, PictureFillsPanesOfAnyShape) {
@@ -59,18 +41,18 @@ TEST(PreviewWindow, PictureFillsPanesOfAnyShape) {
     EXPECT_TRUE(GetWindowLongW(child, GWL_STYLE) & WS_CHILD);
     EXPECT_FALSE(GetWindowLongW(child, GWL_STYLE) & (WS_POPUP | WS_CAPTION | WS_BORDER));
     Pump();
-    std::vector<uint32_t> px = ReadPixels(parent, pane.w, pane.h);
+    std::vector<uint32_t> px = ReadScreenPixels(parent);
     std::set<uint32_t> colours;
     size_t magenta = 0;
     for (uint32_t p : px) {
-      colours.insert(p & 0xFFFFFF);
-      magenta += (p & 0xFFFFFF) == 0xFF00FF;
+      colours.insert(p);
+      magenta += p == 0xFF00FF;
     }
     EXPECT_EQ(magenta, 0u) << "pane pixels not covered";
     EXPECT_GT(colours.size(), 20u) << "no picture";
     // The picture reaches every corner.
     for (size_t i : {size_t(0), size_t(pane.w - 1), px.size() - pane.w, px.size() - 1})
-      EXPECT_NE(px[i] & 0xFFFFFF, 0u);
+      EXPECT_NE(px[i], 0u);
     DestroyWindow(parent);
     // Destroying the pane destroys the preview and ends its loop.
     MSG m;

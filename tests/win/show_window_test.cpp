@@ -7,18 +7,21 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "tools/standin/stand_in_assets.h"
+#include "platform/d3d9_graphics_win.h"
 #include "platform/recording_graphics.h"
 #include "platform/recording_host.h"
 #include "platform/recording_music.h"
 #include "platform/recording_sound.h"
 #include "saver/settings/show_settings.h"
 #include "saver/show/show_impl.h"
+#include "tests/win/screen_pixels.h"
+#include "tools/standin/stand_in_assets.h"
 
 namespace kumoyomi {
 namespace {
@@ -287,6 +290,45 @@ TEST_F(ShowFormTest, ThePreviewPlaysInThePaneIgnoresInputAndEndsWithIt) {
     if (IsWindow(pane)) DestroyWindow(pane);
   }
   services_.graphics = &graphics_;
+}
+
+// The preview on the real device: what the pane shows is the show, and it moves.
+TEST_F(ShowFormTest, ThePreviewPaneShowsTheShowMoving) {
+  wchar_t display[64];
+  if (GetEnvironmentVariableW(L"DISPLAY", display, 64) == 0) GTEST_SKIP() << "no X display for a Direct3D device";
+  for (auto size : {std::make_pair(152, 112), std::make_pair(300, 120)}) {
+    SCOPED_TRACE(testing::Message() << size.first << "x" << size.second);
+    HWND pane = MakePane(size.first, size.second);
+    ASSERT_TRUE(pane);
+    ShowForm window(GetModuleHandleW(nullptr), nullptr, pane);
+    ASSERT_TRUE(window.hwnd());
+    D3D9Options options;
+    options.preview = true;
+    options.log_paths = {L"preview_test_log.txt"};
+    D3D9Graphics graphics(window.hwnd(), options);
+    services_.graphics = &graphics;
+    std::vector<std::vector<uint32_t>> reads;
+    const DWORD start = GetTickCount();
+    bool done = false;
+    window.preview_ends = [&] { return done; };
+    window.after_idle = [&](KumoyomiShow&) {
+      // A second in, and a second later.
+      if (GetTickCount() - start >= 1000 * (reads.size() + 1) && reads.size() < 2)
+        reads.push_back(ReadScreenPixels(window.hwnd()));
+      done = reads.size() == 2;
+    };
+    window.Run(services_, system_);
+    services_.graphics = &graphics_;
+    ASSERT_EQ(reads.size(), 2u);
+    for (const auto& px : reads) {
+      ASSERT_EQ(px.size(), size_t(size.first) * size_t(size.second));
+      const std::set<uint32_t> colours(px.begin(), px.end());
+      EXPECT_GT(colours.size(), 50u) << "the pane shows no picture";
+      EXPECT_LT(std::count(px.begin(), px.end(), 0u), std::ptrdiff_t(px.size() / 2)) << "the pane is black";
+    }
+    EXPECT_NE(reads[0], reads[1]) << "the pane shows a still picture";
+    DestroyWindow(pane);
+  }
 }
 
 // The preview registers for the display state on its own child window: the display going off
