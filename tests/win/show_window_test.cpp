@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <set>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -57,7 +58,16 @@ class ShowFormTest : public ::testing::Test {
     services_.seed = 7;
   }
 
+  // Fresh recording graphics on the given display path, used by the show from here on.
+  RecordingGraphics& GraphicsOn(DisplayPath path) {
+    path_graphics_ = std::make_unique<RecordingGraphics>();
+    path_graphics_->path = path;
+    services_.graphics = path_graphics_.get();
+    return *path_graphics_;
+  }
+
   RecordingGraphics graphics_;
+  std::unique_ptr<RecordingGraphics> path_graphics_;
   RecordingSound sound_;
   FakeHost system_;
   ShowServices services_;
@@ -181,12 +191,10 @@ TEST_F(ShowFormTest, AResolutionChangeMovesTheWindowPathsPictureOnly) {
   system_.screen_height = 1024;
   for (DisplayPath path : {DisplayPath::kWindow, DisplayPath::kFullScreen}) {
     SCOPED_TRACE(path == DisplayPath::kWindow ? "window" : "full screen");
-    RecordingGraphics graphics;
-    graphics.path = path;
+    RecordingGraphics& graphics = GraphicsOn(path);
     graphics.picture = {0, 0, 200, 150};  // as if made for an earlier, smaller screen
     std::vector<std::string> calls;
     graphics.calls = &calls;
-    services_.graphics = &graphics;
     ShowForm window(GetModuleHandleW(nullptr), nullptr);
     ASSERT_TRUE(window.hwnd());
     SetWindowPos(window.hwnd(), nullptr, 0, 0, 200, 150, SWP_NOZORDER | SWP_NOACTIVATE);
@@ -220,7 +228,6 @@ TEST_F(ShowFormTest, AResolutionChangeMovesTheWindowPathsPictureOnly) {
     EXPECT_EQ(std::make_pair(screen_width, screen_height),
               path == DisplayPath::kWindow ? std::make_pair(640, 480) : std::make_pair(1280, 1024));
   }
-  services_.graphics = &graphics_;
 }
 
 // The preview: the show plays in a child window over the pane's client area; keys and the
@@ -245,9 +252,7 @@ TEST_F(ShowFormTest, ThePreviewPlaysInThePaneIgnoresInputAndEndsWithIt) {
     SCOPED_TRACE(end == End::kAsked ? "asked" : "pane gone");
     HWND pane = MakePane(152, 112);
     ASSERT_TRUE(pane);
-    RecordingGraphics graphics;
-    graphics.path = DisplayPath::kPreview;
-    services_.graphics = &graphics;
+    RecordingGraphics& graphics = GraphicsOn(DisplayPath::kPreview);
     ShowForm window(GetModuleHandleW(nullptr), nullptr, pane);
     ASSERT_TRUE(window.hwnd());
     EXPECT_EQ(GetParent(window.hwnd()), pane);
@@ -289,7 +294,6 @@ TEST_F(ShowFormTest, ThePreviewPlaysInThePaneIgnoresInputAndEndsWithIt) {
     EXPECT_TRUE(system_.cursor_visible);
     if (IsWindow(pane)) DestroyWindow(pane);
   }
-  services_.graphics = &graphics_;
 }
 
 // The preview on the real device: what the pane shows is the show, and it moves.
@@ -318,7 +322,6 @@ TEST_F(ShowFormTest, ThePreviewPaneShowsTheShowMoving) {
       done = reads.size() == 2;
     };
     window.Run(services_, system_);
-    services_.graphics = &graphics_;
     ASSERT_EQ(reads.size(), 2u);
     for (const auto& px : reads) {
       ASSERT_EQ(px.size(), size_t(size.first) * size_t(size.second));
@@ -361,9 +364,7 @@ void CALLBACK PreviewPaneGoes(HWND, UINT, UINT_PTR id, DWORD) {
 TEST_F(ShowFormTest, ThePreviewDrawsNothingWhileTheDisplaySleepsAndStillEndsWithItsPane) {
   HWND pane = MakePane(152, 112);
   ASSERT_TRUE(pane);
-  RecordingGraphics graphics;
-  graphics.path = DisplayPath::kPreview;
-  services_.graphics = &graphics;
+  RecordingGraphics& graphics = GraphicsOn(DisplayPath::kPreview);
   ShowForm window(GetModuleHandleW(nullptr), nullptr, pane);
   ASSERT_TRUE(window.hwnd());
   PreviewSleep s;
@@ -393,7 +394,6 @@ TEST_F(ShowFormTest, ThePreviewDrawsNothingWhileTheDisplaySleepsAndStillEndsWith
   };
   window.Run(services_, system_);
   g_preview_sleep = nullptr;
-  services_.graphics = &graphics_;
 
   ASSERT_EQ(s.offs, 2) << "the preview did not draw on after the display came back";
   EXPECT_EQ(s.presents_while_off, s.presents_at_off) << "the preview drew while the display was off";
