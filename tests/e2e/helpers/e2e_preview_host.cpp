@@ -5,12 +5,14 @@
 //   e2e_preview_host X Y W H SECONDS SAVER
 // Output lines: "parent <hwnd>", "client <w> <h>" (the pane's client area),
 // "child <class> <x> <y> <w> <h> <pid>" (relative to the pane's client area),
-// "app <visible> <title>" for each top-level window of the saver, "ready", "exit <code>" or
+// "app <visible> <title>" for each top-level window of the saver, "ready", then
+// "gone-after <ms>" (from the pane's end to the saver's) and "exit <code>", or
 // "still-running".
 // With "input" after SAVER it then presses keys and moves the mouse over the pane as a user
 // does and reports "after-input <child still a window> <saver still running>".
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cwchar>
 #include <string>
@@ -143,9 +145,20 @@ int wmain(int argc, wchar_t** argv) {
   std::printf("ready\n");
   std::fflush(stdout);
   Pump(DWORD(seconds) * 1000);
+  // Timed from DestroyWindow's return: Wine without a window manager spends 2 s in it
+  // waiting for the X window to be withdrawn, before the saver can see anything.
   DestroyWindow(pane);
+  FILETIME destroyed_at;
+  GetSystemTimeAsFileTime(&destroyed_at);
   Pump(200);
   if (WaitForSingleObject(pi.hProcess, 10000) == WAIT_OBJECT_0) {
+    FILETIME created, exited, kernel, user;
+    GetProcessTimes(pi.hProcess, &created, &exited, &kernel, &user);
+    const auto ms = [](const FILETIME& t) {  // from 100 ns units
+      return static_cast<long long>((ULONGLONG{t.dwHighDateTime} << 32 | t.dwLowDateTime) / 10000);
+    };
+    // 0 when the saver saw the pane go and ended while DestroyWindow was still waiting.
+    std::printf("gone-after %lld\n", std::max(0LL, ms(exited) - ms(destroyed_at)));
     DWORD code = 0;
     GetExitCodeProcess(pi.hProcess, &code);
     std::printf("exit %lu\n", code);
