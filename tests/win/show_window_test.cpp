@@ -312,14 +312,19 @@ TEST_F(ShowFormTest, ThePreviewPaneShowsTheShowMoving) {
     D3D9Graphics graphics(window.hwnd(), options);
     services_.graphics = &graphics;
     std::vector<std::vector<uint32_t>> reads;
-    const DWORD start = GetTickCount();
-    bool done = false;
-    window.preview_ends = [&] { return done; };
-    window.after_idle = [&](KumoyomiShow&) {
-      // A second in, and a second later.
-      if (GetTickCount() - start >= 1000 * (reads.size() + 1) && reads.size() < 2)
+    uint64_t read_frame = 0;
+    DWORD read_at = 0;
+    window.preview_ends = [&] { return reads.size() == 2; };
+    window.after_idle = [&](KumoyomiShow& show) {
+      // Once the start is behind it (its first frame loads every picture), and a second and a
+      // dozen frames later.
+      const uint64_t frame = show.impl().FrameCount;
+      const bool due = reads.empty() ? frame >= 12 : frame >= read_frame + 12 && GetTickCount() - read_at >= 1000;
+      if (reads.size() < 2 && due) {
         reads.push_back(ReadScreenPixels(window.hwnd()));
-      done = reads.size() == 2;
+        read_frame = frame;
+        read_at = GetTickCount();
+      }
     };
     window.Run(services_, system_);
     ASSERT_EQ(reads.size(), 2u);
