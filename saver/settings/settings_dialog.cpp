@@ -363,13 +363,15 @@ void TKumoyomiSaverSetteiForm::BtnOKClick() {
     Write([&](ProfileText& t) { WriteBool(t, kImiHyoji, imi); });
     Write([&](ProfileText& t) { WriteBool(t, kClockVisible, clock); });
     Write([&](ProfileText& t) { WriteBool(t, kClockSecondVisible, second); });
-    // A count of 0 or less is no stored password: nothing could end the show.
-    if (State(DlgCtl::CheckBoxPassWord).checked &&
-        ReadInteger(host_.ReadSettings().value_or(ProfileText()), kPassWordChrCount, kDialog) <= 0) {
-      SetChecked(DlgCtl::CheckBoxPassWord, false);
-    }
-    const bool use = State(DlgCtl::CheckBoxPassWord).checked;
-    Write([&](ProfileText& t) { WriteBool(t, kPassWordUse, use); });
+    // A count of 0 or less is no stored password: nothing could end the show. The count is
+    // read in the write of Use itself, so a file held by another program refuses the write
+    // instead of reading as no password.
+    bool use = State(DlgCtl::CheckBoxPassWord).checked;
+    Write([&](ProfileText& t) {
+      if (use && ReadInteger(t, kPassWordChrCount, kDialog) <= 0) use = false;
+      WriteBool(t, kPassWordUse, use);
+    });
+    if (!use) SetChecked(DlgCtl::CheckBoxPassWord, false);
   } catch (const IniWriteError& e) {
     host_.ShowError(e.Message());
     return;

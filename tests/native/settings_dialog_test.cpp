@@ -50,8 +50,9 @@ class FakeHost : public SettingsDialogHost {
     if (refuse_from < 0) dir_exists = true;
   }
   bool unreadable = false;  // settei.ini exists but cannot be read
+  bool reads_held = false;   // reads find it held by another program, writes do not
   std::optional<ProfileText> ReadSettings() override {
-    if (unreadable) return std::nullopt;
+    if (unreadable || reads_held) return std::nullopt;
     return file ? *file : ProfileText();
   }
   void UpdateSettings(const std::function<void(ProfileText&)>& edit) override {
@@ -616,6 +617,16 @@ TEST(SettingsDialog, PasswordBoxIsUntickedByOkWithoutAStoredPassword) {
   d.form.ClickButton(DlgCtl::BtnOK);
   EXPECT_FALSE(d.Checked(DlgCtl::CheckBoxPassWord));
   EXPECT_FALSE(d.Visible(DlgCtl::EditPassWord));
+}
+
+// The file held by another program for a moment while OK writes: the stored password stays
+// in force rather than being taken for none.
+TEST(SettingsDialog, OkKeepsTheStoredPasswordWhileTheFileIsHeld) {
+  Dialog d("[PassWord]\nUse=1\nChrCount=6\n");
+  d.host.reads_held = true;
+  d.form.ClickButton(DlgCtl::BtnOK);
+  EXPECT_EQ(d.host.Stored(u"PassWord", u"Use"), "1");
+  EXPECT_TRUE(d.Checked(DlgCtl::CheckBoxPassWord));
 }
 
 TEST(SettingsDialog, RefusedWriteShowsTheErrorAndKeepsTheDialogOpen) {
