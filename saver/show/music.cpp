@@ -234,11 +234,15 @@ void KumoyomiShowImpl::MusicPause(bool paused) {
       midi->Pause();
     } else if (!mp3->Pause()) {
       return;  // the library cannot hold it (none open, or no pause call): it plays on
+    } else {
+      Mp3HeldAt = host.NowMs();
     }
   } else if (IsMidi(BgmFile)) {
     midi->Play();  // from where it was held
   } else {
     mp3->Restart();
+    // Its end is computed from its start: the time it was held does not count as played.
+    Mp3StartTime += host.NowMs() - Mp3HeldAt;
   }
   PieceHeld = paused;
   Trace(paused ? "music-pause" : "music-resume", Utf16ToUtf8(BgmFile));

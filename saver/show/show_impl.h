@@ -251,6 +251,7 @@ class KumoyomiShowImpl {
   int32_t BgmPlayedCount = 0;
   kumoyomi::Mp3Info Mp3Info{};
   uint64_t Mp3StartTime = 0;
+  uint64_t Mp3HeldAt = 0;  // when the player last held the current MP3
   int32_t MidiPollCount = 0;
   bool MusicHeld = false;     // the display is off: nothing plays or starts
   bool PieceHeld = false;     // the player holds the current piece where it was

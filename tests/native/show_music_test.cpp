@@ -511,6 +511,25 @@ TEST_F(MusicTest, ThePieceHoldsWhileTheDisplaySleeps) {
   }
 }
 
+// An MP3 held while the display sleeps plays its whole time after it is back.
+TEST_F(MusicTest, TheTimeAnMp3IsHeldDoesNotCountAsPlayed) {
+  Touch("song.mp3");
+  Settings(u"Settei=1\r\nMusicName=D:\\song.mp3\r\n");
+  mp3.seconds[u"D:\\song.mp3"] = 180;
+  StartMusic();
+  RunFrames(1);
+  ASSERT_EQ(PieceTimes().size(), 1u);
+  const uint64_t started = PieceTimes()[0];
+  host.now_ms = started + 60000;
+  impl().MusicPause(true);
+  host.now_ms += 600000;  // ten minutes with the display off
+  impl().MusicPause(false);
+  RunUntil([&] { return PieceTimes().size() > 1; }, 1000000);
+  ASSERT_EQ(PieceTimes().size(), 2u);
+  EXPECT_GT(PieceTimes()[1] - started, 600000u + 181000u);
+  EXPECT_LE(PieceTimes()[1] - started, 600000u + 181000u + kFrameIntervalMs);
+}
+
 // The display-off notice comes from inside message processing: a frame's own (DrawScene) or
 // music start's. From then on nothing may start or play until the display is back; then the
 // piece goes on (or the next one starts, when it ended meanwhile).
