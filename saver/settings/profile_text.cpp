@@ -274,15 +274,6 @@ void ProfileText::ForEachEntry(
     if (pieces_[i].kind == Kind::kKey) visit(Name(pieces_[i]), ValueOf(pieces_[i]));
 }
 
-std::vector<std::pair<std::u16string, std::u16string>> ProfileText::Entries(
-    std::u16string_view section) const {
-  std::vector<std::pair<std::u16string, std::u16string>> entries;
-  ForEachEntry(section, [&](std::u16string_view name, std::u16string_view value) {
-    entries.emplace_back(name, value);
-  });
-  return entries;
-}
-
 bool ProfileText::KeyExists(std::u16string_view section, std::u16string_view key) const {
   return FindKey(section, key) != npos;
 }

@@ -53,7 +53,6 @@ class ProfileText {
   // for the call only.
   void ForEachEntry(std::u16string_view section,
                     const std::function<void(std::u16string_view name, std::u16string_view value)>& visit) const;
-  std::vector<std::pair<std::u16string, std::u16string>> Entries(std::u16string_view section) const;
   TextEncoding encoding() const { return encoding_; }
 
   std::u16string ReadString(std::u16string_view section, std::u16string_view key,

@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const std::u16string& key : ini.Keys(section)) {
       if (!ini.Value(section, key)) std::abort();  // a listed key has a value
     }
-    ini.Entries(section);
+    ini.ForEachEntry(section, [](std::u16string_view, std::u16string_view) {});
   }
   const TPassWordEntry entry = LoadPassWord(ini);
   VerifyPassWord(entry, "abc");
