@@ -33,12 +33,12 @@ bool WinSetupFileSystem::FileExists(const std::u16string& path) {
   return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-bool WinSetupFileSystem::Copy(const std::u16string& from, const std::u16string& to, bool fail_if_exists) {
-  const bool copied = CopyFileW(W(from), W(to), fail_if_exists ? TRUE : FALSE) != 0;
+bool WinSetupFileSystem::Copy(const std::u16string& from, const std::u16string& to) {
+  const bool copied = CopyFileW(W(from), W(to), FALSE) != 0;
   // The copy takes the source's attributes; a read-only one (from a CD, an extracted archive)
   // could be neither replaced by the next installation nor deleted after a failed copy.
   const DWORD a = Attributes(to);
-  if (a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_READONLY) && (copied || !fail_if_exists))
+  if (a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_READONLY))
     SetFileAttributesW(W(to), a & ~DWORD(FILE_ATTRIBUTE_READONLY));
   return copied;
 }
