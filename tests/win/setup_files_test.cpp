@@ -102,6 +102,19 @@ TEST_F(SetupFilesTest, ACopyThatBreaksOffLeavesTheInstalledFileWholeAndNoTempora
   EXPECT_FALSE(fs::exists(TemporaryNameFor(U(to))));
 }
 
+TEST_F(SetupFilesTest, AReadOnlySourceGivesAnInstalledFileTheNextRunCanReplaceAndRemove) {
+  // A distribution from a CD or an extracted archive may carry read-only files.
+  const fs::path from = root_ / L"配布" / L"data.qda", to = root_ / L"WINDOWS" / L"data.qda";
+  Write(from, "new");
+  fs::create_directories(to.parent_path());
+  ASSERT_TRUE(SetFileAttributesW(from.c_str(), FILE_ATTRIBUTE_READONLY));
+  EXPECT_EQ(CopySafely(files_, U(from), U(to), false), CopyResult::kCopied);
+  EXPECT_EQ(GetFileAttributesW(to.c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
+  EXPECT_EQ(CopySafely(files_, U(from), U(to), false), CopyResult::kCopied);
+  EXPECT_TRUE(files_.Delete(U(to)));
+  SetFileAttributesW(from.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
 TEST_F(SetupFilesTest, RemovalCalls) {
   const fs::path dir = root_ / L"削除";
   Write(dir / L"f.bin", std::string(5000, 'x'));
