@@ -49,16 +49,17 @@ TEST_F(SetupFilesTest, AFailedCopyLeavesTheInstalledFileIntact) {
   struct Case {
     const char* name;
     bool source_exists;
+    CopyResult result;
     // Makes the destination impossible to replace; returns a handle to close afterwards.
     // (A read-only destination is no case here: Wine's CopyFileW replaces it, Windows' does not.)
     HANDLE (*lock)(const fs::path& dest);
   };
   const Case cases[] = {
-      {"destination open without sharing, like a running program", true,
+      {"destination open without sharing, like a running program", true, CopyResult::kFailed,
        [](const fs::path& d) {
          return CreateFileW(d.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
        }},
-      {"missing source", false, [](const fs::path&) { return INVALID_HANDLE_VALUE; }},
+      {"missing source", false, CopyResult::kNoSource, [](const fs::path&) { return INVALID_HANDLE_VALUE; }},
   };
   int i = 0;
   for (const Case& c : cases) {
@@ -69,9 +70,10 @@ TEST_F(SetupFilesTest, AFailedCopyLeavesTheInstalledFileIntact) {
     const std::string installed(100 * 1024, 'o');
     Write(to, installed);
     HANDLE held = c.lock(to);
-    EXPECT_FALSE(files_.Copy(U(from), U(to)));
+    EXPECT_EQ(CopySafely(files_, U(from), U(to), false), c.result);
     if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
     EXPECT_TRUE(Read(to) == installed) << "the installed file changed";
+    EXPECT_FALSE(fs::exists(TemporaryNameFor(U(to))));
   }
 }
 
