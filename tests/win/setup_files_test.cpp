@@ -51,7 +51,7 @@ TEST_F(SetupFilesTest, AFailedCopyLeavesTheInstalledFileIntact) {
     bool source_exists;
     CopyResult result;
     // Makes the destination impossible to replace; returns a handle to close afterwards.
-    // (A read-only destination is no case here: Wine's CopyFileW replaces it, Windows' does not.)
+    // (A read-only destination is none: it is made writable and replaced.)
     HANDLE (*lock)(const fs::path& dest);
   };
   const Case cases[] = {
@@ -104,16 +104,20 @@ TEST_F(SetupFilesTest, ACopyThatBreaksOffLeavesTheInstalledFileWholeAndNoTempora
   EXPECT_FALSE(fs::exists(TemporaryNameFor(U(to))));
 }
 
-TEST_F(SetupFilesTest, AReadOnlySourceGivesAnInstalledFileTheNextRunCanReplaceAndRemove) {
-  // A distribution from a CD or an extracted archive may carry read-only files.
+TEST_F(SetupFilesTest, ReadOnlyFilesBlockNeitherAReinstallationNorTheRemoval) {
+  // A distribution from a CD or an extracted archive may carry read-only files, and an earlier
+  // installation made from one may have left its copies read-only.
   const fs::path from = root_ / L"配布" / L"data.qda", to = root_ / L"WINDOWS" / L"data.qda";
   Write(from, "new");
-  fs::create_directories(to.parent_path());
+  Write(to, "old");
   ASSERT_TRUE(SetFileAttributesW(from.c_str(), FILE_ATTRIBUTE_READONLY));
+  ASSERT_TRUE(SetFileAttributesW(to.c_str(), FILE_ATTRIBUTE_READONLY));
   EXPECT_EQ(CopySafely(files_, U(from), U(to), false), CopyResult::kCopied);
+  EXPECT_EQ(Read(to), "new");
   EXPECT_EQ(GetFileAttributesW(to.c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
-  EXPECT_EQ(CopySafely(files_, U(from), U(to), false), CopyResult::kCopied);
+  ASSERT_TRUE(SetFileAttributesW(to.c_str(), FILE_ATTRIBUTE_READONLY));
   EXPECT_TRUE(files_.Delete(U(to)));
+  EXPECT_FALSE(fs::exists(to));
   SetFileAttributesW(from.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
