@@ -2,11 +2,8 @@
 // a window), removes them (/uninstall, /uninstall /S).
 #include <windows.h>
 #include <objbase.h>
-#include <shellapi.h>
 
-#include <string>
-#include <vector>
-
+#include "base/command_line_win.h"
 #include "base/library_search_win.h"
 #include "base/system_dirs.h"
 #include "setup/setup_file_system_win.h"
@@ -41,13 +38,7 @@ int RunWithoutWindow(const SetupRequest& request) {
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   using namespace kumoyomi::setup;
   kumoyomi::LoadLibrariesFromSystemOnly();
-  std::vector<std::u16string> args;
-  int argc = 0;
-  if (LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &argc)) {
-    for (int i = 1; i < argc; ++i) args.emplace_back(reinterpret_cast<const char16_t*>(argv[i]));
-    LocalFree(argv);
-  }
-  const SetupRequest request = ParseSetupArgs(args);
+  const SetupRequest request = ParseSetupArgs(kumoyomi::CommandLineArgs());
   // The shell's open of the help text and the desktop's shell use COM.
   const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
   const int code = request.mode == SetupMode::kWindow ? RunSetupWindow(instance) : RunWithoutWindow(request);

@@ -9,6 +9,15 @@ const wchar_t* W(const std::u16string& s) { return reinterpret_cast<const wchar_
 
 DWORD Attributes(const std::u16string& path) { return GetFileAttributesW(W(path)); }
 
+// Windows neither deletes nor replaces a read-only file. The installer's files may be read-only:
+// copies from a CD or an extracted archive, made by an earlier installation that kept the
+// source's attributes.
+void MakeWritable(const std::u16string& path) {
+  const DWORD a = Attributes(path);
+  if (a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_READONLY))
+    SetFileAttributesW(W(path), a & ~DWORD(FILE_ATTRIBUTE_READONLY));
+}
+
 }  // namespace
 
 bool WinSetupFileSystem::DirectoryExists(const std::u16string& path) {
@@ -33,21 +42,21 @@ bool WinSetupFileSystem::FileExists(const std::u16string& path) {
   return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-bool WinSetupFileSystem::Copy(const std::u16string& from, const std::u16string& to, bool fail_if_exists) {
-  const bool copied = CopyFileW(W(from), W(to), fail_if_exists ? TRUE : FALSE) != 0;
-  // The copy takes the source's attributes; a read-only one (from a CD, an extracted archive)
-  // could be neither replaced by the next installation nor deleted after a failed copy.
-  const DWORD a = Attributes(to);
-  if (a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_READONLY) && (copied || !fail_if_exists))
-    SetFileAttributesW(W(to), a & ~DWORD(FILE_ATTRIBUTE_READONLY));
+bool WinSetupFileSystem::Copy(const std::u16string& from, const std::u16string& to) {
+  const bool copied = CopyFileW(W(from), W(to), FALSE) != 0;
+  MakeWritable(to);  // the copy, whole or partial, takes the source's attributes
   return copied;
 }
 
 bool WinSetupFileSystem::Replace(const std::u16string& from, const std::u16string& to) {
+  MakeWritable(to);
   return MoveFileExW(W(from), W(to), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }
 
-bool WinSetupFileSystem::Delete(const std::u16string& path) { return DeleteFileW(W(path)) != 0; }
+bool WinSetupFileSystem::Delete(const std::u16string& path) {
+  MakeWritable(path);
+  return DeleteFileW(W(path)) != 0;
+}
 
 bool WinSetupFileSystem::DeleteAtRestart(const std::u16string& path) {
   return MoveFileExW(W(path), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT) != 0;

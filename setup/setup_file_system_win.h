@@ -9,7 +9,7 @@ class WinSetupFileSystem : public SetupFileSystem {
   bool DirectoryExists(const std::u16string& path) override;
   bool CreateDirectories(const std::u16string& path) override;
   bool FileExists(const std::u16string& path) override;
-  bool Copy(const std::u16string& from, const std::u16string& to, bool fail_if_exists) override;
+  bool Copy(const std::u16string& from, const std::u16string& to) override;
   // MoveFileExW(MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH).
   bool Replace(const std::u16string& from, const std::u16string& to) override;
   bool Delete(const std::u16string& path) override;

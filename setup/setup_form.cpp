@@ -79,7 +79,7 @@ CopyResult CopySafely(SetupFileSystem& files, const std::u16string& from, const 
   if (files.FileExists(temp)) files.Delete(temp);  // left by a run that was cut short
   // The size check catches a copy that ended early without saying so (Wine's CopyFileW takes
   // a failed read for the end of the file).
-  if (files.Copy(from, temp, false) && files.FileSize(temp) == files.FileSize(from) && files.Replace(temp, to))
+  if (files.Copy(from, temp) && files.FileSize(temp) == files.FileSize(from) && files.Replace(temp, to))
     return CopyResult::kCopied;
   files.Delete(temp);
   return CopyResult::kFailed;

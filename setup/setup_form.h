@@ -20,9 +20,9 @@ class SetupFileSystem {
   // Creates the folder and every missing parent.
   virtual bool CreateDirectories(const std::u16string& path) = 0;
   virtual bool FileExists(const std::u16string& path) = 0;
-  // Copies a file; with fail_if_exists an existing destination makes it fail. A copy that
-  // fails part way may leave a partial destination: callers copy to a temporary name.
-  virtual bool Copy(const std::u16string& from, const std::u16string& to, bool fail_if_exists) = 0;
+  // Copies a file, replacing an existing destination. A copy that fails part way may leave a
+  // partial destination: callers copy to a temporary name.
+  virtual bool Copy(const std::u16string& from, const std::u16string& to) = 0;
   // Moves a file over another in the same folder, replacing it in one step (written through).
   virtual bool Replace(const std::u16string& from, const std::u16string& to) = 0;
   virtual bool Delete(const std::u16string& path) = 0;

@@ -1,10 +1,7 @@
 // The saver's entry point: the first parameter picks the one window of this run.
 #include <windows.h>
-#include <shellapi.h>
 
-#include <string>
-#include <vector>
-
+#include "base/command_line_win.h"
 #include "base/library_search_win.h"
 #include "platform/app_loop_win.h"
 #include "saver/settings/settings_dialog_win.h"
@@ -15,13 +12,7 @@
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   using namespace kumoyomi;
   LoadLibrariesFromSystemOnly();
-  std::vector<std::u16string> args;
-  int argc = 0;
-  if (LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &argc)) {
-    for (int i = 1; i < argc; ++i) args.emplace_back(reinterpret_cast<const char16_t*>(argv[i]));
-    LocalFree(argv);
-  }
-  const RunRequest request = ParseRunMode(args);
+  const RunRequest request = ParseRunMode(CommandLineArgs());
   if (request.mode == RunMode::kNone) return 0;
 
   // One show per session: a second "/s" (Windows starting the saver again while the first

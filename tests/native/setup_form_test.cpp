@@ -80,10 +80,9 @@ class TreeFileSystem : public SetupFileSystem {
     return !ec;
   }
   bool FileExists(const std::u16string& path) override { return fs::is_regular_file(Local(path)); }
-  bool Copy(const std::u16string& from, const std::u16string& to, bool fail_if_exists) override {
-    copies.push_back({from, to, fail_if_exists});
+  bool Copy(const std::u16string& from, const std::u16string& to) override {
+    copies.push_back({from, to});
     if (!fs::is_regular_file(Local(from))) return false;
-    if (fail_if_exists && fs::exists(Local(to))) return false;
     if (fail_part_way.count(from) || cut_short.count(from)) {
       // A disk that fills, a source that cannot be read to its end: half the bytes written.
       const std::string bytes = *Read(from);
@@ -123,7 +122,6 @@ class TreeFileSystem : public SetupFileSystem {
 
   struct CopyCall {
     std::u16string from, to;
-    bool fail_if_exists;
     bool operator==(const CopyCall&) const = default;
   };
   std::vector<CopyCall> copies;
@@ -385,7 +383,7 @@ TEST(SetupForm, CopiesInTheTableOrderWithEachRowsRule) {
   form.ButtonInstClick();
   // Each copy goes to a temporary name beside its destination; the kept idioms are not copied.
   using C = TreeFileSystem::CopyCall;
-  auto to_temp = [](std::u16string from, std::u16string to) { return C{from, TemporaryNameFor(to), false}; };
+  auto to_temp = [](std::u16string from, std::u16string to) { return C{from, TemporaryNameFor(to)}; };
   const std::vector<C> expected = {
       to_temp(Dist(u"KumoyomiSaverData\\hit.wav"), In(kData, u"hit.wav")),
       to_temp(Dist(u"KumoyomiSaverData\\seikai.wav"), In(kData, u"seikai.wav")),

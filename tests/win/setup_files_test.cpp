@@ -49,18 +49,17 @@ TEST_F(SetupFilesTest, AFailedCopyLeavesTheInstalledFileIntact) {
   struct Case {
     const char* name;
     bool source_exists;
-    bool fail_if_exists;
+    CopyResult result;
     // Makes the destination impossible to replace; returns a handle to close afterwards.
-    // (A read-only destination is no case here: Wine's CopyFileW replaces it, Windows' does not.)
+    // (A read-only destination is none: it is made writable and replaced.)
     HANDLE (*lock)(const fs::path& dest);
   };
   const Case cases[] = {
-      {"destination open without sharing, like a running program", true, false,
+      {"destination open without sharing, like a running program", true, CopyResult::kFailed,
        [](const fs::path& d) {
          return CreateFileW(d.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
        }},
-      {"kept destination", true, true, [](const fs::path&) { return INVALID_HANDLE_VALUE; }},
-      {"missing source", false, false, [](const fs::path&) { return INVALID_HANDLE_VALUE; }},
+      {"missing source", false, CopyResult::kNoSource, [](const fs::path&) { return INVALID_HANDLE_VALUE; }},
   };
   int i = 0;
   for (const Case& c : cases) {
@@ -71,9 +70,10 @@ TEST_F(SetupFilesTest, AFailedCopyLeavesTheInstalledFileIntact) {
     const std::string installed(100 * 1024, 'o');
     Write(to, installed);
     HANDLE held = c.lock(to);
-    EXPECT_FALSE(files_.Copy(U(from), U(to), c.fail_if_exists));
+    EXPECT_EQ(CopySafely(files_, U(from), U(to), false), c.result);
     if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
     EXPECT_TRUE(Read(to) == installed) << "the installed file changed";
+    EXPECT_FALSE(fs::exists(TemporaryNameFor(U(to))));
   }
 }
 
@@ -102,6 +102,23 @@ TEST_F(SetupFilesTest, ACopyThatBreaksOffLeavesTheInstalledFileWholeAndNoTempora
   EXPECT_EQ(CopySafely(files_, U(from), U(to), false), CopyResult::kCopied);
   EXPECT_EQ(Read(to), std::string(1024 * 1024, 'n'));
   EXPECT_FALSE(fs::exists(TemporaryNameFor(U(to))));
+}
+
+TEST_F(SetupFilesTest, ReadOnlyFilesBlockNeitherAReinstallationNorTheRemoval) {
+  // A distribution from a CD or an extracted archive may carry read-only files, and an earlier
+  // installation made from one may have left its copies read-only.
+  const fs::path from = root_ / L"配布" / L"data.qda", to = root_ / L"WINDOWS" / L"data.qda";
+  Write(from, "new");
+  Write(to, "old");
+  ASSERT_TRUE(SetFileAttributesW(from.c_str(), FILE_ATTRIBUTE_READONLY));
+  ASSERT_TRUE(SetFileAttributesW(to.c_str(), FILE_ATTRIBUTE_READONLY));
+  EXPECT_EQ(CopySafely(files_, U(from), U(to), false), CopyResult::kCopied);
+  EXPECT_EQ(Read(to), "new");
+  EXPECT_EQ(GetFileAttributesW(to.c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
+  ASSERT_TRUE(SetFileAttributesW(to.c_str(), FILE_ATTRIBUTE_READONLY));
+  EXPECT_TRUE(files_.Delete(U(to)));
+  EXPECT_FALSE(fs::exists(to));
+  SetFileAttributesW(from.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
 TEST_F(SetupFilesTest, RemovalCalls) {
