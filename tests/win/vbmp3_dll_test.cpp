@@ -25,14 +25,31 @@ std::wstring ExeDir() {
 
 std::wstring Media(const std::wstring& name) { return ExeDir() + L"vbmp3-media\\" + name; }
 
-int ThreadCount() {
+// The threads of this process that the library started: those whose start address lies in
+// it. Wine's sound system and the test framework start threads of their own on the way, which
+// outlive a close by design.
+int ThreadsOf(HMODULE module) {
+  using QueryThread = LONG(WINAPI*)(HANDLE, int, void*, ULONG, ULONG*);
+  constexpr int kThreadQuerySetWin32StartAddress = 9;
+  const auto query = reinterpret_cast<QueryThread>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQueryInformationThread")));
   HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
-  if (snap == INVALID_HANDLE_VALUE) return -1;
+  if (!query || snap == INVALID_HANDLE_VALUE) return -1;
   THREADENTRY32 te{};
   te.dwSize = sizeof te;
   int n = 0;
-  for (BOOL ok = Thread32First(snap, &te); ok; ok = Thread32Next(snap, &te))
-    if (te.th32OwnerProcessID == GetCurrentProcessId()) ++n;
+  for (BOOL ok = Thread32First(snap, &te); ok; ok = Thread32Next(snap, &te)) {
+    if (te.th32OwnerProcessID != GetCurrentProcessId()) continue;
+    HANDLE thread = OpenThread(THREAD_QUERY_INFORMATION, FALSE, te.th32ThreadID);
+    void* start = nullptr;
+    HMODULE in = nullptr;
+    if (thread && query(thread, kThreadQuerySetWin32StartAddress, &start, sizeof start, nullptr) == 0 &&
+        GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                           static_cast<LPCWSTR>(start), &in) &&
+        in == module)
+      ++n;
+    if (thread) CloseHandle(thread);
+  }
   CloseHandle(snap);
   return n;
 }
@@ -292,12 +309,22 @@ TEST_F(Vbmp3Dll, NoThreadOrHandleOutlivesClose) {
     close();
   };
   cycle();  // the system's own lazily made objects
+  // The count sees the playing thread, so a thread left behind would show.
+  open(a.c_str(), rec.bytes);
+  play();
+  EXPECT_EQ(ThreadsOf(dll_), 1);
+  close();
   DWORD handles_before = 0, handles_after = 0;
   ASSERT_TRUE(GetProcessHandleCount(GetCurrentProcess(), &handles_before));
-  int threads_before = ThreadCount();
   for (int i = 0; i < 25; ++i) cycle();
+  // A close waits only a moment for the playing thread, which may still be on its way out.
+  int threads = ThreadsOf(dll_);
+  for (int i = 0; i < 100 && threads != 0; ++i) {
+    Sleep(50);
+    threads = ThreadsOf(dll_);
+  }
+  EXPECT_EQ(threads, 0);
   ASSERT_TRUE(GetProcessHandleCount(GetCurrentProcess(), &handles_after));
-  EXPECT_EQ(ThreadCount(), threads_before);
   EXPECT_LE(handles_after, handles_before + 2);  // 25 cycles leaking one handle each would show
 }
 
