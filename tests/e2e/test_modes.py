@@ -44,9 +44,10 @@ def watch(programs, saver, *args):
 ])
 def test_other_parameters_end_at_once_without_a_window(saver, programs, args, windows):
     seen, end = watch(programs, saver, *args)
-    # A window that lives for a moment can slip between two looks on a busy machine: the
-    # positive control may look again, the cases that must open nothing never do.
-    for _ in range(2 if windows else 0):
+    # A window that lives for a moment can slip between two looks on a busy machine (a CI run
+    # once missed it three times in a row): the positive control may look again, the cases that
+    # must open nothing never do.
+    for _ in range(5 if windows else 0):
         if seen == windows:
             break
         seen, end = watch(programs, saver, *args)
