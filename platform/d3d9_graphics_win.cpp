@@ -30,8 +30,7 @@ HWND MakeDeviceWindow() {
   wc.lpfnWndProc = DefWindowProcW;
   wc.hInstance = GetModuleHandleW(nullptr);
   wc.lpszClassName = kClass;
-  WNDCLASSW existing{};
-  if (!GetClassInfoW(wc.hInstance, kClass, &existing)) RegisterClassW(&wc);
+  RegisterClassW(&wc);  // fails harmlessly when a device before this one registered it
   return CreateWindowExW(0, kClass, L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, wc.hInstance, nullptr);
 }
 
@@ -283,7 +282,7 @@ void D3D9Graphics::CopyToWindow(const RECT& picture) {
                                               nullptr);
     if (FAILED(hr)) copy_ = nullptr;
   }
-  if (SUCCEEDED(hr)) hr = device_->GetRenderTargetData(back, copy_);
+  if (copy_) hr = device_->GetRenderTargetData(back, copy_);
   back->Release();
   if (failed(hr, copy_ ? "IDirect3DDevice9::GetRenderTargetData" : "IDirect3DDevice9::CreateOffscreenPlainSurface"))
     return;
