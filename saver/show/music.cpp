@@ -232,9 +232,8 @@ void KumoyomiShowImpl::MusicPause(bool paused) {
     if (!BgmOn || BgmFile.empty() || PieceWaiting) return;  // nothing plays
     if (IsMidi(BgmFile)) {
       midi->Pause();
-    } else if (!mp3->Pause()) {
-      return;  // the library cannot hold it (none open, or no pause call): it plays on
     } else {
+      if (!mp3->Pause()) return;  // the library cannot hold it (none open, or no pause call): it plays on
       Mp3HeldAt = host.NowMs();
     }
   } else if (IsMidi(BgmFile)) {
