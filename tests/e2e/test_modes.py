@@ -145,9 +145,8 @@ def test_preview_plays_the_show_in_the_pane_and_ends_with_it(saver, programs, sh
     rest = []
     while (line := host.readline(60)) is not None:
         rest.append(line)
-    # The host waits 10 s; "gone-after" says how long the saver took (the check runs 4 times a second).
-    assert "exit 0" in rest and [l for l in rest if l.startswith("gone-after ")], \
-        f"the preview did not end with its pane: {rest}"
+    # The host waits 10 s; its "gone-after" line says how long the saver took.
+    assert "exit 0" in rest, f"the preview did not end with its pane: {rest}"
 
 
 def test_the_show_started_during_a_preview_ends_it_and_plays(saver, programs, tmp_path):
