@@ -1,6 +1,6 @@
 #pragma once
-// SHA-256 and a cryptographically secure random source, both from the system's own
-// cryptography (OpenSSL natively, CNG on Windows).
+// SHA-256 and PBKDF2 over it, both from the system's own cryptography (OpenSSL natively,
+// CNG on Windows).
 #include <array>
 #include <cstdint>
 #include <span>
@@ -12,6 +12,11 @@ using Sha256Digest = std::array<uint8_t, 32>;
 
 // Throws std::runtime_error when the system's hash service fails.
 Sha256Digest Sha256(std::span<const uint8_t> data);
+
+// PBKDF2-HMAC-SHA256 (RFC 8018) of password and salt with the given number of iterations
+// (at least 1), 32 bytes of key. Throws std::runtime_error when the system's service fails.
+Sha256Digest Pbkdf2HmacSha256(std::span<const uint8_t> password, std::span<const uint8_t> salt,
+                              uint32_t iterations);
 
 // Lower-case hexadecimal digits of bytes, two per byte.
 inline std::string ToLowerHex(std::span<const uint8_t> bytes) {

@@ -1,5 +1,7 @@
 #include "saver/settings/password.h"
 
+#include <algorithm>
+#include <chrono>
 #include <optional>
 #include <stdexcept>
 #include <vector>
@@ -77,6 +79,16 @@ TPassWordEntry LoadPassWord(const ProfileText& ini) {
   if (entry.ChrCount <= 0) return entry;
 
   const std::u16string salt = ReadString(ini, kPassWordSalt, kShow);
+  const std::u16string derived = ReadString(ini, kPassWordDerivedKey, kShow);
+  if (!derived.empty()) {
+    const int32_t iterations = ReadInteger(ini, kPassWordIterations, kShow);
+    if (iterations >= 1 && static_cast<uint32_t>(iterations) <= kMaxPassWordIterations &&
+        DecodeHex(salt, entry.Salt) && DecodeHex(derived, entry.Digest)) {
+      entry.Iterations = static_cast<uint32_t>(iterations);
+      entry.Form = PassWordForm::kPbkdf2;
+    }
+    return entry;
+  }
   const std::u16string hash = ReadString(ini, kPassWordHash, kShow);
   if (!salt.empty() && !hash.empty()) {
     if (DecodeHex(salt, entry.Salt) && DecodeHex(hash, entry.Digest)) entry.Form = PassWordForm::kSafe;
@@ -118,29 +130,63 @@ bool VerifyPassWord(const TPassWordEntry& entry, std::string_view candidate) {
   if (entry.ChrCount < 0 || candidate.size() != static_cast<size_t>(entry.ChrCount)) return false;
   if (entry.Form == PassWordForm::kLegacy) return ConstantTimeEqual(Bytes(candidate), Bytes(entry.Legacy));
   try {
+    if (entry.Form == PassWordForm::kPbkdf2) {
+      if (entry.Iterations < 1 || entry.Iterations > kMaxPassWordIterations) return false;
+      return ConstantTimeEqual(Pbkdf2HmacSha256(Bytes(candidate), entry.Salt, entry.Iterations), entry.Digest);
+    }
     return ConstantTimeEqual(SaltedDigest(entry.Salt, candidate), entry.Digest);
   } catch (const std::runtime_error&) {
     return false;  // no hash service: nothing can match
   }
 }
 
-void StorePassWord(ProfileText& ini, std::string_view password, std::span<const uint8_t, 16> salt) {
+uint32_t PassWordIterationsFor(uint32_t probe, double probe_ms) {
+  // A clock that saw no time (or a broken one) gives the most, not a division by zero.
+  const double wanted = probe_ms > 0 ? probe * (kPassWordCheckMs / probe_ms) : double{kMaxPassWordIterations};
+  const double bounded =
+      std::clamp(wanted, double{kMinPassWordIterations}, double{kMaxPassWordIterations});
+  return static_cast<uint32_t>(bounded) / 1000 * 1000;
+}
+
+uint32_t CalibratePassWordIterations() {
+  constexpr uint32_t kProbe = 10000;
+  const std::array<uint8_t, 16> salt{};
+  // The faster of two trials: the first may pay for loading the provider.
+  double best_ms = 0;
+  for (int trial = 0; trial < 2; ++trial) {
+    const auto start = std::chrono::steady_clock::now();
+    Pbkdf2HmacSha256(Bytes("calibrate"), salt, kProbe);
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    if (trial == 0 || ms < best_ms) best_ms = ms;
+  }
+  return PassWordIterationsFor(kProbe, best_ms);
+}
+
+void StorePassWord(ProfileText& ini, std::string_view password, std::span<const uint8_t, 16> salt,
+                   uint32_t iterations) {
   if (!IsValidPassWord(password)) throw std::invalid_argument("not a valid exit password");
-  // Every per-character key goes, also those beyond a damaged or missing ChrCount.
+  if (iterations < 1 || iterations > kMaxPassWordIterations)
+    throw std::invalid_argument("an iteration count out of range");
+  const std::string key_hex = ToLowerHex(Pbkdf2HmacSha256(Bytes(password), salt, iterations));
+  // Every per-character key goes, also those beyond a damaged or missing ChrCount; and the
+  // safe form's Hash, which would otherwise be read by a version that knows only that form.
   ini.DeleteKeysIf(kPassWordUse.section, IsLegacyKeyName);
+  while (KeyExists(ini, kPassWordHash)) ini.DeleteKey(kPassWordHash.section, kPassWordHash.name);
   ini.WriteInteger(kPassWordChrCount.section, kPassWordChrCount.name,
                    static_cast<int32_t>(password.size()));
   const std::string salt_hex = ToLowerHex(salt);
-  const std::string hash_hex = ToLowerHex(SaltedDigest(salt, password));
   ini.WriteString(kPassWordSalt.section, kPassWordSalt.name, std::u16string(salt_hex.begin(), salt_hex.end()));
-  ini.WriteString(kPassWordHash.section, kPassWordHash.name, std::u16string(hash_hex.begin(), hash_hex.end()));
+  ini.WriteInteger(kPassWordIterations.section, kPassWordIterations.name, static_cast<int32_t>(iterations));
+  ini.WriteString(kPassWordDerivedKey.section, kPassWordDerivedKey.name,
+                  std::u16string(key_hex.begin(), key_hex.end()));
 }
 
 void StorePassWord(IniFile& file, std::string_view password) {
   if (!IsValidPassWord(password)) throw std::invalid_argument("not a valid exit password");
   std::array<uint8_t, 16> salt{};
   SecureRandomBytes(salt);
-  file.Update([&](ProfileText& ini) { StorePassWord(ini, password, salt); });
+  const uint32_t iterations = CalibratePassWordIterations();
+  file.Update([&](ProfileText& ini) { StorePassWord(ini, password, salt, iterations); });
 }
 
 }  // namespace kumoyomi

@@ -69,11 +69,17 @@ inline constexpr SettingKey kPassWordUse{u"PassWord", u"Use", SettingType::kBool
 // [PassWord] ChrCount: length of the stored password, 0 when none.
 inline constexpr SettingKey kPassWordChrCount{u"PassWord", u"ChrCount", SettingType::kInteger,
                                               Number(0), Number(0), Number(0)};
-// [PassWord] Salt and Hash: the safe form (lower-case hex). The dialog does not read them.
+// [PassWord] Salt and Hash: the safe form (lower-case hex). The dialog does not read them,
+// nor the keys of the PBKDF2 form.
 inline constexpr SettingKey kPassWordSalt{u"PassWord", u"Salt", SettingType::kString,
                                           Text(u""), Text(u""), Text(u"")};
 inline constexpr SettingKey kPassWordHash{u"PassWord", u"Hash", SettingType::kString,
                                           Text(u""), Text(u""), Text(u"")};
+// [PassWord] Iterations and DerivedKey: the PBKDF2 form with Salt (decimal; lower-case hex).
+inline constexpr SettingKey kPassWordIterations{u"PassWord", u"Iterations", SettingType::kInteger,
+                                                Number(0), Number(0), Number(0)};
+inline constexpr SettingKey kPassWordDerivedKey{u"PassWord", u"DerivedKey", SettingType::kString,
+                                                Text(u""), Text(u""), Text(u"")};
 // [PassWord] 0, 1, ...: the legacy form, one integer per character; read with default 0.
 inline constexpr int32_t kLegacyKeyDefault = 0;
 inline std::u16string LegacyKeyName(int32_t index) {  // decimal, no leading zeros
@@ -81,10 +87,11 @@ inline std::u16string LegacyKeyName(int32_t index) {  // decimal, no leading zer
   return std::u16string(s.begin(), s.end());
 }
 
-inline constexpr std::array<const SettingKey*, 11> kAllSettingKeys = {
+inline constexpr std::array<const SettingKey*, 13> kAllSettingKeys = {
     &kFontName,    &kBgmSettei,          &kBgmMusicName, &kBgmMusicFolda,
     &kImiHyoji,    &kClockVisible,       &kClockSecondVisible,
-    &kPassWordUse, &kPassWordChrCount,   &kPassWordSalt, &kPassWordHash};
+    &kPassWordUse, &kPassWordChrCount,   &kPassWordSalt, &kPassWordHash,
+    &kPassWordIterations, &kPassWordDerivedKey};
 
 inline const SettingDefault& DefaultFor(const SettingKey& key, SettingReader reader) {
   return reader == SettingReader::kDialog ? key.dialog : key.show;

@@ -31,6 +31,7 @@ void KumoyomiShowImpl::ApplicationEvents1Idle(bool& done) {
     ClockHandsStale = true;
     Trace("clock", "off");
   }
+  TakePassWordChecks();
   if (PassWordHintVisible && host.NowMs() >= PassWordHintStart + kPassWordHintMs) PassWordHintVisible = false;
 
   if (TickFrames == 0 || TickFrames >= kClockTickFrames) {

@@ -13,6 +13,7 @@
 #include "base/random.h"
 #include "codec/image.h"
 #include "platform/music_players.h"
+#include "saver/settings/password_check.h"
 #include "saver/settings/show_settings.h"
 #include "saver/show/catalogue.h"
 #include "saver/show/show.h"
@@ -122,6 +123,8 @@ class KumoyomiShowImpl {
   bool PassWordInForce() const;
   // A key, character or move did not end the show because of the password: say why.
   void ShowPassWordHint();
+  // Once a frame: the outcome of the checks that run beside the frames (the PBKDF2 form).
+  void TakePassWordChecks();
 
   // Clock overlay (clock_overlay.cpp) and background music (music.cpp).
   void UpdateClockHands();
@@ -167,6 +170,7 @@ class KumoyomiShowImpl {
   kumoyomi::TextWriter* SmallTextWriter = nullptr;  // everything else, 10 points
   bool SecondHandVisible = false;
   TPassWordEntry PassWordEntry;
+  std::unique_ptr<PassWordChecker> PassWordChecks;  // the PBKDF2 form only
 
   // Textures, in the order they are made.
   std::array<Texture*, 12> CharTextures{};

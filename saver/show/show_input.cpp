@@ -56,10 +56,21 @@ void KumoyomiShowImpl::FormKeyPress(char16_t ch) {
   // Delete. Keeping at most one character past that length gives the same answers while the
   // check costs the same however long the typing goes on.
   if (TypedKeys.size() <= static_cast<size_t>(PassWordEntry.ChrCount)) TypedKeys.push_back(TypedByte(ch));
-  if (VerifyPassWord(PassWordEntry, TypedKeys))
+  // A slow derivation runs beside the frames; the frame loop closes the show when it matches,
+  // or shows the hint when it does not.
+  if (PassWordChecks && TypedKeys.size() == static_cast<size_t>(PassWordEntry.ChrCount))
+    PassWordChecks->Submit(TypedKeys);
+  else if (!PassWordChecks && VerifyPassWord(PassWordEntry, TypedKeys))
     CloseShow("password");
   else
     ShowPassWordHint();
+}
+
+void KumoyomiShowImpl::TakePassWordChecks() {
+  if (!PassWordChecks) return;
+  const PassWordCheckOutcome outcome = PassWordChecks->Take();
+  if (outcome == PassWordCheckOutcome::kMatched) CloseShow("password");
+  if (outcome == PassWordCheckOutcome::kFailed) ShowPassWordHint();
 }
 
 void KumoyomiShowImpl::FormMouseMove(int x, int y) {

@@ -117,6 +117,7 @@ void KumoyomiShowImpl::FormCreate() {
   ClockVisible = start_settings.ClockVisible;
   SecondHandVisible = start_settings.SecondHandVisible;
   PassWordEntry = start_settings.PassWordEntry;
+  if (PassWordEntry.Form == PassWordForm::kPbkdf2) PassWordChecks = std::make_unique<PassWordChecker>(PassWordEntry);
 
   Point1Texture = MakeTexture("point1");
   LoadPicture(*Point1Texture, "Point1.bmp");
@@ -179,6 +180,7 @@ void KumoyomiShowImpl::FormDestroy() {
   graphics.ReleaseResources();  // scene, writers, textures and the clock bitmap
   sound.ReleaseWaves();
   MusicRelease();
+  PassWordChecks.reset();  // waits for a check under way
   host.ShowCursor(true);
 }
 

@@ -63,7 +63,7 @@ class FakeHost : public SettingsDialogHost {
   }
   void StorePassWord(std::string_view password) override {
     static constexpr std::array<uint8_t, 16> kSalt{1, 2, 3};
-    UpdateSettings([&](ProfileText& t) { kumoyomi::StorePassWord(t, password, kSalt); });
+    UpdateSettings([&](ProfileText& t) { kumoyomi::StorePassWord(t, password, kSalt, 1000); });
     log.push_back("store");
   }
   template <typename T>

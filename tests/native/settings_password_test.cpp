@@ -1,4 +1,5 @@
-// The exit password in [PassWord]: the safe form we write, the legacy form we still read.
+// The exit password in [PassWord]: the PBKDF2 form we write, the salted SHA-256 and the legacy
+// forms we still read.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -31,23 +32,126 @@ TEST(PassWord, CharacterRule) {
     EXPECT_FALSE(IsValidPassWord(bad)) << bad;
 }
 
-TEST(PassWord, SafeFormIsSaltedSha256InLowerCaseHex) {
-  const std::array<uint8_t, 16> salt = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 0xFE, 0xFF};
-  ProfileText ini("[Clock]\r\nVisible=1\r\n[PassWord]\r\nUse=1\r\n");
-  StorePassWord(ini, "Secret!9", salt);
+// The salted SHA-256 form as the previous version registered it.
+std::string SafeFile(std::string_view password, std::span<const uint8_t, 16> salt) {
   std::vector<uint8_t> input(salt.begin(), salt.end());
-  for (char c : std::string("Secret!9")) input.push_back(static_cast<uint8_t>(c));
+  input.insert(input.end(), password.begin(), password.end());
+  return "[PassWord]\r\nUse=1\r\nChrCount=" + std::to_string(password.size()) + "\r\nSalt=" + ToLowerHex(salt) +
+         "\r\nHash=" + ToLowerHex(Sha256(input)) + "\r\n";
+}
+
+constexpr std::array<uint8_t, 16> kSalt = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 0xFE, 0xFF};
+
+TEST(PassWord, RegisteringWritesPbkdf2InLowerCaseHexWithItsCount) {
+  ProfileText ini("[Clock]\r\nVisible=1\r\n[PassWord]\r\nUse=1\r\n");
+  StorePassWord(ini, "Secret!9", kSalt, 1000);
+  // PBKDF2-HMAC-SHA256("Secret!9", salt, 1000), 32 bytes, from Python's hashlib.
   EXPECT_EQ(ini.Bytes(),
             "[Clock]\r\nVisible=1\r\n[PassWord]\r\nUse=1\r\nChrCount=8\r\n"
-            "Salt=000102030405060708090a0b0c0dfeff\r\n"
-            "Hash=" + ToLowerHex(Sha256(input)) + "\r\n");
-
+            "Salt=000102030405060708090a0b0c0dfeff\r\nIterations=1000\r\n"
+            "DerivedKey=8fa4f2718c265c16f105b23394b5824cd678f572e98f90976aa4752c24c67e9d\r\n");
   const TPassWordEntry entry = LoadPassWord(ini);
-  EXPECT_EQ(entry.Form, PassWordForm::kSafe);
+  EXPECT_EQ(entry.Form, PassWordForm::kPbkdf2);
   EXPECT_EQ(entry.ChrCount, 8);
-  EXPECT_TRUE(VerifyPassWord(entry, "Secret!9"));
-  for (const char* wrong : {"", "Secret!", "Secret!99", "secret!9", "Secret!8", "Secret!9 "})
-    EXPECT_FALSE(VerifyPassWord(entry, wrong)) << wrong;
+  EXPECT_EQ(entry.Iterations, 1000u);
+}
+
+// Every form an earlier or this version wrote reads and verifies for exactly its password.
+TEST(PassWord, EachStoredFormVerifiesItsPasswordOnly) {
+  ProfileText pbkdf2("[PassWord]\r\nUse=1\r\n");
+  StorePassWord(pbkdf2, "Secret!9", kSalt, 1000);
+  struct Case {
+    const char* name;
+    std::string file;
+    PassWordForm form;
+  };
+  const Case cases[] = {
+      {"PBKDF2, as registering writes it", pbkdf2.Bytes(), PassWordForm::kPbkdf2},
+      {"salted SHA-256 of the previous version", SafeFile("Secret!9", kSalt), PassWordForm::kSafe},
+      {"legacy, one key per character", LegacyFile("Secret!9"), PassWordForm::kLegacy},
+      {"salted SHA-256 in upper-case digits",
+       "[PassWord]\r\nUse=1\r\nChrCount=8\r\nSalt=000102030405060708090A0B0C0DFEFF\r\n"
+       "Hash=E886FEBE80032DCF8C4FF574B4A2044BCC8173F990B13D1A52952B1D4A568857\r\n",
+       PassWordForm::kSafe},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TPassWordEntry entry = LoadPassWord(ProfileText(c.file));
+    EXPECT_EQ(entry.Form, c.form);
+    EXPECT_EQ(entry.ChrCount, 8);
+    EXPECT_TRUE(VerifyPassWord(entry, "Secret!9"));
+    for (const char* wrong : {"", "Secret!", "Secret!99", "secret!9", "Secret!8", "Secret!9 "})
+      EXPECT_FALSE(VerifyPassWord(entry, wrong)) << wrong;
+  }
+}
+
+// A damaged PBKDF2 entry is no password, never a fall-back to another form, and never a
+// check that runs for long.
+TEST(PassWord, DamagedPbkdf2EntriesReadAsNoPassword) {
+  const std::string head = "[PassWord]\r\nUse=1\r\nChrCount=3\r\n";
+  const std::string salt = "Salt=000102030405060708090a0b0c0d0e0f\r\n";
+  const std::string key = "DerivedKey=" + std::string(64, 'c') + "\r\n";
+  const std::string count = "Iterations=1000\r\n";
+  struct Case { const char* name; std::string file; };
+  const Case cases[] = {
+      {"no Iterations", head + salt + key},
+      {"Iterations 0", head + salt + "Iterations=0\r\n" + key},
+      {"Iterations negative", head + salt + "Iterations=-1000\r\n" + key},
+      {"Iterations not a number", head + salt + "Iterations=1000x\r\n" + key},
+      {"Iterations empty", head + salt + "Iterations=\r\n" + key},
+      {"Iterations one above the maximum",
+       head + salt + "Iterations=" + std::to_string(kMaxPassWordIterations + 1) + "\r\n" + key},
+      {"Iterations the largest integer", head + salt + "Iterations=2147483647\r\n" + key},
+      {"Iterations beyond 32 bits", head + salt + "Iterations=99999999999\r\n" + key},
+      {"no Salt", head + count + key},
+      {"Salt of 31 digits", head + "Salt=000102030405060708090a0b0c0d0e0\r\n" + count + key},
+      {"Salt not hex", head + "Salt=000102030405060708090a0b0c0d0e0g\r\n" + count + key},
+      {"DerivedKey of 63 digits", head + salt + count + "DerivedKey=" + std::string(63, 'c') + "\r\n"},
+      {"DerivedKey not hex", head + salt + count + "DerivedKey=" + std::string(63, 'c') + "z\r\n"},
+      {"a damaged DerivedKey beside a good Hash", SafeFile("abc", kSalt) + count + "DerivedKey=xyz\r\n"},
+  };
+  for (const Case& c : cases) {
+    const TPassWordEntry entry = LoadPassWord(ProfileText(c.file));
+    EXPECT_EQ(entry.Form, PassWordForm::kNone) << c.name;
+    EXPECT_FALSE(VerifyPassWord(entry, "abc")) << c.name;
+  }
+  // The bounds themselves are counts a file may hold.
+  for (uint32_t n : {1u, kMaxPassWordIterations}) {
+    const TPassWordEntry entry = LoadPassWord(ProfileText(head + salt + "Iterations=" + std::to_string(n) + "\r\n" + key));
+    EXPECT_EQ(entry.Form, PassWordForm::kPbkdf2) << n;
+    EXPECT_EQ(entry.Iterations, n);
+  }
+  // An entry damaged after it was read cannot start a long derivation either.
+  TPassWordEntry forged = LoadPassWord(ProfileText(head + salt + count + key));
+  forged.Iterations = UINT32_MAX;
+  EXPECT_FALSE(VerifyPassWord(forged, "abc"));
+}
+
+TEST(PassWord, TheCountIsScaledFromATrialToTheCheckTimeAndBounded) {
+  struct Case { uint32_t probe; double ms; uint32_t count; };
+  const Case cases[] = {
+      {10000, 12.5, 60000},    // 75 ms at 800 iterations a millisecond
+      {10000, 3.0, 250000},
+      {10000, 2.9, 258000},    // a multiple of 1000, rounded down
+      {10000, 0.5, kMaxPassWordIterations},
+      {10000, 0.0, kMaxPassWordIterations},   // a clock that saw no time
+      {10000, -1.0, kMaxPassWordIterations},
+      {10000, 1000.0, kMinPassWordIterations},  // a slow or busy trial: never below the minimum
+  };
+  for (const Case& c : cases) EXPECT_EQ(PassWordIterationsFor(c.probe, c.ms), c.count) << c.ms;
+  const uint32_t here = CalibratePassWordIterations();
+  EXPECT_GE(here, kMinPassWordIterations);
+  EXPECT_LE(here, kMaxPassWordIterations);
+  EXPECT_EQ(here % 1000, 0u);
+}
+
+TEST(PassWord, ACountOutOfRangeIsRefusedBeforeAnythingIsWritten) {
+  for (uint32_t n : {0u, kMaxPassWordIterations + 1}) {
+    ProfileText ini(SafeFile("abc", kSalt));
+    const std::string before = ini.Bytes();
+    EXPECT_THROW(StorePassWord(ini, "xyz", kSalt, n), std::invalid_argument) << n;
+    EXPECT_EQ(ini.Bytes(), before);
+  }
 }
 
 TEST(PassWord, LegacyEntryVerifiesForExactlyItsCharacters) {
@@ -171,13 +275,33 @@ TEST_F(StorePassWordTest, StoringOverALongerLegacyEntryLeavesNoCharacterKeys) {
 
   StorePassWord(file, "xyz");
   const ProfileText ini = file.Read();
-  EXPECT_EQ(ini.Keys(u"PassWord"), (std::vector<std::u16string>{u"Use", u"ChrCount", u"Salt", u"Hash"}));
+  EXPECT_EQ(ini.Keys(u"PassWord"),
+            (std::vector<std::u16string>{u"Use", u"ChrCount", u"Salt", u"Iterations", u"DerivedKey"}));
   EXPECT_FALSE(ini.ReadBool(u"Clock", u"Visible", true));
   const TPassWordEntry entry = LoadPassWord(ini);
-  EXPECT_EQ(entry.Form, PassWordForm::kSafe);
+  EXPECT_EQ(entry.Form, PassWordForm::kPbkdf2);
   EXPECT_TRUE(VerifyPassWord(entry, "xyz"));
   EXPECT_FALSE(VerifyPassWord(entry, "abcdefgh"));
   EXPECT_FALSE(VerifyPassWord(entry, "abc"));
+}
+
+// A version that knows only the salted SHA-256 form must not find a Hash beside the new
+// form (it would take it for the password and never match); every copy of the key goes.
+TEST_F(StorePassWordTest, StoringOverTheSaltedSha256FormRemovesItsHash) {
+  IniFile file(dir_ / "settei.ini");
+  file.Update([](ProfileText& t) { t = ProfileText(SafeFile("old", kSalt) + "hash=" + std::string(64, 'a') + "\r\n"); });
+  ASSERT_TRUE(VerifyPassWord(LoadPassWord(file.Read()), "old"));
+
+  StorePassWord(file, "new");
+  const ProfileText ini = file.Read();
+  EXPECT_EQ(ini.Keys(u"PassWord"),
+            (std::vector<std::u16string>{u"Use", u"ChrCount", u"Salt", u"Iterations", u"DerivedKey"}));
+  const TPassWordEntry entry = LoadPassWord(ini);
+  EXPECT_EQ(entry.Form, PassWordForm::kPbkdf2);
+  EXPECT_GE(entry.Iterations, kMinPassWordIterations);
+  EXPECT_LE(entry.Iterations, kMaxPassWordIterations);
+  EXPECT_TRUE(VerifyPassWord(entry, "new"));
+  EXPECT_FALSE(VerifyPassWord(entry, "old"));
 }
 
 TEST_F(StorePassWordTest, TwoStoresOfOnePasswordDifferAndBothVerify) {
@@ -188,7 +312,7 @@ TEST_F(StorePassWordTest, TwoStoresOfOnePasswordDifferAndBothVerify) {
   }
   const ProfileText ia = a.Read(), ib = b.Read();
   EXPECT_NE(ia.Value(u"PassWord", u"Salt"), ib.Value(u"PassWord", u"Salt"));
-  EXPECT_NE(ia.Value(u"PassWord", u"Hash"), ib.Value(u"PassWord", u"Hash"));
+  EXPECT_NE(ia.Value(u"PassWord", u"DerivedKey"), ib.Value(u"PassWord", u"DerivedKey"));
   EXPECT_TRUE(VerifyPassWord(LoadPassWord(ia), "same"));
   EXPECT_TRUE(VerifyPassWord(LoadPassWord(ib), "same"));
 }

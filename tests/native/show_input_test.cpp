@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/sha256.h"
 #include "saver/settings/password.h"
 #include "saver/settings/profile_text.h"
 #include "tests/native/show_test_fixture.h"
@@ -95,30 +96,47 @@ TEST_F(InputTest, MouseClosesWithCauseInTheTrace) {
 
 class PassWordTest : public ShowFixture {
  protected:
-  // settei.ini with the exit password "kumo7" in force: the safe form as the dialog stores
-  // it, or the legacy form of earlier installations.
-  void PassWord(bool legacy) {
+  // settei.ini with the exit password "kumo7" in force: in the PBKDF2 form as the dialog
+  // registers it (few iterations, for speed), the salted SHA-256 form of the previous
+  // version or the legacy form of earlier installations.
+  void PassWord(PassWordForm form) {
     ProfileText ini;
     ini.WriteBool(u"Clock", u"Visible", false);
     ini.WriteBool(u"PassWord", u"Use", true);
-    if (legacy) {
-      const std::string word = "kumo7";
+    const std::string word = "kumo7";
+    const std::array<uint8_t, 16> salt{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+    if (form == PassWordForm::kLegacy) {
       ini.WriteInteger(u"PassWord", u"ChrCount", int32_t(word.size()));
       for (size_t i = 0; i < word.size(); ++i) {
         const std::string key = std::to_string(i);
         ini.WriteInteger(u"PassWord", std::u16string(key.begin(), key.end()), word[i] + LegacyOffset);
       }
+    } else if (form == PassWordForm::kSafe) {
+      std::vector<uint8_t> input(salt.begin(), salt.end());
+      input.insert(input.end(), word.begin(), word.end());
+      const std::string salt_hex = ToLowerHex(salt), hash_hex = ToLowerHex(Sha256(input));
+      ini.WriteInteger(u"PassWord", u"ChrCount", int32_t(word.size()));
+      ini.WriteString(u"PassWord", u"Salt", std::u16string(salt_hex.begin(), salt_hex.end()));
+      ini.WriteString(u"PassWord", u"Hash", std::u16string(hash_hex.begin(), hash_hex.end()));
     } else {
-      const std::array<uint8_t, 16> salt{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
-      StorePassWord(ini, "kumo7", salt);
+      StorePassWord(ini, word, salt, 1000);
     }
     const std::string bytes = ini.Bytes();
     host.PutFile(kSettingsFile, std::vector<uint8_t>(bytes.begin(), bytes.end()));
   }
 
+  // The checks that run beside the frames (the PBKDF2 form) are done and the next frame has
+  // taken their outcome.
+  void Settle() {
+    if (!impl().PassWordChecks) return;
+    impl().PassWordChecks->WaitIdle();
+    RunFrames(1);
+  }
+
   // Types text: each character a key down and its character, as the keyboard sends them;
   // '⌦' stands for the Delete key, which has no character. Returns how many characters
   // had been typed when the show started closing (0: it did not).
+  // Settles after each character, as a typist slower than a check would.
   size_t Type(const std::u16string& text) {
     for (size_t i = 0; i < text.size(); ++i) {
       if (text[i] == u'⌦') {
@@ -127,6 +145,7 @@ class PassWordTest : public ShowFixture {
       }
       show->FormKeyDown(0x41, false);
       show->FormKeyPress(text[i]);
+      Settle();
       if (show->Closing()) return i + 1;
     }
     return 0;
@@ -147,22 +166,76 @@ TEST_F(PassWordTest, OnlyTheWholeTypingSinceDeleteEndsTheShow) {
       {u"あkumo7", 0},          // outside ASCII: never part of a password
       {u"kumo7", 5},
   };
-  for (bool legacy : {false, true}) {
+  for (PassWordForm form : {PassWordForm::kPbkdf2, PassWordForm::kSafe, PassWordForm::kLegacy}) {
     for (const Case& c : cases) {
       const std::u16string typed = c.typed;
-      SCOPED_TRACE(::testing::Message() << legacy << " " << Utf16ToUtf8(c.typed));
-      PassWord(legacy);
+      SCOPED_TRACE(::testing::Message() << static_cast<int>(form) << " " << Utf16ToUtf8(c.typed));
+      PassWord(form);
       Create();
+      ASSERT_EQ(impl().PassWordEntry.Form, form);
       EXPECT_EQ(Type(typed), c.closes_at);
       if (c.closes_at) {
-        EXPECT_EQ(trace.lines.back(), "0 close password");
+        EXPECT_TRUE(trace.lines.back().ends_with(" close password")) << trace.lines.back();
       }
     }
   }
 }
 
+// The PBKDF2 check runs beside the frames: the character that completes the password returns
+// at once, and a later frame closes the show, whatever was typed in between.
+TEST_F(PassWordTest, ThePbkdf2CheckEndsTheShowFromALaterFrame) {
+  struct Case { const char16_t* typed; bool closes; };
+  const Case cases[] = {
+      {u"kumo7", true},
+      {u"kumo7xyz", true},          // typed on while the check ran
+      {u"kumoX⌦kumo7", true},       // a wrong one still being checked does not lose the right one
+      {u"kumo7⌦kumoX", true},       // the password was typed: Delete after it takes nothing back
+      {u"kumoX", false},
+      {u"kumoX⌦kumoY⌦xkumo7", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Utf16ToUtf8(c.typed));
+    PassWord(PassWordForm::kPbkdf2);
+    const size_t first_line = trace.lines.size();
+    KumoyomiShowImpl& s = Create();
+    for (char16_t ch : std::u16string(c.typed)) {
+      if (ch == u'⌦') {
+        show->FormKeyDown(0x2E, false);
+      } else {
+        show->FormKeyDown(0x41, false);
+        show->FormKeyPress(ch);
+      }
+    }
+    EXPECT_FALSE(show->Closing()) << "the input handler never waits for the check";
+    s.PassWordChecks->WaitIdle();
+    EXPECT_FALSE(show->Closing()) << "the outcome is taken by a frame";
+    RunFrames(1);
+    EXPECT_EQ(show->Closing(), c.closes);
+    RunFrames(1);
+    EXPECT_EQ(std::count_if(trace.lines.begin() + first_line, trace.lines.end(),
+                            [](const std::string& l) { return l.ends_with(" close password"); }),
+              c.closes ? 1 : 0);
+  }
+}
+
+// A wrong password of the right length shows the hint once its check has failed, not while
+// it runs (a right one would have it flash before the show closes).
+TEST_F(PassWordTest, AFailedPbkdf2CheckShowsTheHintFromItsFrame) {
+  PassWord(PassWordForm::kPbkdf2);
+  KumoyomiShowImpl& s = Create();
+  for (char16_t ch : std::u16string(u"kumo")) show->FormKeyPress(ch);
+  ASSERT_TRUE(s.PassWordHintVisible) << "a short typing shows it at once, as before";
+  s.PassWordHintVisible = false;
+  show->FormKeyPress(u'X');
+  EXPECT_FALSE(s.PassWordHintVisible);
+  s.PassWordChecks->WaitIdle();
+  RunFrames(1);
+  EXPECT_TRUE(s.PassWordHintVisible);
+  EXPECT_FALSE(show->Closing());
+}
+
 TEST_F(PassWordTest, KeysAndTheMouseDoNotEndTheShowButCtrlStillShowsTheClock) {
-  PassWord(false);
+  PassWord(PassWordForm::kSafe);
   KumoyomiShowImpl& s = Create();
   for (uint16_t key : {uint16_t{0x1B}, uint16_t{0x0D}, uint16_t{0x73}, uint16_t{0x41}}) show->FormKeyDown(key, false);
   show->FormMouseMove(100, 100);
@@ -194,7 +267,7 @@ TEST_F(PassWordTest, InputThatThePasswordStopsShowsTheHint) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    if (c.password) PassWord(false);
+    if (c.password) PassWord(PassWordForm::kSafe);
     else host.RemoveFile(kSettingsFile);
     KumoyomiShowImpl& s = Create();
     trace.lines.clear();
@@ -213,7 +286,7 @@ TEST_F(PassWordTest, InputThatThePasswordStopsShowsTheHint) {
 }
 
 TEST_F(PassWordTest, HintShowsFiveSecondsAfterTheLastStoppedInputAboveThePool) {
-  PassWord(false);
+  PassWord(PassWordForm::kSafe);
   KumoyomiShowImpl& s = Create();
   FakeTextWriter small(FontSpec{});
   small.SetPointSize(10);
@@ -260,7 +333,7 @@ TEST_F(PassWordTest, HintShowsFiveSecondsAfterTheLastStoppedInputAboveThePool) {
 }
 
 TEST_F(PassWordTest, LongTypingKeepsTheCheckSmallAndDeleteStillWorks) {
-  PassWord(false);
+  PassWord(PassWordForm::kSafe);
   KumoyomiShowImpl& s = Create();
   // A key held for an hour repeats about 100000 times.
   for (int i = 0; i < 100000; ++i) show->FormKeyPress(u'k');

@@ -177,11 +177,14 @@ TEST_F(ProfileDifferentialTest, LegacyPasswordWrittenByTheSystemAndReplacedByUs)
   EXPECT_EQ(SysInt(u"PassWord", u"Use", 0), 1);
   EXPECT_EQ(SysInt(u"PassWord", u"ChrCount", 0), 3);
   EXPECT_EQ(SysString(u"PassWord", u"Salt").size(), 32u);
-  EXPECT_EQ(SysString(u"PassWord", u"Hash").size(), 64u);
+  EXPECT_GE(SysInt(u"PassWord", u"Iterations", 0), int(kMinPassWordIterations));
+  EXPECT_LE(SysInt(u"PassWord", u"Iterations", 0), int(kMaxPassWordIterations));
+  EXPECT_EQ(SysString(u"PassWord", u"DerivedKey").size(), 64u);
+  EXPECT_EQ(SysString(u"PassWord", u"Hash"), u"(none)");
   for (int i = 0; i < 6; ++i)
     EXPECT_EQ(SysString(u"PassWord", Utf8ToUtf16(std::to_string(i)).c_str()), u"(none)") << i;
   const TPassWordEntry entry = LoadPassWord(ours.Read());
-  EXPECT_EQ(entry.Form, PassWordForm::kSafe);
+  EXPECT_EQ(entry.Form, PassWordForm::kPbkdf2);
   EXPECT_TRUE(VerifyPassWord(entry, "new"));
 }
 

@@ -33,6 +33,7 @@ std::string Bool(bool b) { return b ? "true" : "false"; }
 
 const char* FormName(PassWordForm form) {
   switch (form) {
+    case PassWordForm::kPbkdf2: return "pbkdf2";
     case PassWordForm::kSafe: return "safe";
     case PassWordForm::kLegacy: return "legacy";
     case PassWordForm::kNone: break;
@@ -51,6 +52,7 @@ const char* TypeName(SettingType type) {
 
 std::string DialogValue(const ProfileText& ini, const SettingKey& key) {
   constexpr SettingReader kDialog = SettingReader::kDialog;
+  if (&key == &kPassWordIterations) return kNone;  // not the dialog's to read
   switch (key.type) {
     case SettingType::kString: return Quoted(ReadString(ini, key, kDialog));
     case SettingType::kInteger: return std::to_string(ReadInteger(ini, key, kDialog));
@@ -73,6 +75,8 @@ std::string ShowValue(const SettingKey& key, bool file, const ShowStartSettings&
   if (&key == &kPassWordUse) return Bool(start.PassWordEntry.Use);
   if (&key == &kPassWordChrCount)
     return file && start.PassWordEntry.Use ? std::to_string(start.PassWordEntry.ChrCount) : kNone;
+  if (&key == &kPassWordIterations && start.PassWordEntry.Form == PassWordForm::kPbkdf2)
+    return std::to_string(start.PassWordEntry.Iterations);
   return kNone;
 }
 
@@ -110,7 +114,7 @@ int SettingsCommand(const Args& args) {
 
   std::printf("file\t%s\t%s\n", args.empty() ? kNone : args[0].c_str(), StatusName(read.status));
   for (const SettingKey* key : kAllSettingKeys) {
-    if (key == &kPassWordSalt || key == &kPassWordHash) continue;  // never shown
+    if (key == &kPassWordSalt || key == &kPassWordHash || key == &kPassWordDerivedKey) continue;  // never shown
     const std::optional<std::u16string> stored = ini.Value(key->section, key->name);
     std::printf("%s\t%s\t%s\t%s\t%s\t%s\n", Utf16ToUtf8(key->section).c_str(),
                 Utf16ToUtf8(key->name).c_str(), TypeName(key->type),

@@ -72,7 +72,7 @@ void BM_PassWordCharacter(benchmark::State& state) {
   ProfileText ini;
   ini.WriteBool(u"PassWord", u"Use", true);
   const std::array<uint8_t, 16> salt{};
-  StorePassWord(ini, "kumo7", salt);
+  StorePassWord(ini, "kumo7", salt, 1000);  // few iterations: what is timed is the typing
   HeadlessShow s(ini.Bytes());
   for (int64_t i = 0; i < state.range(0); ++i) s.show->FormKeyPress(u'x');
   for (auto _ : state) s.show->FormKeyPress(u'k');
