@@ -102,6 +102,19 @@ void BM_LoadLegacyPassWord(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadLegacyPassWord)->Arg(1000)->Arg(20000)->Unit(benchmark::kMillisecond)->Complexity();
 
+// One check of an exit password registered here: the count registering chooses on this
+// machine (counter "iterations"; it aims at kPassWordCheckMs a check).
+void BM_PassWordCheckAtTheRegisteredCount(benchmark::State& state) {
+  ProfileText ini("[PassWord]\r\nUse=1\r\n");
+  const std::array<uint8_t, 16> salt{1, 2, 3};
+  const uint32_t iterations = CalibratePassWordIterations();
+  StorePassWord(ini, "kumo7", salt, iterations);
+  const TPassWordEntry entry = LoadPassWord(ini);
+  for (auto _ : state) benchmark::DoNotOptimize(VerifyPassWord(entry, "kumo7"));
+  state.counters["iterations"] = iterations;
+}
+BENCHMARK(BM_PassWordCheckAtTheRegisteredCount)->Unit(benchmark::kMillisecond)->Iterations(5);
+
 }  // namespace
 }  // namespace kumoyomi
 
