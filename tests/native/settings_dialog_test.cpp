@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -360,19 +361,26 @@ TEST(SettingsDialog, FolderBrowserDisablesTheDialogWhileItRuns) {
     if (c.choose_item < 0) d.form.ClickButton(DlgCtl::BtnFoldaHenko);
     else d.form.ClickBgmItem(c.choose_item);
     ASSERT_EQ(d.host.at_browser.size(), size_t(kDialogControlCount));
-    for (DlgCtl busy : {DlgCtl::BtnAddWord, DlgCtl::BtnFont, DlgCtl::BtnHelp, DlgCtl::BtnNameHenko,
-                        DlgCtl::BtnFoldaHenko, DlgCtl::RGBGM, DlgCtl::BtnOK, DlgCtl::BtnCancel,
-                        DlgCtl::LblURL, DlgCtl::CheckBoxImi, DlgCtl::CheckBoxClock, DlgCtl::CheckBoxSecond,
-                        DlgCtl::CheckBoxPassWord, DlgCtl::EditPassWord, DlgCtl::BtnPassWord})
-      EXPECT_FALSE(d.host.at_browser[int(busy)].enabled) << int(busy);
+    // Every control the rule table names is disabled while the browser and the search run.
+    for (const ControlDesign& row : kDialogDesign) {
+      if (row.during_search != DuringSearch::kUntouched) {
+        EXPECT_FALSE(d.host.at_browser[int(row.id)].enabled) << row.name;
+      }
+    }
     EXPECT_TRUE(d.host.at_browser[int(DlgCtl::LblKakunin)].visible);
-    // Afterwards: all back but 登録, which needs a new edit of the field, and the second
-    // hand, which follows the clock.
-    for (DlgCtl back : {DlgCtl::BtnAddWord, DlgCtl::BtnFont, DlgCtl::BtnHelp, DlgCtl::BtnFoldaHenko,
-                        DlgCtl::RGBGM, DlgCtl::BtnOK, DlgCtl::BtnCancel, DlgCtl::LblURL,
-                        DlgCtl::CheckBoxImi, DlgCtl::CheckBoxClock, DlgCtl::CheckBoxPassWord,
-                        DlgCtl::EditPassWord})
-      EXPECT_TRUE(d.Enabled(back)) << int(back);
+    // Afterwards, by each row's rule, here with the form shown, the random music chosen and
+    // the clock as the case has it: all back but 登録, which needs a new edit of the field,
+    // 変更 of the one file, and the second hand, which follows the clock.
+    for (const ControlDesign& row : kDialogDesign) {
+      bool back = true;
+      switch (row.during_search) {
+        case DuringSearch::kUntouched: continue;
+        case DuringSearch::kBack: case DuringSearch::kBackIfShown: case DuringSearch::kBackIfBgmFolda: break;
+        case DuringSearch::kBackIfBgmFile: case DuringSearch::kStaysOff: back = false; break;
+        case DuringSearch::kBackIfClock: back = c.second_enabled; break;
+      }
+      EXPECT_EQ(d.Enabled(row.id), back) << row.name;
+    }
     EXPECT_EQ(d.form.BgmIndex(), 2) << "a cancelled browser keeps the selection";
     EXPECT_FALSE(d.Enabled(DlgCtl::BtnNameHenko));
     EXPECT_FALSE(d.Enabled(DlgCtl::BtnPassWord));
@@ -782,6 +790,46 @@ TEST(SettingsDialogLayout, ScalesToTheMonitorDpi) {
   }
   EXPECT_EQ(ScaleForDpi(-12, 144), -18);
   EXPECT_EQ(ScaleForDpi(1, 144), 2);  // 1.5 rounds away from zero
+}
+
+// Tools and the end-to-end tests find a control by the name in its row: each row's name is
+// its control's, and says the control's kind the way every name of the form does.
+TEST(SettingsDialogLayout, EachRowCarriesItsControlsName) {
+  const std::pair<DlgCtl, std::string_view> named[] = {
+      {DlgCtl::BtnAddWord, "BtnAddWord"},     {DlgCtl::BtnFont, "BtnFont"},
+      {DlgCtl::RGBGM, "RGBGM"},               {DlgCtl::BtnNameHenko, "BtnNameHenko"},
+      {DlgCtl::BtnFoldaHenko, "BtnFoldaHenko"}, {DlgCtl::BtnOK, "BtnOK"},
+      {DlgCtl::BtnCancel, "BtnCancel"},       {DlgCtl::CheckBoxImi, "CheckBoxImi"},
+      {DlgCtl::CheckBoxClock, "CheckBoxClock"}, {DlgCtl::CheckBoxSecond, "CheckBoxSecond"},
+      {DlgCtl::CheckBoxPassWord, "CheckBoxPassWord"}, {DlgCtl::EditPassWord, "EditPassWord"},
+      {DlgCtl::BtnPassWord, "BtnPassWord"},   {DlgCtl::BtnHelp, "BtnHelp"},
+      {DlgCtl::LblFont, "LblFont"},           {DlgCtl::LblMusicName, "LblMusicName"},
+      {DlgCtl::LblMusicFolda, "LblMusicFolda"}, {DlgCtl::LblKakunin, "LblKakunin"},
+      {DlgCtl::LblPassWord, "LblPassWord"},   {DlgCtl::Image1, "Image1"},
+      {DlgCtl::LblURL, "LblURL"},
+  };
+  for (const auto& [control, name] : named) EXPECT_EQ(DesignOf(control).name, name);
+  const auto prefix = [](ControlKind kind) -> std::string_view {
+    switch (kind) {
+      case ControlKind::kButton: return "Btn";
+      case ControlKind::kRadioGroup: return "RG";
+      case ControlKind::kCheckBox: return "CheckBox";
+      case ControlKind::kEdit: return "Edit";
+      case ControlKind::kLabel: return "Lbl";
+      case ControlKind::kPicture: return "Image";
+    }
+    return "?";
+  };
+  std::set<std::string_view> seen;
+  for (const ControlDesign& d : kDialogDesign) {
+    EXPECT_EQ(d.name.substr(0, prefix(d.kind).size()), prefix(d.kind)) << d.name;
+    EXPECT_GT(d.name.size(), prefix(d.kind).size()) << d.name;
+    EXPECT_TRUE(seen.insert(d.name).second) << d.name << " twice";
+    // The folder search must say what it does to every control a user can reach.
+    if (d.tab_stop) {
+      EXPECT_NE(d.during_search, DuringSearch::kUntouched) << d.name;
+    }
+  }
 }
 
 }  // namespace
