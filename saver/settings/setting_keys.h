@@ -102,6 +102,13 @@ inline constexpr SettingKey kClockSecondVisible{
       if (v.file && !v.start.ClockVisible) return std::nullopt;
       return v.start.SecondHandVisible;
     }};
+// [Gamen] Kirikae: the show switches the display to 640x480 (where the adapter offers the
+// mode) instead of covering it at the desktop's own resolution.
+inline constexpr SettingKey kGamenKirikae{u"Gamen", u"Kirikae", SettingType::kBoolean,
+                                          Flag(false), Flag(false), Flag(false),
+                                          [](const ShowView& v) -> ShownValue {
+                                            return v.start.Display == DisplayChoice::kSwitchTo640x480;
+                                          }};
 // [PassWord] Use: the show ends only on the exit password.
 inline constexpr SettingKey kPassWordUse{u"PassWord", u"Use", SettingType::kBoolean,
                                          Flag(false), Flag(false), Flag(false),
@@ -128,7 +135,7 @@ inline std::u16string LegacyKeyName(int32_t index) {  // decimal, no leading zer
 // Every key, in the order the dialog writes them; the compiler counts them.
 inline constexpr std::array kAllSettingKeys = {
     &kFontName,    &kBgmSettei,          &kBgmMusicName, &kBgmMusicFolda,
-    &kImiHyoji,    &kClockVisible,       &kClockSecondVisible,
+    &kImiHyoji,    &kClockVisible,       &kClockSecondVisible, &kGamenKirikae,
     &kPassWordUse, &kPassWordChrCount,   &kPassWordSalt, &kPassWordHash};
 
 // No two rows name the same key.

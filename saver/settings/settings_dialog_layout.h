@@ -21,6 +21,7 @@ enum class DialogControl {
   CheckBoxImi,
   CheckBoxClock,
   CheckBoxSecond,
+  CheckBoxKirikae,
   CheckBoxPassWord,
   EditPassWord,
   BtnPassWord,
@@ -79,7 +80,7 @@ struct ControlDesign {
 };
 
 inline constexpr int kDialogClientWidth = 564;
-inline constexpr int kDialogClientHeight = 409;
+inline constexpr int kDialogClientHeight = 441;
 inline constexpr int kDialogFontHeight = 12;
 inline constexpr std::u16string_view kDialogCaption = u"くもよみセーバーの設定";
 inline constexpr std::u16string_view kDialogClassName = u"TKumoyomiSaverSetteiForm";
@@ -98,22 +99,23 @@ inline constexpr auto kDialogDesign = std::to_array<ControlDesign>({
     {DlgCtl::RGBGM, "RGBGM", CtlKind::kRadioGroup, 16, 56, 161, 113, u"BGM", 19, true, Colour::kRed, Colour::kWindowText, true, Search::kBack},
     {DlgCtl::BtnNameHenko, "BtnNameHenko", CtlKind::kButton, 523, 105, 33, 25, u"変更", 15, true, Colour::kPurple, Colour::kWindowText, true, Search::kBackIfBgmFile},
     {DlgCtl::BtnFoldaHenko, "BtnFoldaHenko", CtlKind::kButton, 520, 136, 33, 25, u"変更", 15, true, Colour::kPurple, Colour::kWindowText, true, Search::kBackIfBgmFolda},
-    {DlgCtl::BtnOK, "BtnOK", CtlKind::kButton, 24, 344, 81, 33, u"ＯＫ", 27, true, Colour::kBlue, Colour::kWindowText, true, Search::kBackIfShown},
-    {DlgCtl::BtnCancel, "BtnCancel", CtlKind::kButton, 136, 344, 81, 33, u"キャンセル", 16, true, Colour::kBlue, Colour::kWindowText, true, Search::kBackIfShown},
+    {DlgCtl::BtnOK, "BtnOK", CtlKind::kButton, 24, 376, 81, 33, u"ＯＫ", 27, true, Colour::kBlue, Colour::kWindowText, true, Search::kBackIfShown},
+    {DlgCtl::BtnCancel, "BtnCancel", CtlKind::kButton, 136, 376, 81, 33, u"キャンセル", 16, true, Colour::kBlue, Colour::kWindowText, true, Search::kBackIfShown},
     {DlgCtl::CheckBoxImi, "CheckBoxImi", CtlKind::kCheckBox, 16, 184, 217, 25, u"最初から意味を表示する", 16, true, Colour::kGreen, Colour::kWindowText, true, Search::kBack, &kImiHyoji},
     {DlgCtl::CheckBoxClock, "CheckBoxClock", CtlKind::kCheckBox, 16, 216, 217, 25, u"時計を表示する", 16, true, Colour::kGreen, Colour::kWindowText, true, Search::kBack, &kClockVisible},
     {DlgCtl::CheckBoxSecond, "CheckBoxSecond", CtlKind::kCheckBox, 16, 248, 217, 25, u"秒針を表示する", 16, true, Colour::kGreen, Colour::kWindowText, true, Search::kBackIfClock, &kClockSecondVisible},
-    {DlgCtl::CheckBoxPassWord, "CheckBoxPassWord", CtlKind::kCheckBox, 16, 280, 177, 25, u"パスワードで終了する", 16, true, Colour::kGreen, Colour::kWindowText, true, Search::kBack},
-    {DlgCtl::EditPassWord, "EditPassWord", CtlKind::kEdit, 296, 287, 185, 23, u"", 15, false, Colour::kWindowText, Colour::kWindowText, true, Search::kBack},
-    {DlgCtl::BtnPassWord, "BtnPassWord", CtlKind::kButton, 492, 287, 57, 25, u"登録", 16, true, Colour::kGreen, Colour::kWindowText, true, Search::kStaysOff},
+    {DlgCtl::CheckBoxKirikae, "CheckBoxKirikae", CtlKind::kCheckBox, 16, 280, 329, 25, u"画面の解像度を 640×480 に切り替える", 16, true, Colour::kGreen, Colour::kWindowText, true, Search::kBack, &kGamenKirikae},
+    {DlgCtl::CheckBoxPassWord, "CheckBoxPassWord", CtlKind::kCheckBox, 16, 312, 177, 25, u"パスワードで終了する", 16, true, Colour::kGreen, Colour::kWindowText, true, Search::kBack},
+    {DlgCtl::EditPassWord, "EditPassWord", CtlKind::kEdit, 296, 319, 185, 23, u"", 15, false, Colour::kWindowText, Colour::kWindowText, true, Search::kBack},
+    {DlgCtl::BtnPassWord, "BtnPassWord", CtlKind::kButton, 492, 319, 57, 25, u"登録", 16, true, Colour::kGreen, Colour::kWindowText, true, Search::kStaysOff},
     {DlgCtl::BtnHelp, "BtnHelp", CtlKind::kButton, 392, 8, 161, 33, u"使い方を見る", 16, true, Colour::kGreen, Colour::kWindowText, true, Search::kBack},
     {DlgCtl::LblFont, "LblFont", CtlKind::kLabel, 216, 48, 96, 16, u"ＭＳ Ｐゴシック", 16, false, Colour::kWindowText, Colour::kWindowText, false, Search::kUntouched},
     {DlgCtl::LblMusicName, "LblMusicName", CtlKind::kLabel, 184, 112, 313, 16, u"", 16, false, Colour::kWindowText, Colour::kWindowText, false, Search::kUntouched},
     {DlgCtl::LblMusicFolda, "LblMusicFolda", CtlKind::kLabel, 182, 144, 315, 16, u"", 16, false, Colour::kWindowText, Colour::kWindowText, false, Search::kUntouched},
     {DlgCtl::LblKakunin, "LblKakunin", CtlKind::kLabel, 224, 144, 160, 16, u"音楽ファイルの確認中", 16, true, Colour::kYellow, Colour::kRed, false, Search::kUntouched},
-    {DlgCtl::LblPassWord, "LblPassWord", CtlKind::kLabel, 196, 283, 63, 13, u"パスワード", 13, true, Colour::kRed, Colour::kWindowText, false, Search::kUntouched},
-    {DlgCtl::Image1, "Image1", CtlKind::kPicture, 256, 336, 281, 41, u"", 0, false, Colour::kWindowText, Colour::kWindowText, false, Search::kUntouched},
-    {DlgCtl::LblURL, "LblURL", CtlKind::kLabel, 256, 384, 282, 16, u"", 16, true, Colour::kGreen, Colour::kWindowText, false, Search::kBack},
+    {DlgCtl::LblPassWord, "LblPassWord", CtlKind::kLabel, 196, 315, 63, 13, u"パスワード", 13, true, Colour::kRed, Colour::kWindowText, false, Search::kUntouched},
+    {DlgCtl::Image1, "Image1", CtlKind::kPicture, 256, 368, 281, 41, u"", 0, false, Colour::kWindowText, Colour::kWindowText, false, Search::kUntouched},
+    {DlgCtl::LblURL, "LblURL", CtlKind::kLabel, 256, 416, 282, 16, u"", 16, true, Colour::kGreen, Colour::kWindowText, false, Search::kBack},
 });
 inline constexpr int kDialogControlCount = static_cast<int>(kDialogDesign.size());
 

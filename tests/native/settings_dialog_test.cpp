@@ -185,6 +185,22 @@ TEST(SettingsDialog, OpensOnTheStoredSettings) {
   }
 }
 
+TEST(SettingsDialog, OpensWithTheSwitchTo640x480AsStored) {
+  struct Case {
+    const char* ini;
+    bool ticked;
+  };
+  for (const Case& c : {Case{nullptr, false}, Case{"", false}, Case{"[Gamen]\nKirikae=0\n", false},
+                        Case{"[Gamen]\nKirikae=1\n", true}, Case{"[Gamen]\nKirikae=x\n", false},
+                        Case{"[Gamen]\nKirikae=2\n", true}}) {
+    SCOPED_TRACE(c.ini ? c.ini : "no file");
+    Dialog d(c.ini, 0);
+    EXPECT_EQ(d.Checked(DlgCtl::CheckBoxKirikae), c.ticked);
+    EXPECT_TRUE(d.Enabled(DlgCtl::CheckBoxKirikae));
+    EXPECT_EQ(d.host.writes, 0);
+  }
+}
+
 TEST(SettingsDialog, MusicLabelsShowShortenedPaths) {
   Dialog d("[BGM]\nMusicName=C:\\Music\\1234567890\\abc.mid\nMusicFolda=C:\\Music\\123456789012345\n");
   EXPECT_EQ(d.form.ChosenMusicName(), u"C:\\Music\\1234567890\\abc.mid");
@@ -562,7 +578,12 @@ TEST(SettingsDialog, OkWritesEveryKey) {
   const Case cases[] = {
       {"fresh machine", nullptr, nothing,
        {{"Font/Name", "ＭＳ Ｐゴシック"}, {"BGM/Settei", "0"}, {"BGM/MusicName", ""}, {"BGM/MusicFolda", ""},
-        {"Imi/Hyoji", "0"}, {"Clock/Visible", "0"}, {"Clock/SecondVisible", "0"}, {"PassWord/Use", "0"}}},
+        {"Imi/Hyoji", "0"}, {"Clock/Visible", "0"}, {"Clock/SecondVisible", "0"}, {"Gamen/Kirikae", "0"},
+        {"PassWord/Use", "0"}}},
+      {"the switch to 640x480 ticked", nullptr, [](Dialog& d) { d.form.ClickCheckBox(DlgCtl::CheckBoxKirikae); },
+       {{"Gamen/Kirikae", "1"}, {"Clock/Visible", "0"}}},
+      {"the switch stored, unticked", "[Gamen]\nKirikae=1\n", [](Dialog& d) { d.form.ClickCheckBox(DlgCtl::CheckBoxKirikae); },
+       {{"Gamen/Kirikae", "0"}}},
       {"Settei -3 writes -1", "[BGM]\nSettei=-3\n", nothing, {{"BGM/Settei", "-1"}}},
       {"Settei 5 writes 2", "[BGM]\nSettei=5\nMusicFolda=D:\\M\n", nothing, {{"BGM/Settei", "2"}, {"BGM/MusicFolda", "D:\\M"}}},
       {"random without a folder writes 0", nullptr,
@@ -779,7 +800,7 @@ TEST(SettingsDialogLayout, ScalesToTheMonitorDpi) {
   struct Case {
     int dpi, width, height;
   };
-  for (const Case& c : {Case{96, 564, 409}, Case{120, 705, 511}, Case{144, 846, 614}, Case{192, 1128, 818}}) {
+  for (const Case& c : {Case{96, 564, 441}, Case{120, 705, 551}, Case{144, 846, 662}, Case{192, 1128, 882}}) {
     SCOPED_TRACE(c.dpi);
     EXPECT_EQ(ScaleForDpi(kDialogClientWidth, c.dpi), c.width);
     EXPECT_EQ(ScaleForDpi(kDialogClientHeight, c.dpi), c.height);
