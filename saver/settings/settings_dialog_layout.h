@@ -135,6 +135,18 @@ constexpr bool SettingsAreBooleanCheckBoxes() {
 }
 static_assert(SettingsAreBooleanCheckBoxes(), "only a check box stands for a key, and only for a boolean one");
 
+// A key the dialog writes is one of every key (which `kumoyomi settings` lists).
+constexpr bool SettingsAreListed() {
+  for (const ControlDesign& d : kDialogDesign) {
+    if (!d.setting) continue;
+    bool listed = false;
+    for (const SettingKey* key : kAllSettingKeys) listed = listed || key == d.setting;
+    if (!listed) return false;
+  }
+  return true;
+}
+static_assert(SettingsAreListed(), "a check box's key is missing from kAllSettingKeys");
+
 inline constexpr const ControlDesign& DesignOf(DialogControl id) { return kDialogDesign[static_cast<size_t>(id)]; }
 
 // A 96-DPI figure at dpi, rounded to the nearest pixel (halves away from zero), as the

@@ -383,18 +383,15 @@ TEST(SettingsDialog, FolderBrowserDisablesTheDialogWhileItRuns) {
         EXPECT_FALSE(d.host.at_browser[int(row.id)].enabled) << row.name;
       }
     }
+    EXPECT_FALSE(d.host.at_browser[int(DlgCtl::LblURL)].enabled) << "the link";
     EXPECT_TRUE(d.host.at_browser[int(DlgCtl::LblKakunin)].visible);
-    // Afterwards, by each row's rule, here with the form shown, the random music chosen and
-    // the clock as the case has it: all back but 登録, which needs a new edit of the field,
-    // 変更 of the one file, and the second hand, which follows the clock.
+    // Afterwards every one of them is back but 登録, which needs a new edit of the field, the
+    // 変更 of the other music choice, and the second hand, which follows the clock.
     for (const ControlDesign& row : kDialogDesign) {
+      if (row.during_search == DuringSearch::kUntouched) continue;
       bool back = true;
-      switch (row.during_search) {
-        case DuringSearch::kUntouched: continue;
-        case DuringSearch::kBack: case DuringSearch::kBackIfShown: case DuringSearch::kBackIfBgmFolda: break;
-        case DuringSearch::kBackIfBgmFile: case DuringSearch::kStaysOff: back = false; break;
-        case DuringSearch::kBackIfClock: back = c.second_enabled; break;
-      }
+      if (row.id == DlgCtl::BtnPassWord || row.id == DlgCtl::BtnNameHenko) back = false;
+      if (row.id == DlgCtl::CheckBoxSecond) back = c.second_enabled;
       EXPECT_EQ(d.Enabled(row.id), back) << row.name;
     }
     EXPECT_EQ(d.form.BgmIndex(), 2) << "a cancelled browser keeps the selection";
