@@ -10,6 +10,7 @@
 
 #include "saver/settings/ini_file.h"
 #include "saver/settings/profile_text.h"
+#include "saver/settings/show_settings.h"
 
 namespace kumoyomi {
 
@@ -29,9 +30,6 @@ struct SettingDefault {
 constexpr SettingDefault Number(int32_t n) { return SettingDefault{n, {}}; }
 constexpr SettingDefault Flag(bool b) { return SettingDefault{b ? 1 : 0, {}}; }
 constexpr SettingDefault Text(std::u16string_view t) { return SettingDefault{0, t}; }
-
-struct ShowStartSettings;
-struct ShowDeferredSettings;
 
 // What the show went by, as `kumoyomi settings` reports it for each key.
 struct ShowView {
@@ -55,13 +53,6 @@ struct SettingKey {
 };
 
 inline constexpr std::u16string_view kDefaultFontName = u"ＭＳ Ｐゴシック";
-
-}  // namespace kumoyomi
-
-// The structs the rows below look into.
-#include "saver/settings/show_settings.h"
-
-namespace kumoyomi {
 
 // One row per key. Defaults in the order: dialog, show, show when there is no file.
 // [Font] Name: the face of the show's text. The show reads it only when the key exists.
