@@ -87,7 +87,7 @@ D3D9Graphics::D3D9Graphics(HWND window, const D3D9Options& options) : options_(o
     if (!failed.empty()) Fatal(failed);
   } else {
     Opener opener(*this);
-    path_ = OpenDisplay(opener, client.right, client.bottom);
+    path_ = OpenDisplay(opener, client.right, client.bottom, options_.display);
   }
   picture_ = PictureRectFor(path_, client.right, client.bottom);
 

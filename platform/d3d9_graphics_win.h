@@ -23,6 +23,7 @@ struct D3D9Options {
   int width = 640;
   int height = 480;
   bool windowed = false;     // the window path at once, without trying full screen (tests)
+  DisplayChoice display = DisplayChoice::kDesktopWindow;  // the show's: the window path or the switch
   bool preview = false;      // the preview: windowed, stretched over the window, every third frame
   // Called with the line of a failing call after it is logged, instead of ending the
   // program; must not return (the preview shows its still picture from there on).

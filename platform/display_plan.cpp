@@ -43,16 +43,18 @@ std::string DescribeDisplay(DisplayPath path, const PixelRect& picture, int widt
   }
 }
 
-DisplayPath OpenDisplay(DisplayOpener& opener, int width, int height) {
-  std::string why;
-  if (!opener.OffersShowMode()) {
-    why = "the display offers no 640x480 A8R8G8B8 mode";
-  } else {
-    why = opener.OpenFullScreen();
-    if (why.empty()) return DisplayPath::kFullScreen;
+DisplayPath OpenDisplay(DisplayOpener& opener, int width, int height, DisplayChoice choice) {
+  if (choice == DisplayChoice::kSwitchTo640x480) {
+    std::string why;
+    if (!opener.OffersShowMode()) {
+      why = "the display offers no 640x480 A8R8G8B8 mode";
+    } else {
+      why = opener.OpenFullScreen();
+      if (why.empty()) return DisplayPath::kFullScreen;
+    }
+    opener.Log("Show in a window, not full screen (" + why + "): " +
+               DescribeDisplay(DisplayPath::kWindow, FitPicture(width, height), width, height));
   }
-  opener.Log("Show in a window, not full screen (" + why + "): " +
-             DescribeDisplay(DisplayPath::kWindow, FitPicture(width, height), width, height));
   const std::string failed = opener.OpenWindow();
   if (!failed.empty()) opener.Fatal(failed);
   return DisplayPath::kWindow;

@@ -1,8 +1,10 @@
 #pragma once
-// Where the show's 640x480 frames go. The show's own way switches the display to 640x480;
-// many displays (remote sessions, virtual machines, laptop panels) offer no such mode, and
-// there the same frames are scaled into a window over the primary monitor. These are the
-// decisions of both paths, apart from the device calls that carry them out.
+// Where the show's 640x480 frames go. By default a borderless window covers the primary
+// monitor at the desktop's own resolution, the frames scaled into it: switching the mode
+// moves the icons and windows of every monitor and blanks them while they re-synchronise.
+// A setting asks for the switch to 640x480 instead; where the display offers no such mode
+// (remote sessions, virtual machines, laptop panels) the window path serves then too. These
+// are the decisions of both paths, apart from the device calls that carry them out.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -58,10 +60,17 @@ class DisplayOpener {
   [[noreturn]] virtual void Fatal(const std::string& line) = 0;
 };
 
-// Full screen where the mode is offered and the switch works, otherwise the window path,
-// with one log line that says why (the monitor is width x height); when neither works, the
-// failing call is logged and the program ends.
-DisplayPath OpenDisplay(DisplayOpener& opener, int width, int height);
+// What the show asks for ([Gamen] Kirikae).
+enum class DisplayChoice {
+  kDesktopWindow,    // the window path at the desktop's resolution
+  kSwitchTo640x480,  // full screen at 640x480 where the display offers it
+};
+
+// kDesktopWindow: the window path. kSwitchTo640x480: full screen where the mode is offered
+// and the switch works, otherwise the window path, with one log line that says why (the
+// monitor is width x height). When the window cannot be opened either, the failing call is
+// logged and the program ends.
+DisplayPath OpenDisplay(DisplayOpener& opener, int width, int height, DisplayChoice choice);
 
 // The device's answer before a frame, in the terms of both paths.
 enum class DeviceLevel {

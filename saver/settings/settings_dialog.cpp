@@ -87,10 +87,10 @@ void TKumoyomiSaverSetteiForm::FormShow() {
     C(DlgCtl::LblMusicName).caption = ShortenPath(chosen_music_name_);
     chosen_music_folda_ = ReadString(ini, kBgmMusicFolda, kDialog);
     C(DlgCtl::LblMusicFolda).caption = ShortenPath(chosen_music_folda_);
-    SetChecked(DlgCtl::CheckBoxImi, ReadBool(ini, kImiHyoji, kDialog));
-    SetChecked(DlgCtl::CheckBoxClock, ReadBool(ini, kClockVisible, kDialog));
+    // The boxes that stand for a key, in tab order (the clock's before its second hand's).
     // Loaded as stored: a disabled box can show a tick.
-    C(DlgCtl::CheckBoxSecond).checked = ReadBool(ini, kClockSecondVisible, kDialog);
+    for (const ControlDesign& d : kDialogDesign)
+      if (d.setting) SetChecked(d.id, ReadBool(ini, *d.setting, kDialog));
     SetChecked(DlgCtl::CheckBoxPassWord, ReadBool(ini, kPassWordUse, kDialog));
     const int32_t count = ReadInteger(ini, kPassWordChrCount, kDialog);
     if (count > 0) {
@@ -196,14 +196,23 @@ void TKumoyomiSaverSetteiForm::BtnNameHenkoClick() {
   }
 }
 
+bool TKumoyomiSaverSetteiForm::BackAfterSearch(DuringSearch rule) const {
+  switch (rule) {
+    case DuringSearch::kBack: return true;
+    case DuringSearch::kBackIfShown: return form_shown_;
+    case DuringSearch::kBackIfBgmFile: return bgm_index_ == 1;
+    case DuringSearch::kBackIfBgmFolda: return bgm_index_ == 2;
+    case DuringSearch::kBackIfClock: return State(DlgCtl::CheckBoxClock).checked;
+    case DuringSearch::kUntouched:
+    case DuringSearch::kStaysOff: break;
+  }
+  return false;
+}
+
 void TKumoyomiSaverSetteiForm::BtnFoldaHenkoClick() {
-  static constexpr DialogControl kBusy[] = {
-      DlgCtl::BtnAddWord,    DlgCtl::BtnFont,       DlgCtl::BtnHelp,        DlgCtl::BtnNameHenko,
-      DlgCtl::BtnFoldaHenko, DlgCtl::RGBGM,         DlgCtl::BtnOK,          DlgCtl::BtnCancel,
-      DlgCtl::LblURL,        DlgCtl::CheckBoxImi,   DlgCtl::CheckBoxClock,  DlgCtl::CheckBoxSecond,
-      DlgCtl::CheckBoxPassWord, DlgCtl::EditPassWord, DlgCtl::BtnPassWord};
   Show(DlgCtl::LblKakunin, true);
-  for (DialogControl c : kBusy) Enable(c, false);
+  for (const ControlDesign& d : kDialogDesign)
+    if (d.during_search != DuringSearch::kUntouched) Enable(d.id, false);
   host_.ShowStateNow();
   if (std::optional<std::u16string> folder = host_.ChooseMusicFolder()) {
     host_.ShowStateNow();
@@ -214,22 +223,8 @@ void TKumoyomiSaverSetteiForm::BtnFoldaHenkoClick() {
       C(DlgCtl::LblMusicFolda).caption = ShortenPath(chosen_music_folda_);
     }
   }
-  Enable(DlgCtl::BtnFont, true);
-  Enable(DlgCtl::BtnHelp, true);
-  if (bgm_index_ == 1) Enable(DlgCtl::BtnNameHenko, true);
-  if (bgm_index_ == 2) Enable(DlgCtl::BtnFoldaHenko, true);
-  Enable(DlgCtl::RGBGM, true);
-  if (form_shown_) {
-    Enable(DlgCtl::BtnAddWord, true);
-    Enable(DlgCtl::BtnOK, true);
-    Enable(DlgCtl::BtnCancel, true);
-  }
-  Enable(DlgCtl::LblURL, true);
-  Enable(DlgCtl::CheckBoxImi, true);
-  Enable(DlgCtl::CheckBoxClock, true);
-  if (State(DlgCtl::CheckBoxClock).checked) Enable(DlgCtl::CheckBoxSecond, true);
-  Enable(DlgCtl::CheckBoxPassWord, true);
-  Enable(DlgCtl::EditPassWord, true);
+  for (const ControlDesign& d : kDialogDesign)
+    if (BackAfterSearch(d.during_search)) Enable(d.id, true);
   Show(DlgCtl::LblKakunin, false);
 }
 
@@ -358,11 +353,11 @@ void TKumoyomiSaverSetteiForm::BtnOKClick() {
     Write([&](ProfileText& t) { WriteInteger(t, kBgmSettei, bgm_index_); });
     Write([&](ProfileText& t) { WriteString(t, kBgmMusicName, chosen_music_name_); });
     Write([&](ProfileText& t) { WriteString(t, kBgmMusicFolda, chosen_music_folda_); });
-    const bool imi = State(DlgCtl::CheckBoxImi).checked, clock = State(DlgCtl::CheckBoxClock).checked,
-               second = State(DlgCtl::CheckBoxSecond).checked;
-    Write([&](ProfileText& t) { WriteBool(t, kImiHyoji, imi); });
-    Write([&](ProfileText& t) { WriteBool(t, kClockVisible, clock); });
-    Write([&](ProfileText& t) { WriteBool(t, kClockSecondVisible, second); });
+    for (const ControlDesign& d : kDialogDesign) {
+      if (!d.setting) continue;
+      const bool on = State(d.id).checked;
+      Write([&](ProfileText& t) { WriteBool(t, *d.setting, on); });
+    }
     // A count of 0 or less is no stored password: nothing could end the show. The count is
     // read in the write of Use itself, so a file held by another program refuses the write
     // instead of reading as no password.

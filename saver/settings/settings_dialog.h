@@ -136,6 +136,8 @@ class TKumoyomiSaverSetteiForm {
   void RGBGMClick();
   void BtnNameHenkoClick();
   void BtnFoldaHenkoClick();
+  // Whether a control the music search disabled is enabled again after it.
+  bool BackAfterSearch(DuringSearch rule) const;
   void BtnFontClick();
   void BtnAddWordClick();
   void BtnHelpClick();

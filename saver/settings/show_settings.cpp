@@ -13,35 +13,31 @@ ProfileText Parse(const std::vector<uint8_t>& bytes) {
   return ProfileText(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
+// A boolean key as the show takes it: its default without a file.
+bool ShowBool(const ProfileText* ini, const SettingKey& key) {
+  return ini ? ReadBool(*ini, key, kShow) : key.show_without_file.number != 0;
+}
+
 }  // namespace
 
-ShowStartSettings ReadShowStartSettings(const ProfileText* settei_ini) {
+ShowStartSettings ReadShowStartSettings(const ProfileText* ini) {
   ShowStartSettings s;
-  if (!settei_ini) {
-    s.ClockVisible = kClockVisible.show_without_file.number != 0;
-    s.SecondHandVisible = kClockSecondVisible.show_without_file.number != 0;
-    return s;  // no password, the form font
-  }
-  const ProfileText& ini = *settei_ini;
-  s.ClockVisible = ReadBool(ini, kClockVisible, kShow);
-  if (s.ClockVisible) s.SecondHandVisible = ReadBool(ini, kClockSecondVisible, kShow);
-  s.PassWordEntry = LoadPassWord(ini);
-  if (KeyExists(ini, kFontName)) s.FontName = ReadString(ini, kFontName, kShow);
+  s.ClockVisible = ShowBool(ini, kClockVisible);
+  if (!ini || s.ClockVisible) s.SecondHandVisible = ShowBool(ini, kClockSecondVisible);
+  s.Display = ShowBool(ini, kGamenKirikae) ? DisplayChoice::kSwitchTo640x480 : DisplayChoice::kDesktopWindow;
+  if (!ini) return s;  // no password, the form font
+  s.PassWordEntry = LoadPassWord(*ini);
+  if (KeyExists(*ini, kFontName)) s.FontName = ReadString(*ini, kFontName, kShow);
   return s;
 }
 
-ShowDeferredSettings ReadShowDeferredSettings(const ProfileText* settei_ini) {
+ShowDeferredSettings ReadShowDeferredSettings(const ProfileText* ini) {
   ShowDeferredSettings s;
-  if (!settei_ini) {
-    s.MeaningAlways = kImiHyoji.show_without_file.number != 0;
-    s.BgmSettei = kBgmSettei.show_without_file.number;
-    return s;
-  }
-  const ProfileText& ini = *settei_ini;
-  s.MeaningAlways = ReadBool(ini, kImiHyoji, kShow);
-  s.BgmSettei = ReadInteger(ini, kBgmSettei, kShow);
-  if (s.BgmSettei == 1) s.MusicName = ReadString(ini, kBgmMusicName, kShow);
-  if (s.BgmSettei == 2) s.MusicFolda = ReadString(ini, kBgmMusicFolda, kShow);
+  s.MeaningAlways = ShowBool(ini, kImiHyoji);
+  s.BgmSettei = ini ? ReadInteger(*ini, kBgmSettei, kShow) : kBgmSettei.show_without_file.number;
+  if (!ini) return s;
+  if (s.BgmSettei == 1) s.MusicName = ReadString(*ini, kBgmMusicName, kShow);
+  if (s.BgmSettei == 2) s.MusicFolda = ReadString(*ini, kBgmMusicFolda, kShow);
   return s;
 }
 

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/display_plan.h"
 #include "saver/settings/password.h"
 #include "saver/settings/profile_text.h"
 
@@ -15,6 +16,8 @@ namespace kumoyomi {
 struct ShowStartSettings {
   bool ClockVisible = false;
   bool SecondHandVisible = false;
+  // [Gamen] Kirikae; read before the show window's device opens.
+  DisplayChoice Display = DisplayChoice::kDesktopWindow;
   TPassWordEntry PassWordEntry;
   std::optional<std::u16string> FontName;  // [Font] Name, only when the key exists
 };

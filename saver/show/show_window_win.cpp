@@ -18,6 +18,7 @@
 #include "platform/vbmp3_player_win.h"
 #include "platform/graphics_log_win.h"
 #include "platform/win_host_win.h"
+#include "saver/settings/settings_dir.h"
 #include "saver/settings/show_settings.h"
 #include "saver/show/show_impl.h"
 
@@ -589,6 +590,15 @@ D3D9Options GraphicsOptions(WinHost& system) {
   return options;
 }
 
+// The one setting read before the show exists, as the device opens first. A file that is
+// missing or cannot be read asks for no switch.
+DisplayChoice ChosenDisplay(WinHost& system) {
+  FileRead settei = system.ReadSettingsFile(SetteiIniPath(SettingsDirFromWindowsDir(system.WindowsDir())));
+  return ReadShowStartSettings(settei.status == FileReadStatus::kRead ? std::optional(std::move(settei.bytes))
+                                                                      : std::nullopt)
+      .Display;
+}
+
 std::string ClientSize(HWND hwnd) {
   RECT client{};
   GetClientRect(hwnd, &client);
@@ -627,9 +637,11 @@ int RunShow(HINSTANCE instance, HWND app_window) {
   if (!window.hwnd()) return 1;
 
   WinHost system;
-  // The device switches the display to 640x480, or takes the window path; when neither
-  // works, the program ends.
-  D3D9Graphics graphics(window.hwnd(), GraphicsOptions(system));
+  // The window path over the desktop as it is, or, as the settings ask, the switch to
+  // 640x480 where the display offers it; when neither works, the program ends.
+  D3D9Options options = GraphicsOptions(system);
+  options.display = ChosenDisplay(system);
+  D3D9Graphics graphics(window.hwnd(), options);
   DSoundChannels sound(
       window.hwnd(), [&system](const std::u16string& path) { return system.ReadFile(path); },
       [&graphics](const std::string& line) { graphics.Log(line); });

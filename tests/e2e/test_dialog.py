@@ -135,8 +135,8 @@ def test_fresh_machine_ok_creates_the_folder_with_the_dialogs_defaults(dialog):
     close_with(p, "BtnOK")
     assert stored() == {
         "Font/Name": "ＭＳ Ｐゴシック", "BGM/Settei": "0", "BGM/MusicName": "", "BGM/MusicFolda": "",
-        "Imi/Hyoji": "0", "Clock/Visible": "0", "Clock/SecondVisible": "0", "PassWord/Use": "0",
-        "PassWord/ChrCount": None,
+        "Imi/Hyoji": "0", "Clock/Visible": "0", "Clock/SecondVisible": "0", "Gamen/Kirikae": "0",
+        "PassWord/Use": "0", "PassWord/ChrCount": None,
     }
 
 
@@ -152,6 +152,7 @@ LOADED = [
      {"CheckBoxPassWord": "checked", "EditPassWord": "visible", "BtnPassWord": "disabled", "LblPassWord": "visible",
       "CheckBoxClock": "checked", "CheckBoxSecond": "checked"},
      {"PassWord/Use": "1", "PassWord/ChrCount": "6", "Clock/Visible": "1", "Clock/SecondVisible": "1"}),
+    ("the switch to 640x480", "[Gamen]\nKirikae=1\n", {"CheckBoxKirikae": "checked"}, {"Gamen/Kirikae": "1"}),
 ]
 
 
@@ -414,7 +415,7 @@ def colour_near(img, box, rgb, tolerance=60):
 GREEN, RED, BLUE, PURPLE = (0, 128, 0), (255, 0, 0), (0, 0, 255), (128, 0, 128)
 
 
-@pytest.mark.parametrize("pixels,client", [(96, (564, 409)), (144, (846, 614))])
+@pytest.mark.parametrize("pixels,client", [(96, (564, 441)), (144, (846, 662))])
 def test_dialog_at_96_and_144_dpi(dialog, shots, wine_dpi, pixels, client):
     write_ini("[BGM]\nSettei=1\nMusicName=C:\\曲\\song.mid\n[Clock]\nVisible=1\n"
               "[PassWord]\nUse=1\nChrCount=6\nSalt=00\nHash=00\n")
@@ -424,9 +425,10 @@ def test_dialog_at_96_and_144_dpi(dialog, shots, wine_dpi, pixels, client):
     assert size_and_origin[:2] == client
     scale = pixels / 96
     # Controls at their designed places, scaled.
-    for name, (x, y, w, h) in {"BtnAddWord": (24, 8, 161, 33), "BtnOK": (24, 344, 81, 33),
-                               "EditPassWord": (296, 287, 185, 23), "Image1": (256, 336, 281, 41),
-                               "CheckBoxPassWord": (16, 280, 177, 25), "BtnNameHenko": (523, 105, 33, 25)}.items():
+    for name, (x, y, w, h) in {"BtnAddWord": (24, 8, 161, 33), "BtnOK": (24, 376, 81, 33),
+                               "EditPassWord": (296, 319, 185, 23), "Image1": (256, 368, 281, 41),
+                               "CheckBoxKirikae": (16, 280, 329, 25),
+                               "CheckBoxPassWord": (16, 312, 177, 25), "BtnNameHenko": (523, 105, 33, 25)}.items():
         got = c[name]
         assert (got.x, got.y, got.w, got.h) == tuple(int(v * scale + 0.5) for v in (x, y, w, h)), name
     time.sleep(1)
@@ -440,7 +442,8 @@ def test_dialog_at_96_and_144_dpi(dialog, shots, wine_dpi, pixels, client):
     # Each caption drawn in its colour, with enough pixels for the text to be there.
     for name, rgb in [("BtnAddWord", GREEN), ("BtnFont", GREEN), ("BtnHelp", GREEN), ("BtnOK", BLUE),
                       ("BtnCancel", BLUE), ("BtnNameHenko", PURPLE), ("CheckBoxImi", GREEN),
-                      ("CheckBoxClock", GREEN), ("CheckBoxSecond", GREEN), ("CheckBoxPassWord", GREEN),
+                      ("CheckBoxClock", GREEN), ("CheckBoxSecond", GREEN), ("CheckBoxKirikae", GREEN),
+                      ("CheckBoxPassWord", GREEN),
                       ("LblPassWord", RED), ("LblURL", GREEN), ("RGBGM.0", RED), ("RGBGM.1", RED),
                       ("RGBGM.2", RED)]:
         assert colour_near(img, box(name), rgb) >= 10 * scale * scale, f"{name}: caption not in its colour"
@@ -457,9 +460,11 @@ def test_what_the_dialog_sets_the_show_does(dialog, programs, saver, shots, tmp_
     helper("click", "CheckBoxPassWord")
     helper("type", "kumo7")
     helper("click", "BtnPassWord")
+    helper("click", "CheckBoxKirikae")
     close_with(p, "BtnOK")
     s = stored()
     assert (s["Clock/Visible"], s["Clock/SecondVisible"], s["PassWord/Use"]) == ("1", "1", "1")
+    assert s["Gamen/Kirikae"] == "1"
 
     trace = tmp_path / "trace.txt"
 
@@ -473,6 +478,8 @@ def test_what_the_dialog_sets_the_show_does(dialog, programs, saver, shots, tmp_
     # The clock is on from the start, with its second hand: the hands are redrawn every tick.
     assert harness.wait_for(lambda: len(events("hands")) >= 3, 30, 0.2), "the clock's hands were not drawn"
     assert events("clock") == ["on"]
+    # The switch ticked, on a display that offers 640x480.
+    assert events("display") == ["full-screen 640x480"]
     seconds = {h.split(":")[2] for h in events("hands")}
     assert len(seconds) >= 2, "the second hand did not move"
     img = harness.screenshot(shots / "show-with-clock.png")

@@ -1,7 +1,9 @@
-"""The show on displays that have no 640x480 mode (Xvfb without RandR offers only its own
-size, as remote sessions, virtual machines and many laptop panels do): "/s" covers the screen
-with a window that scales the 640x480 frames into its centred 4:3 area, with black bars; at
-640x480 the display is still switched. Input, password and frames are the show's own."""
+"""The show on displays of every size: "/s" covers the primary monitor at the desktop's own
+resolution with a borderless window that scales the 640x480 frames into its centred 4:3 area,
+with black bars. With [Gamen] Kirikae ticked it switches the display to 640x480 where the
+display offers that mode (Xvfb without RandR offers only its own size, as remote sessions,
+virtual machines and many laptop panels do) and takes the window path elsewhere, with a line
+that says why. Input, password and frames are the show's own."""
 import time
 
 import pytest
@@ -13,21 +15,32 @@ SHOW = "TKumoyomiSaverForm"
 LOG = harness.SETTINGS_DIR / "DGCarad_DebugLog.txt"
 
 # Screen, the picture's rectangle in it (x, y, w, h; None: the display is switched to
-# 640x480), and whether the program's folder can be written (when it cannot, the log line
-# goes to the settings folder).
+# 640x480), whether the program's folder can be written (when it cannot, the log line goes to
+# the settings folder) and whether the switch to 640x480 is ticked.
 SCREENS = [
-    ((640, 480), None, True),
-    ((1280, 1024), (0, 32, 1280, 960), True),
-    ((1920, 1080), (240, 0, 1440, 1080), False),
-    ((1024, 768), (0, 0, 1024, 768), True),
+    ((640, 480), None, True, True),
+    ((640, 480), (0, 0, 640, 480), True, False),
+    ((1280, 1024), (0, 32, 1280, 960), True, True),
+    ((1920, 1080), (240, 0, 1440, 1080), False, True),
+    ((1024, 768), (0, 0, 1024, 768), True, False),
 ]
 
 
-@pytest.fixture(scope="module", params=SCREENS, ids=lambda s: "%dx%d" % s[0])
+@pytest.fixture(scope="module", params=SCREENS,
+                ids=lambda s: "%dx%d" % s[0] + ("-switch" if s[3] else ""))
 def screen(request):
-    (w, h), picture, writable = request.param
+    (w, h), picture, writable, switch = request.param
     with harness.own_display("-extension", "RANDR", "-screen", "0", f"{w}x{h}x24"):
-        yield (w, h), picture, writable
+        yield (w, h), picture, writable, switch
+
+
+@pytest.fixture(autouse=True)
+def display_setting(screen, no_settings):
+    """settei.ini with the switch ticked (and the clock off, as without a file), or none."""
+    if screen[3]:
+        no_settings.parent.mkdir(parents=True, exist_ok=True)
+        no_settings.write_bytes(b"[Clock]\r\nVisible=0\r\n[Gamen]\r\nKirikae=1\r\n")
+    return no_settings
 
 
 def background_scaled(size):
@@ -47,7 +60,7 @@ def show_window():
 
 
 def test_the_show_fills_the_screen_and_a_key_ends_it(screen, programs, saver, tmp_path, shots):
-    (w, h), picture, writable = screen
+    (w, h), picture, writable, switch = screen
     px, py, pw, ph = picture or (0, 0, 640, 480)
     log_beside = saver.parent / "DGCarad_DebugLog.txt"
     LOG.unlink(missing_ok=True)
@@ -59,12 +72,17 @@ def test_the_show_fills_the_screen_and_a_key_ends_it(screen, programs, saver, tm
         window = show_window()
         assert (window.x, window.y, window.w, window.h) == (0, 0, w, h)
         if picture is None:
-            # The show's own way: the display switched, nothing logged.
+            # The switch where the display offers the mode: nothing logged.
             assert picture_line(trace) == ["full-screen 640x480"]
+            assert not log_beside.exists() and not LOG.exists()
+        elif not switch:
+            # The desktop as it is: the window path, and nothing went wrong.
+            assert picture_line(trace) == [f"window {w}x{h} picture {pw}x{ph} at {px},{py}"]
             assert not log_beside.exists() and not LOG.exists()
         else:
             assert picture_line(trace) == [f"window {w}x{h} picture {pw}x{ph} at {px},{py}"]
-            # The line that says why, beside the program or in the settings folder.
+            # The switch asked for and not possible: the line that says why, beside the
+            # program or in the settings folder.
             log = log_beside if writable else LOG
             text = log.read_bytes().decode("cp932")
             assert text.count("\r\n") == 1, text
@@ -111,7 +129,7 @@ def test_the_show_fills_the_screen_and_a_key_ends_it(screen, programs, saver, tm
 
 
 def test_eleven_screen_pixels_end_the_show(screen, programs, saver, tmp_path):
-    (w, h), _, _ = screen
+    (w, h), _, _, _ = screen
     harness.xdotool("mousemove", w // 2, h // 2)
     show, trace = start_show(programs, saver, tmp_path)
     harness.xdotool("mousemove", w // 2, h // 2 + 10)
@@ -124,7 +142,7 @@ def test_eleven_screen_pixels_end_the_show(screen, programs, saver, tmp_path):
 
 def test_only_the_password_ends_the_show(screen, programs, saver, tmp_path,
                                                                      password_settings):
-    (w, h), _, _ = screen
+    (w, h), _, _, _ = screen
     harness.xdotool("mousemove", w // 2, h // 2)
     show, trace = start_show(programs, saver, tmp_path)
     harness.xdotool("key", "Escape")

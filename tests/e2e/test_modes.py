@@ -158,7 +158,8 @@ def test_the_show_started_during_a_preview_ends_it_and_plays(saver, programs, tm
     pid = int(child[0].split()[-1])
     show, trace = start_show(programs, saver, tmp_path)
     assert harness.wait_for(lambda: not [w for w in harness.windows() if w.pid == pid], 5), "the preview went on"
-    assert [d for _, d in trace.events("display")] == ["full-screen 640x480"]
+    # The desktop as it is: the switch to 640x480 is not ticked.
+    assert [d for _, d in trace.events("display")] == ["window 640x480 picture 640x480 at 0,0"]
     harness.xdotool("key", "a")
     assert show.wait(15) == 0
 

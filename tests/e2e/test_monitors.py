@@ -40,7 +40,7 @@ def test_the_other_monitor_is_black_and_a_key_still_ends_the_show(two_monitors, 
     assert len(monitors()) == 2, "Wine does not see two monitors on this display"
     show, trace = start_show(programs, saver, tmp_path)
     time.sleep(1)
-    # After the show switched the primary monitor to 640x480.
+    # After the show took the primary monitor.
     others = [(x, y, w, h) for x, y, w, h, primary in monitors() if not primary]
     assert len(others) == 1
     ours = [w for w in harness.windows() if w.cls in (SHOW, COVER)]

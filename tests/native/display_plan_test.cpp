@@ -1,7 +1,9 @@
 #include "platform/display_plan.h"
+#include "saver/settings/show_settings.h"
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -76,7 +78,7 @@ class FakeOpener final : public DisplayOpener {
   }
 };
 
-TEST(DisplayPlan, FullScreenWhereItWorksOtherwiseTheWindowWithALineThatSaysWhy) {
+TEST(DisplayPlan, TheSwitchAskedForGoesFullScreenWhereItWorksOtherwiseTheWindowWithALineThatSaysWhy) {
   const std::string not_available = "IDirect3D9::CreateDevice failed: hr=0x8876086A D3DERR_NOTAVAILABLE";
   struct Case {
     const char* what;
@@ -110,7 +112,7 @@ TEST(DisplayPlan, FullScreenWhereItWorksOtherwiseTheWindowWithALineThatSaysWhy) 
     bool fatal = false;
     DisplayPath path = DisplayPath::kFullScreen;
     try {
-      path = OpenDisplay(opener, 1280, 1024);
+      path = OpenDisplay(opener, 1280, 1024, DisplayChoice::kSwitchTo640x480);
     } catch (const Fatal&) {
       fatal = true;
     }
@@ -120,6 +122,47 @@ TEST(DisplayPlan, FullScreenWhereItWorksOtherwiseTheWindowWithALineThatSaysWhy) 
     if (!fatal) {
       EXPECT_EQ(path, c.full_screen_fails.empty() && c.offers ? DisplayPath::kFullScreen : DisplayPath::kWindow);
     }
+  }
+}
+
+// By default the show never asks for the mode: the window path at once, whatever the display
+// offers, and no line (nothing went wrong).
+TEST(DisplayPlan, TheDesktopWindowTakesTheWindowPathWithoutTryingTheSwitch) {
+  for (bool offers : {true, false}) {
+    SCOPED_TRACE(offers ? "mode offered" : "no 640x480 mode");
+    FakeOpener opener;
+    opener.offers = offers;
+    EXPECT_EQ(OpenDisplay(opener, 1920, 1080, DisplayChoice::kDesktopWindow), DisplayPath::kWindow);
+    EXPECT_EQ(opener.calls, std::vector<std::string>{"window"});
+    EXPECT_TRUE(opener.log.empty());
+  }
+  FakeOpener failing;
+  failing.window_fails = "IDirect3D9::CreateDevice failed: hr=0x8876017C";
+  EXPECT_THROW(OpenDisplay(failing, 1920, 1080, DisplayChoice::kDesktopWindow), Fatal);
+  EXPECT_EQ(failing.log, std::vector<std::string>{failing.window_fails});
+}
+
+// The path the show opens, from settei.ini as the show reads it at start.
+TEST(DisplayPlan, TheSettingChoosesBetweenTheDesktopWindowAndTheSwitch) {
+  struct Case {
+    std::optional<std::string> file;
+    bool offers;
+    DisplayPath path;
+  };
+  const Case cases[] = {
+      {std::nullopt, true, DisplayPath::kWindow},
+      {"[Gamen]\r\nKirikae=0\r\n", true, DisplayPath::kWindow},
+      {"[Gamen]\r\nKirikae=x\r\n", true, DisplayPath::kWindow},
+      {"[Gamen]\r\nKirikae=1\r\n", true, DisplayPath::kFullScreen},
+      {"[Gamen]\r\nKirikae=1\r\n", false, DisplayPath::kWindow},  // ticked, but no such mode
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file.value_or("no file") + (c.offers ? "" : ", no 640x480 mode"));
+    std::optional<std::vector<uint8_t>> bytes;
+    if (c.file) bytes.emplace(c.file->begin(), c.file->end());
+    FakeOpener opener;
+    opener.offers = c.offers;
+    EXPECT_EQ(OpenDisplay(opener, 640, 480, ReadShowStartSettings(bytes).Display), c.path);
   }
 }
 

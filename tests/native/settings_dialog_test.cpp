@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -184,6 +185,22 @@ TEST(SettingsDialog, OpensOnTheStoredSettings) {
   }
 }
 
+TEST(SettingsDialog, OpensWithTheSwitchTo640x480AsStored) {
+  struct Case {
+    const char* ini;
+    bool ticked;
+  };
+  for (const Case& c : {Case{nullptr, false}, Case{"", false}, Case{"[Gamen]\nKirikae=0\n", false},
+                        Case{"[Gamen]\nKirikae=1\n", true}, Case{"[Gamen]\nKirikae=x\n", false},
+                        Case{"[Gamen]\nKirikae=2\n", true}}) {
+    SCOPED_TRACE(c.ini ? c.ini : "no file");
+    Dialog d(c.ini, 0);
+    EXPECT_EQ(d.Checked(DlgCtl::CheckBoxKirikae), c.ticked);
+    EXPECT_TRUE(d.Enabled(DlgCtl::CheckBoxKirikae));
+    EXPECT_EQ(d.host.writes, 0);
+  }
+}
+
 TEST(SettingsDialog, MusicLabelsShowShortenedPaths) {
   Dialog d("[BGM]\nMusicName=C:\\Music\\1234567890\\abc.mid\nMusicFolda=C:\\Music\\123456789012345\n");
   EXPECT_EQ(d.form.ChosenMusicName(), u"C:\\Music\\1234567890\\abc.mid");
@@ -360,19 +377,23 @@ TEST(SettingsDialog, FolderBrowserDisablesTheDialogWhileItRuns) {
     if (c.choose_item < 0) d.form.ClickButton(DlgCtl::BtnFoldaHenko);
     else d.form.ClickBgmItem(c.choose_item);
     ASSERT_EQ(d.host.at_browser.size(), size_t(kDialogControlCount));
-    for (DlgCtl busy : {DlgCtl::BtnAddWord, DlgCtl::BtnFont, DlgCtl::BtnHelp, DlgCtl::BtnNameHenko,
-                        DlgCtl::BtnFoldaHenko, DlgCtl::RGBGM, DlgCtl::BtnOK, DlgCtl::BtnCancel,
-                        DlgCtl::LblURL, DlgCtl::CheckBoxImi, DlgCtl::CheckBoxClock, DlgCtl::CheckBoxSecond,
-                        DlgCtl::CheckBoxPassWord, DlgCtl::EditPassWord, DlgCtl::BtnPassWord})
-      EXPECT_FALSE(d.host.at_browser[int(busy)].enabled) << int(busy);
+    // Every control the rule table names is disabled while the browser and the search run.
+    for (const ControlDesign& row : kDialogDesign) {
+      if (row.during_search != DuringSearch::kUntouched) {
+        EXPECT_FALSE(d.host.at_browser[int(row.id)].enabled) << row.name;
+      }
+    }
+    EXPECT_FALSE(d.host.at_browser[int(DlgCtl::LblURL)].enabled) << "the link";
     EXPECT_TRUE(d.host.at_browser[int(DlgCtl::LblKakunin)].visible);
-    // Afterwards: all back but 登録, which needs a new edit of the field, and the second
-    // hand, which follows the clock.
-    for (DlgCtl back : {DlgCtl::BtnAddWord, DlgCtl::BtnFont, DlgCtl::BtnHelp, DlgCtl::BtnFoldaHenko,
-                        DlgCtl::RGBGM, DlgCtl::BtnOK, DlgCtl::BtnCancel, DlgCtl::LblURL,
-                        DlgCtl::CheckBoxImi, DlgCtl::CheckBoxClock, DlgCtl::CheckBoxPassWord,
-                        DlgCtl::EditPassWord})
-      EXPECT_TRUE(d.Enabled(back)) << int(back);
+    // Afterwards every one of them is back but 登録, which needs a new edit of the field, the
+    // 変更 of the other music choice, and the second hand, which follows the clock.
+    for (const ControlDesign& row : kDialogDesign) {
+      if (row.during_search == DuringSearch::kUntouched) continue;
+      bool back = true;
+      if (row.id == DlgCtl::BtnPassWord || row.id == DlgCtl::BtnNameHenko) back = false;
+      if (row.id == DlgCtl::CheckBoxSecond) back = c.second_enabled;
+      EXPECT_EQ(d.Enabled(row.id), back) << row.name;
+    }
     EXPECT_EQ(d.form.BgmIndex(), 2) << "a cancelled browser keeps the selection";
     EXPECT_FALSE(d.Enabled(DlgCtl::BtnNameHenko));
     EXPECT_FALSE(d.Enabled(DlgCtl::BtnPassWord));
@@ -554,7 +575,12 @@ TEST(SettingsDialog, OkWritesEveryKey) {
   const Case cases[] = {
       {"fresh machine", nullptr, nothing,
        {{"Font/Name", "ＭＳ Ｐゴシック"}, {"BGM/Settei", "0"}, {"BGM/MusicName", ""}, {"BGM/MusicFolda", ""},
-        {"Imi/Hyoji", "0"}, {"Clock/Visible", "0"}, {"Clock/SecondVisible", "0"}, {"PassWord/Use", "0"}}},
+        {"Imi/Hyoji", "0"}, {"Clock/Visible", "0"}, {"Clock/SecondVisible", "0"}, {"Gamen/Kirikae", "0"},
+        {"PassWord/Use", "0"}}},
+      {"the switch to 640x480 ticked", nullptr, [](Dialog& d) { d.form.ClickCheckBox(DlgCtl::CheckBoxKirikae); },
+       {{"Gamen/Kirikae", "1"}, {"Clock/Visible", "0"}}},
+      {"the switch stored, unticked", "[Gamen]\nKirikae=1\n", [](Dialog& d) { d.form.ClickCheckBox(DlgCtl::CheckBoxKirikae); },
+       {{"Gamen/Kirikae", "0"}}},
       {"Settei -3 writes -1", "[BGM]\nSettei=-3\n", nothing, {{"BGM/Settei", "-1"}}},
       {"Settei 5 writes 2", "[BGM]\nSettei=5\nMusicFolda=D:\\M\n", nothing, {{"BGM/Settei", "2"}, {"BGM/MusicFolda", "D:\\M"}}},
       {"random without a folder writes 0", nullptr,
@@ -771,7 +797,7 @@ TEST(SettingsDialogLayout, ScalesToTheMonitorDpi) {
   struct Case {
     int dpi, width, height;
   };
-  for (const Case& c : {Case{96, 564, 409}, Case{120, 705, 511}, Case{144, 846, 614}, Case{192, 1128, 818}}) {
+  for (const Case& c : {Case{96, 564, 441}, Case{120, 705, 551}, Case{144, 846, 662}, Case{192, 1128, 882}}) {
     SCOPED_TRACE(c.dpi);
     EXPECT_EQ(ScaleForDpi(kDialogClientWidth, c.dpi), c.width);
     EXPECT_EQ(ScaleForDpi(kDialogClientHeight, c.dpi), c.height);
@@ -782,6 +808,46 @@ TEST(SettingsDialogLayout, ScalesToTheMonitorDpi) {
   }
   EXPECT_EQ(ScaleForDpi(-12, 144), -18);
   EXPECT_EQ(ScaleForDpi(1, 144), 2);  // 1.5 rounds away from zero
+}
+
+// Tools and the end-to-end tests find a control by the name in its row: each row's name is
+// its control's, and says the control's kind the way every name of the form does.
+TEST(SettingsDialogLayout, EachRowCarriesItsControlsName) {
+  const std::pair<DlgCtl, std::string_view> named[] = {
+      {DlgCtl::BtnAddWord, "BtnAddWord"},     {DlgCtl::BtnFont, "BtnFont"},
+      {DlgCtl::RGBGM, "RGBGM"},               {DlgCtl::BtnNameHenko, "BtnNameHenko"},
+      {DlgCtl::BtnFoldaHenko, "BtnFoldaHenko"}, {DlgCtl::BtnOK, "BtnOK"},
+      {DlgCtl::BtnCancel, "BtnCancel"},       {DlgCtl::CheckBoxImi, "CheckBoxImi"},
+      {DlgCtl::CheckBoxClock, "CheckBoxClock"}, {DlgCtl::CheckBoxSecond, "CheckBoxSecond"},
+      {DlgCtl::CheckBoxPassWord, "CheckBoxPassWord"}, {DlgCtl::EditPassWord, "EditPassWord"},
+      {DlgCtl::BtnPassWord, "BtnPassWord"},   {DlgCtl::BtnHelp, "BtnHelp"},
+      {DlgCtl::LblFont, "LblFont"},           {DlgCtl::LblMusicName, "LblMusicName"},
+      {DlgCtl::LblMusicFolda, "LblMusicFolda"}, {DlgCtl::LblKakunin, "LblKakunin"},
+      {DlgCtl::LblPassWord, "LblPassWord"},   {DlgCtl::Image1, "Image1"},
+      {DlgCtl::LblURL, "LblURL"},
+  };
+  for (const auto& [control, name] : named) EXPECT_EQ(DesignOf(control).name, name);
+  const auto prefix = [](ControlKind kind) -> std::string_view {
+    switch (kind) {
+      case ControlKind::kButton: return "Btn";
+      case ControlKind::kRadioGroup: return "RG";
+      case ControlKind::kCheckBox: return "CheckBox";
+      case ControlKind::kEdit: return "Edit";
+      case ControlKind::kLabel: return "Lbl";
+      case ControlKind::kPicture: return "Image";
+    }
+    return "?";
+  };
+  std::set<std::string_view> seen;
+  for (const ControlDesign& d : kDialogDesign) {
+    EXPECT_EQ(d.name.substr(0, prefix(d.kind).size()), prefix(d.kind)) << d.name;
+    EXPECT_GT(d.name.size(), prefix(d.kind).size()) << d.name;
+    EXPECT_TRUE(seen.insert(d.name).second) << d.name << " twice";
+    // The folder search must say what it does to every control a user can reach.
+    if (d.tab_stop) {
+      EXPECT_NE(d.during_search, DuringSearch::kUntouched) << d.name;
+    }
+  }
 }
 
 }  // namespace

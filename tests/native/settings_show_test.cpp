@@ -52,6 +52,31 @@ TEST(ShowSettings, ClockAndFontAtStart) {
   }
 }
 
+// [Gamen] Kirikae asks for the switch to 640x480; anything but a number other than 0 leaves
+// the show on the desktop as it is.
+TEST(ShowSettings, OnlyATickedKirikaeAsksForTheSwitch) {
+  constexpr auto kWindow = DisplayChoice::kDesktopWindow, kSwitch = DisplayChoice::kSwitchTo640x480;
+  EXPECT_EQ(ReadShowStartSettings(std::nullopt).Display, kWindow) << "no file";
+  struct Case {
+    const char* file;
+    DisplayChoice display;
+  };
+  const Case cases[] = {
+      {"", kWindow},                                     // no key
+      {"[Gamen]\r\nKirikae=0\r\n", kWindow},
+      {"[Gamen]\r\nKirikae=1\r\n", kSwitch},
+      {"[gamen]\r\nkirikae=1\r\n", kSwitch},           // names without regard to case
+      {"[Gamen]\r\nKirikae=-1\r\n", kSwitch},          // any number but 0 is true
+      {"[Gamen]\r\nKirikae=\r\n", kWindow},            // damaged: the default
+      {"[Gamen]\r\nKirikae=yes\r\n", kWindow},
+      {"[Gamen]\r\nKirikae=1.5\r\n", kWindow},
+      {"[Gamen]\r\nKirikae=99999999999\r\n", kWindow},  // beyond 32 bits
+      {"[Gamen]\r\nKirikae\r\n", kWindow},             // no "=": not a key
+      {"[Clock]\r\nKirikae=1\r\n", kWindow},            // another section's key
+  };
+  for (const Case& c : cases) EXPECT_EQ(ReadShowStartSettings(File(c.file)).Display, c.display) << c.file;
+}
+
 TEST(ShowSettings, PasswordAtStart) {
   const ShowStartSettings s = ReadShowStartSettings(File(
       "[PassWord]\r\nUse=1\r\nChrCount=2\r\n0=" + std::to_string('o' + LegacyOffset) + "\r\n1=" +

@@ -1,4 +1,5 @@
-// The floor under the show's frame loop: the same full-screen 640x480 Direct3D 9 device,
+// The floor under the show's frame loop: the same Direct3D 9 device on the same path as the
+// show's by default (a window over the desktop at its resolution, 640x480 frames scaled in),
 // cleared and presented every 25 ms with the same pacing (a wait for the due time that
 // input cuts short, at 1 ms timer resolution), with one textured, alpha-blended quad per frame so that the
 // first frame pays the same pipeline set-up as the show's first frame, and nothing else. Writes "<ms since start> frame <n> busy=<ms>" per

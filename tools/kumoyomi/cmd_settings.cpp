@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "base/text.h"
@@ -62,22 +63,12 @@ std::string DialogValue(const ProfileText& ini, const SettingKey& key) {
 }
 
 // What the show goes by for key, from the saver's own readers; "-" for a key it does not take.
-std::string ShowValue(const SettingKey& key, bool file, const ShowStartSettings& start,
-                      const ShowDeferredSettings& deferred) {
-  if (&key == &kFontName) return start.FontName ? Quoted(*start.FontName) : kNone;
-  if (&key == &kBgmSettei) return std::to_string(deferred.BgmSettei);
-  if (&key == &kBgmMusicName) return file && deferred.BgmSettei == 1 ? Quoted(deferred.MusicName) : kNone;
-  if (&key == &kBgmMusicFolda) return file && deferred.BgmSettei == 2 ? Quoted(deferred.MusicFolda) : kNone;
-  if (&key == &kImiHyoji) return Bool(deferred.MeaningAlways);
-  if (&key == &kClockVisible) return Bool(start.ClockVisible);
-  if (&key == &kClockSecondVisible)
-    return !file || start.ClockVisible ? Bool(start.SecondHandVisible) : kNone;
-  if (&key == &kPassWordUse) return Bool(start.PassWordEntry.Use);
-  if (&key == &kPassWordChrCount)
-    return file && start.PassWordEntry.Use ? std::to_string(start.PassWordEntry.ChrCount) : kNone;
-  if (&key == &kPassWordIterations && start.PassWordEntry.Form == PassWordForm::kPbkdf2)
-    return std::to_string(start.PassWordEntry.Iterations);
-  return kNone;
+std::string ShowValue(const SettingKey& key, const ShowView& view) {
+  const ShownValue value = key.shown(view);
+  if (!value) return kNone;
+  if (const bool* b = std::get_if<bool>(&*value)) return Bool(*b);
+  if (const int32_t* n = std::get_if<int32_t>(&*value)) return std::to_string(*n);
+  return Quoted(std::get<std::u16string>(*value));
 }
 
 FileRead ReadBytes(const std::string& path) {
@@ -113,14 +104,15 @@ int SettingsCommand(const Args& args) {
   const ShowDeferredSettings deferred = ReadShowDeferredSettings(file ? &ini : nullptr);
 
   std::printf("file\t%s\t%s\n", args.empty() ? kNone : args[0].c_str(), StatusName(read.status));
+  const ShowView view{file, start, deferred};
   for (const SettingKey* key : kAllSettingKeys) {
-    if (key == &kPassWordSalt || key == &kPassWordHash || key == &kPassWordDerivedKey) continue;  // never shown
+    if (!key->shown) continue;
     const std::optional<std::u16string> stored = ini.Value(key->section, key->name);
     std::printf("%s\t%s\t%s\t%s\t%s\t%s\n", Utf16ToUtf8(key->section).c_str(),
                 Utf16ToUtf8(key->name).c_str(), TypeName(key->type),
                 stored ? Quoted(*stored).c_str() : kNone,
                 file ? DialogValue(ini, *key).c_str() : kNone,
-                ShowValue(*key, file, start, deferred).c_str());
+                ShowValue(*key, view).c_str());
   }
   std::printf("password\t%s\t%d\n", FormName(start.PassWordEntry.Form), start.PassWordEntry.ChrCount);
   return 0;

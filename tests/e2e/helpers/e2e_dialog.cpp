@@ -23,7 +23,7 @@
 
 namespace {
 
-using kumoyomi::kDialogControlNames;
+using kumoyomi::kDialogDesign;
 
 constexpr DWORD kWaitMs = 30000;
 
@@ -106,8 +106,8 @@ HWND FindOwnedDialog(const std::wstring& title, const wchar_t* child_class = nul
 HWND Control(HWND form, const std::wstring& name) {
   const std::string n = Utf8(name);
   if (n.rfind("RGBGM.", 0) == 0) return GetDlgItem(form, kumoyomi::kFirstRadioItemId + (n[6] - '0'));
-  for (size_t i = 0; i < kDialogControlNames.size(); ++i)
-    if (kDialogControlNames[i] == n) return GetDlgItem(form, kumoyomi::kFirstControlId + int(i));
+  for (size_t i = 0; i < kDialogDesign.size(); ++i)
+    if (kDialogDesign[i].name == n) return GetDlgItem(form, kumoyomi::kFirstControlId + int(i));
   return nullptr;
 }
 
@@ -145,8 +145,8 @@ int State() {
           (IsWindowEnabled(h) ? "1" : "0") + "\t" + (checked == BST_CHECKED ? "1" : "0") + "\t" + geo + "\t" +
           Utf8(Text(h)));
   };
-  for (size_t i = 0; i < kDialogControlNames.size(); ++i)
-    if (HWND h = GetDlgItem(form, kumoyomi::kFirstControlId + int(i))) line(std::string(kDialogControlNames[i]), h);
+  for (size_t i = 0; i < kDialogDesign.size(); ++i)
+    if (HWND h = GetDlgItem(form, kumoyomi::kFirstControlId + int(i))) line(std::string(kDialogDesign[i].name), h);
   for (int k = 0; k < 3; ++k)
     if (HWND h = GetDlgItem(form, kumoyomi::kFirstRadioItemId + k)) line("RGBGM." + std::to_string(k), h);
   return 0;
