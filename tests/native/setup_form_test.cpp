@@ -1,6 +1,7 @@
 // The installer's steps on a real folder tree: C:\ of the Windows paths is a temporary folder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -407,7 +408,7 @@ TEST(SetupForm, CopiesInTheTableOrderWithEachRowsRule) {
   SetupForm second(earlier, system);
   second.FormCreate(kDist);
   second.ButtonInstClick();
-  ASSERT_EQ(earlier.copies.size(), 8u);
+  ASSERT_EQ(earlier.copies.size(), 9u);
   EXPECT_EQ(earlier.copies[0], to_temp(In(kData, u"追加問題.txt"), In(kSettings, u"追加問題.txt")));
   EXPECT_EQ(earlier.copies[1], to_temp(In(kData, u"settei.ini"), In(kSettings, u"settei.ini")));
   for (const C& c : earlier.copies) EXPECT_NE(c.from, Dist(u"VBMP3.dll"));
@@ -438,7 +439,10 @@ TEST(SetupForm, SettingsFolderBesideTheWindowsDirectory) {
   };
   for (const auto& c : cases) {
     const auto copies = InstallCopies(kDist, c.windows, c.settings);
-    EXPECT_EQ(copies[3].to, In(c.settings, u"追加問題.txt"));
+    const auto idioms = std::find_if(copies.begin(), copies.end(),
+                                     [](const InstallCopy& r) { return r.from == Dist(u"KumoyomiSaverData\\追加問題.txt"); });
+    ASSERT_NE(idioms, copies.end());
+    EXPECT_EQ(idioms->to, In(c.settings, u"追加問題.txt"));
     TreeFileSystem tree;
     struct System : RecordingSystem {
       std::u16string dir;
