@@ -318,6 +318,27 @@ kumoyomi::Image DrawLargePicture(const PictureRecipe& r, double factor) {
   // what the eye follows, the background is smooth inside its pixels.
   const int ss = r.keyed ? 4 : 2;
   Canvas c = Render(w, h, ss, [&](double x, double y) { return r.shader(x * kx, y * ky); });
+  if (r.keyed) {
+    // The small picture's key bounds the large one's alpha: a mask from its opacity, taken
+    // between pixel centres and steepened, is 1 over its opaque pixels and a quarter pixel past
+    // them and 0 inside black surrounded by black. So thin tips that the small picture's
+    // threshold drops fade out here too, and the edges stay the drawing's own.
+    const kumoyomi::Image small = DrawPicture(r);
+    auto opaque = [&](int x, int y) {
+      return x >= 0 && y >= 0 && x < r.w && y < r.h && (small.at(x, y) & 0xFFFFFFu) != 0 ? 1.0 : 0.0;
+    };
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const double u = (x + 0.5) * kx - 0.5, v = (y + 0.5) * ky - 0.5;
+        const int i = int(std::floor(u)), j = int(std::floor(v));
+        const double fu = u - i, fv = v - j;
+        const double b = (opaque(i, j) * (1 - fu) + opaque(i + 1, j) * fu) * (1 - fv) +
+                         (opaque(i, j + 1) * (1 - fu) + opaque(i + 1, j + 1) * fu) * fv;
+        const float m = float(Clamp01(4 * b));
+        Px& p = c.at(x, y);
+        p = {p.r * m, p.g * m, p.b * m, p.a * m};
+      }
+  }
   return ToStraightAlpha(c);
 }
 
