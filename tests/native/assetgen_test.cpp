@@ -18,6 +18,7 @@
 #include "codec/png.h"
 #include "codec/resample.h"
 #include "saver/show/picture_factors.h"
+#include "saver/show/picture_sources.h"
 
 namespace {
 
@@ -58,6 +59,16 @@ bool ParseBmp24(const std::vector<uint8_t>& b, Rgb24& out) {
 }
 
 fs::path GeneratorPath() { return fs::read_symlink("/proc/self/exe").parent_path() / "kumoyomi_assetgen"; }
+fs::path ToolPath() { return fs::read_symlink("/proc/self/exe").parent_path() / "kumoyomi"; }
+
+std::string Output(const std::string& command) {
+  std::string out;
+  FILE* p = popen(command.c_str(), "r");
+  if (!p) return out;
+  char buf[4096];
+  for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+  return pclose(p) == 0 ? out : "failed: " + out;
+}
 
 class AssetgenTest : public ::testing::Test {
  protected:
@@ -302,11 +313,40 @@ TEST_F(AssetgenTest, LargerPicturesMatchTheirSmallOnes) {
               if (nx >= 0 && ny >= 0 && nx < big.width && ny < big.height && big.at(nx, ny) >> 24 == 255)
                 low = std::min(low, luma(big.at(nx, ny)));
             }
-          if (low <= 255) EXPECT_GE(luma(p), 0.75 * low - 4) << what << " at " << x << "," << y;
+          if (low <= 255) {
+            EXPECT_GE(luma(p), 0.75 * low - 4) << what << " at " << x << "," << y;
+          }
         }
       EXPECT_GE(partial, (big.width + big.height) / 2) << what << ": the edge is not soft";
     }
   }
+}
+
+// The archive as dist packs it (the tool's packer, stored), read by the tool and by the show.
+TEST_F(AssetgenTest, LargeArchiveReadsThroughTheToolAndTheShow) {
+  ASSERT_TRUE(fs::exists(ToolPath())) << "build kumoyomi first";
+  const fs::path archive = dir_ / "data_large.qda";
+  ASSERT_EQ(Output("LC_ALL=C " + ToolPath().string() + " qda pack " + archive.string() + " --stored " +
+                (dir_ / "large").string() + "/*.png"),
+            "");
+  const std::string list = Output(ToolPath().string() + " qda list " + archive.string());
+  int entries = 0;
+  for (size_t at = 0; (at = list.find('\n', at)) != std::string::npos; ++at) ++entries;
+  EXPECT_EQ(entries, 36 * int(std::size(kumoyomi::kShippedPictureFactors)));
+  const std::string shark = kumoyomi::LargePictureEntryName("same3.bmp", 3);
+  const std::vector<uint8_t> png = ReadAll(dir_ / "large" / shark);
+  EXPECT_NE(list.find(shark + "\t" + std::to_string(png.size()) + "\t" + std::to_string(png.size()) + "\n"),
+            std::string::npos)
+      << list.substr(0, 400);
+  ASSERT_EQ(Output(ToolPath().string() + " qda extract " + archive.string() + " " + shark + " -o " +
+                (dir_ / "extracted.png").string()),
+            "");
+  EXPECT_EQ(ReadAll(dir_ / "extracted.png"), png);
+
+  // At the factor's own size the show gets the picture exactly as drawn.
+  std::optional<kumoyomi::Image> background = kumoyomi::LoadLargePicture(ReadAll(archive), "Haikei.bmp", 2.25, 1440, 1080);
+  ASSERT_TRUE(background);
+  EXPECT_EQ(background->argb, Large("Haikei.bmp", 2.25).argb);
 }
 
 }  // namespace
