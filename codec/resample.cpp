@@ -55,7 +55,8 @@ struct Premul {
   float b = 0, g = 0, r = 0, a = 0;
 };
 
-uint8_t Channel(float v) { return uint8_t(std::clamp(std::lround(v), 0L, 255L)); }
+// Rounded to the nearest, clamped to 0..255 (inline: a call per channel would dominate).
+uint8_t Channel(float v) { return v <= 0 ? 0 : v >= 255 ? 255 : uint8_t(v + 0.5f); }
 
 }  // namespace
 
@@ -63,6 +64,13 @@ Image Resample(const Image& src, int width, int height) {
   if (src.width <= 0 || src.height <= 0 || width <= 0 || height <= 0 ||
       src.argb.size() != size_t(src.width) * size_t(src.height))
     return {};
+  if (width == src.width && height == src.height) {
+    // The picture at its own size: every weight would be 1.
+    Image out = src;
+    for (uint32_t& p : out.argb)
+      if ((p >> 24) == 0) p = 0;
+    return out;
+  }
   const AxisFilter fx = MakeAxisFilter(src.width, width), fy = MakeAxisFilter(src.height, height);
   Image out(width, height);
   // One output row at a time: the source rows it takes, summed down premultiplied into one
@@ -75,7 +83,7 @@ Image Resample(const Image& src, int width, int height) {
       const uint32_t* in = &src.argb[size_t(tap.index) * size_t(src.width)];
       for (int x = 0; x < src.width; ++x) {
         const uint32_t v = in[x];
-        const float a = float(v >> 24) * tap.weight, k255 = a / 255.0f;
+        const float a = float(v >> 24) * tap.weight, k255 = a * (1.0f / 255.0f);
         Premul& p = row[size_t(x)];
         p.b += float(v & 255) * k255;
         p.g += float((v >> 8) & 255) * k255;
