@@ -72,12 +72,14 @@ std::string Output(const std::string& command) {
 
 class AssetgenTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
+  static void SetUpTestSuite() { Generate(false); }
+  // The larger pictures take seconds to draw: only the suite that looks at them has them made.
+  static void Generate(bool large) {
     dir_ = fs::temp_directory_path() / ("kumoyomi_assetgen_test_" + std::to_string(getpid()));
     fs::remove_all(dir_);
     if (!fs::exists(GeneratorPath())) return;
-    status_ = std::system(
-        (GeneratorPath().string() + " --large " + (dir_ / "large").string() + " " + (dir_ / "a").string()).c_str());
+    const std::string large_option = large ? " --large " + (dir_ / "large").string() : "";
+    status_ = std::system((GeneratorPath().string() + large_option + " " + (dir_ / "a").string()).c_str());
   }
   static void TearDownTestSuite() { fs::remove_all(dir_); }
   void SetUp() override {
@@ -257,10 +259,15 @@ TEST_F(AssetgenTest, The640x480PicturesStayByteForByte) {
     EXPECT_EQ(kumoyomi::ToLowerHex(kumoyomi::Sha256(ReadAll(dir_ / "a" / name))), sha) << name;
 }
 
+class LargeAssetgenTest : public AssetgenTest {
+ protected:
+  static void SetUpTestSuite() { Generate(true); }
+};
+
 // Every picture at every shipped factor, each side its 640x480 side times the factor rounded
 // up; the background opaque, the others see-through exactly where their 640x480 picture is
 // black, with soft edges whose colour is the picture's own, not pulled towards black.
-TEST_F(AssetgenTest, LargerPicturesMatchTheirSmallOnes) {
+TEST_F(LargeAssetgenTest, LargerPicturesMatchTheirSmallOnes) {
   std::vector<std::string> names = {"Haikei.bmp", "bakuhatu.bmp", "Point1.bmp", "Point2.bmp"};
   for (int i = 0; i < 4; ++i) names.push_back("ball" + std::to_string(i) + ".bmp");
   for (int k = 0; k < 16; ++k) names.push_back("same" + std::to_string(k) + ".bmp");
@@ -323,7 +330,7 @@ TEST_F(AssetgenTest, LargerPicturesMatchTheirSmallOnes) {
 }
 
 // The archive as dist packs it (the tool's packer, stored), read by the tool and by the show.
-TEST_F(AssetgenTest, LargeArchiveReadsThroughTheToolAndTheShow) {
+TEST_F(LargeAssetgenTest, LargeArchiveReadsThroughTheToolAndTheShow) {
   ASSERT_TRUE(fs::exists(ToolPath())) << "build kumoyomi first";
   const fs::path archive = dir_ / "data_large.qda";
   ASSERT_EQ(Output("LC_ALL=C " + ToolPath().string() + " qda pack " + archive.string() + " --stored " +
