@@ -16,7 +16,7 @@ inline constexpr uint64_t kPngMaxPixels = uint64_t(16) << 20;
 
 // Decodes any PNG (every colour type, bit depth, palette, transparency chunk and interlace)
 // to straight-alpha ARGB, top row first. nullopt for data that is not a whole, undamaged PNG
-// or one larger than the bounds above.
+// (every chunk inside the data, up to its end chunk) or one larger than the bounds above.
 std::optional<Image> DecodePng(std::span<const uint8_t> bytes);
 
 // An 8-bit PNG of the picture: RGBA when with_alpha, else RGB (alpha dropped). Empty when

@@ -1,8 +1,12 @@
 // The larger pictures: which factor a scale draws from, PNG decoding over damaged input, the
 // premultiplied resampler and LoadLargePicture over missing or damaged archives and entries.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cmath>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -79,6 +83,14 @@ std::vector<uint8_t> Patched(std::vector<uint8_t> b, size_t at, uint8_t value) {
   return b;
 }
 
+// The length of the chunk at `at` (after the signature, the header chunk ends at 33) plus `by`.
+std::vector<uint8_t> Grown(std::vector<uint8_t> b, size_t at, uint32_t by) {
+  uint32_t len = uint32_t(b[at]) << 24 | uint32_t(b[at + 1]) << 16 | uint32_t(b[at + 2]) << 8 | b[at + 3];
+  len += by;
+  for (int i = 0; i < 4; ++i) b[at + i] = uint8_t(len >> (24 - 8 * i));
+  return b;
+}
+
 TEST(PngTest, DamagedOrOversizedInputIsRefused) {
   const std::vector<uint8_t> good = EncodePng(Gradient(64, 48), true);
   ASSERT_TRUE(DecodePng(good));
@@ -108,6 +120,8 @@ TEST(PngTest, DamagedOrOversizedInputIsRefused) {
       {"the signature alone", std::vector<uint8_t>(good.begin(), good.begin() + 8)},
       {"cut in the header", std::vector<uint8_t>(good.begin(), good.begin() + 20)},
       {"cut in the pixel data", std::vector<uint8_t>(good.begin(), good.begin() + good.size() / 2)},
+      {"without its end chunk", std::vector<uint8_t>(good.begin(), good.end() - 12)},
+      {"a chunk longer than the data", Grown(good, 34, 0x01000000)},
       {"a wrong signature byte", Patched(good, 1, 'Q')},
       {"a header whose CRC fails", Patched(good, 17, 0x7F)},
       {"pixel data whose CRC fails", Patched(good, idat + 10, uint8_t(good[idat + 10] ^ 0x55))},
@@ -117,6 +131,26 @@ TEST(PngTest, DamagedOrOversizedInputIsRefused) {
       {"a BMP", EncodeBmp24(Gradient(4, 4))},
   };
   for (const auto& c : cases) EXPECT_FALSE(DecodePng(c.bytes)) << c.what;
+}
+
+// A text chunk that claims nearly 2 GB in an 82-byte file (found by fuzzing): refused
+// without libpng allocating what it claims. Measured in a child process, whose peak memory
+// is its own.
+TEST(PngTest, AChunkClaimingGigabytesAllocatesNothingLikeIt) {
+  std::vector<uint8_t> b = EncodePng(Gradient(24, 24), true);
+  b.resize(33);  // signature and header
+  const uint8_t text[] = {0x71, 0x00, 0x00, 0x04, 't', 'E', 'X', 't', 'g', 0x0B, 0xFC, 0x61, 0x05};
+  b.insert(b.end(), std::begin(text), std::end(text));
+  b.resize(82, 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) _exit(DecodePng(b) ? 1 : 0);
+  int status = 0;
+  rusage usage{};
+  ASSERT_EQ(wait4(child, &status, 0, &usage), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_LT(usage.ru_maxrss, 256 * 1024) << "KiB at the peak";
 }
 
 TEST(ResampleTest, GivesExactlyTheAskedSize) {

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <future>
+#include <memory>
 #include <string>
 
 #include "codec/bmp.h"
@@ -56,20 +58,31 @@ int main(int argc, char** argv) {
 
   bool ok = true;
   const std::vector<assetgen::Picture> pictures = assetgen::MakeShowPictures();
+  for (const assetgen::Picture& p : pictures) ok &= assetgen::WriteFile(path(p.name), kumoyomi::EncodeBmp24(p.image));
   if (!large.empty()) {
+    // Each picture is drawn on every core in turn; its PNG is compressed alongside the next
+    // drawings (the compression is the slow part).
+    struct Job {
+      std::string name;
+      std::future<std::vector<uint8_t>> png;
+    };
+    std::vector<Job> jobs;
     for (const assetgen::PictureRecipe& r : assetgen::ShowPictureRecipes())
       for (double f : kumoyomi::kShippedPictureFactors) {
-        const std::string name = kumoyomi::LargePictureEntryName(r.name, f);
-        std::vector<uint8_t> png = kumoyomi::EncodePng(assetgen::DrawLargePicture(r, f), r.keyed);
-        if (png.empty()) {
-          std::fprintf(stderr, "kumoyomi_assetgen: cannot encode %s\n", name.c_str());
-          ok = false;
-          continue;
-        }
-        ok &= assetgen::WriteFile((std::filesystem::path(large) / name).string(), png);
+        auto image = std::make_shared<kumoyomi::Image>(assetgen::DrawLargePicture(r, f));
+        jobs.push_back({kumoyomi::LargePictureEntryName(r.name, f),
+                        std::async(std::launch::async, [image, keyed = r.keyed] { return kumoyomi::EncodePng(*image, keyed); })});
       }
+    for (Job& job : jobs) {
+      const std::vector<uint8_t> png = job.png.get();
+      if (png.empty()) {
+        std::fprintf(stderr, "kumoyomi_assetgen: cannot encode %s\n", job.name.c_str());
+        ok = false;
+        continue;
+      }
+      ok &= assetgen::WriteFile((std::filesystem::path(large) / job.name).string(), png);
+    }
   }
-  for (const assetgen::Picture& p : pictures) ok &= assetgen::WriteFile(path(p.name), kumoyomi::EncodeBmp24(p.image));
   ok &= assetgen::WriteFile(path("hit.wav"), kumoyomi::EncodeWave16(assetgen::MakeHitSound(), assetgen::kSoundRate));
   ok &= assetgen::WriteFile(path("seikai.wav"),
                             kumoyomi::EncodeWave16(assetgen::MakeCorrectSound(), assetgen::kSoundRate));
