@@ -22,7 +22,8 @@ inline std::string LargePictureEntryName(const std::string& name, double factor)
   const long c = std::lround(factor * 100);
   std::string f = std::to_string(c / 100);
   if (c % 100 != 0) {
-    f += "." + std::to_string(c % 100 / 10);
+    f += '.';
+    f += std::to_string(c % 100 / 10);
     if (c % 10 != 0) f += std::to_string(c % 10);
   }
   return name.substr(0, name.rfind('.')) + "@" + f + "x.png";
