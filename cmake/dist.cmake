@@ -1,6 +1,7 @@
 # The distribution folder build/win64/dist, laid out as the installer expects it, and its
 # zip (KumoyomiSaver.zip, the same files). Pictures and sounds are drawn by the native asset
-# generator and the pictures packed into data.qda by the native tool (KUMOYOMI_NATIVE_TOOLS, built first by scripts/build).
+# generator and the pictures packed into data.qda, their larger forms into data_large.qda, by
+# the native tool (KUMOYOMI_NATIVE_TOOLS, built first by scripts/build).
 set(KUMOYOMI_NATIVE_TOOLS "" CACHE PATH "build folder of the native tree (kumoyomi, kumoyomi_assetgen)")
 set(dist ${CMAKE_BINARY_DIR}/dist)
 set(dist_data ${dist}/KumoyomiSaverData)
@@ -18,9 +19,15 @@ foreach(i RANGE 0 11)
 endforeach()
 list(TRANSFORM pictures PREPEND ${generated}/ OUTPUT_VARIABLE picture_paths)
 
+# The larger pictures (PNG at every shipped factor) go to their own folder, emptied first so
+# that a factor no longer shipped leaves nothing behind; the stamp stands for its files.
+set(large ${generated}/large)
 add_custom_command(
   OUTPUT ${picture_paths} ${generated}/hit.wav ${generated}/seikai.wav ${generated}/mock.bmp ${generated}/contact.bmp
-  COMMAND ${assetgen} --preview ${generated}
+         ${generated}/large.stamp
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${large}
+  COMMAND ${assetgen} --preview --large ${large} ${generated}
+  COMMAND ${CMAKE_COMMAND} -E touch ${generated}/large.stamp
   DEPENDS ${assetgen}
   COMMENT "Drawing the pictures and sounds")
 
@@ -30,6 +37,15 @@ add_custom_command(
   COMMAND ${tool} qda pack ${dist_data}/data.qda ${picture_paths}
   DEPENDS ${tool} ${picture_paths}
   COMMENT "Packing data.qda")
+
+# PNG is compressed already: the entries are stored.
+add_custom_command(
+  OUTPUT ${dist_data}/data_large.qda
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${dist_data}
+  COMMAND bash -c "export LC_ALL=C; exec \"$0\" qda pack \"$1\" --stored \"$2\"/*.png" ${tool} ${dist_data}/data_large.qda ${large}
+  DEPENDS ${tool} ${generated}/large.stamp
+  COMMENT "Packing data_large.qda"
+  VERBATIM)
 
 # Texts ship in code page 932 with CR LF, as Windows programs of the user's read them. A
 # character without a code there fails the build rather than cutting the text short.
@@ -66,7 +82,7 @@ add_custom_command(
 
 # The distribution layout beside the installer, and the installer. Names relative to dist.
 set(dist_names くもよみセーバー.scr VBMP3.dll ReadMe.txt KumoyomiSaverSetUp.exe KumoyomiSaverData/data.qda
-    KumoyomiSaverData/hit.wav KumoyomiSaverData/seikai.wav KumoyomiSaverData/追加問題.txt)
+    KumoyomiSaverData/data_large.qda KumoyomiSaverData/hit.wav KumoyomiSaverData/seikai.wav KumoyomiSaverData/追加問題.txt)
 list(TRANSFORM dist_names PREPEND ${dist}/ OUTPUT_VARIABLE dist_files)
 add_custom_command(
   OUTPUT ${CMAKE_BINARY_DIR}/KumoyomiSaver.zip

@@ -44,6 +44,7 @@ std::vector<InstallCopy> InstallCopies(const std::u16string& exe_dir, const std:
       {src_data + u"hit.wav", Join(data, u"hit.wav"), Existing::kReplaced, Removed::kAlways},
       {src_data + u"seikai.wav", Join(data, u"seikai.wav"), Existing::kReplaced, Removed::kAlways},
       {src_data + u"data.qda", Join(data, u"data.qda"), Existing::kReplaced, Removed::kAlways},
+      {src_data + u"data_large.qda", Join(data, u"data_large.qda"), Existing::kReplaced, Removed::kAlways},
       {src_data + std::u16string(kIdiomFile), Join(settings_dir, kIdiomFile), Existing::kKept, Removed::kWithUserFiles},
       {exe_dir + u"ReadMe.txt", Join(data, u"ReadMe.txt"), Existing::kReplaced, Removed::kAlways},
       {exe_dir + std::u16string(kLibraryFile), Join(windows_dir, kLibraryFile), Existing::kKeptIf64Bit,

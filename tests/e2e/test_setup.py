@@ -30,7 +30,7 @@ USER_FILES = "追加した四文字言葉と設定も削除する"
 UNINSTALL_KEY = r"HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\KumoyomiSaver"
 FAILED = "くもよみセーバーのインストールに失敗しました。"
 LABEL = "くもよみセーバーのインストールを開始します。\\n「インストール」ボタンを押してください。"
-DATA_FILES = ["hit.wav", "seikai.wav", "data.qda"]
+DATA_FILES = ["hit.wav", "seikai.wav", "data.qda", "data_large.qda"]
 # A library that an earlier installation may have left: a 32-bit image the saver cannot load.
 DLL32 = b"MZ" + bytes(0x3A) + b"\x80\0\0\0" + bytes(0x40) + b"PE\0\0\x4c\x01" + bytes(0x100)
 
@@ -326,7 +326,7 @@ def test_the_installer_asks_for_administrator_rights():
 def test_the_zip_holds_the_distribution_layout_and_the_installer():
     layout = {"くもよみセーバー.scr", "VBMP3.dll", "ReadMe.txt", SETUP, "KumoyomiSaverData/",
               "KumoyomiSaverData/hit.wav", "KumoyomiSaverData/seikai.wav", "KumoyomiSaverData/data.qda",
-              "KumoyomiSaverData/追加問題.txt"}
+              "KumoyomiSaverData/data_large.qda", "KumoyomiSaverData/追加問題.txt"}
     with zipfile.ZipFile(ZIP) as z:
         names = {i.filename for i in z.infolist()}
         assert names == layout

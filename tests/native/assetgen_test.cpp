@@ -1,5 +1,6 @@
 // Runs the asset generator (built beside this test binary) and checks what the show relies
-// on: sizes, the see-through black, the shark's headings, playable waves, repeatable output.
+// on: sizes, the see-through black, the shark's headings, playable waves, repeatable output,
+// the 640x480 pictures unchanged, the larger pictures' sizes and alpha.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -12,7 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "base/sha256.h"
 #include "codec/bmp.h"
+#include "codec/png.h"
+#include "codec/resample.h"
+#include "saver/show/picture_factors.h"
+#include "saver/show/picture_sources.h"
 
 namespace {
 
@@ -53,14 +59,27 @@ bool ParseBmp24(const std::vector<uint8_t>& b, Rgb24& out) {
 }
 
 fs::path GeneratorPath() { return fs::read_symlink("/proc/self/exe").parent_path() / "kumoyomi_assetgen"; }
+fs::path ToolPath() { return fs::read_symlink("/proc/self/exe").parent_path() / "kumoyomi"; }
+
+std::string Output(const std::string& command) {
+  std::string out;
+  FILE* p = popen(command.c_str(), "r");
+  if (!p) return out;
+  char buf[4096];
+  for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+  return pclose(p) == 0 ? out : "failed: " + out;
+}
 
 class AssetgenTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
+  static void SetUpTestSuite() { Generate(false); }
+  // The larger pictures take seconds to draw: only the suite that looks at them has them made.
+  static void Generate(bool large) {
     dir_ = fs::temp_directory_path() / ("kumoyomi_assetgen_test_" + std::to_string(getpid()));
     fs::remove_all(dir_);
     if (!fs::exists(GeneratorPath())) return;
-    status_ = std::system((GeneratorPath().string() + " " + (dir_ / "a").string()).c_str());
+    const std::string large_option = large ? " --large " + (dir_ / "large").string() : "";
+    status_ = std::system((GeneratorPath().string() + large_option + " " + (dir_ / "a").string()).c_str());
   }
   static void TearDownTestSuite() { fs::remove_all(dir_); }
   void SetUp() override {
@@ -71,6 +90,13 @@ class AssetgenTest : public ::testing::Test {
     Rgb24 img;
     EXPECT_TRUE(ParseBmp24(ReadAll(dir_ / "a" / name), img)) << name;
     return img;
+  }
+
+  static kumoyomi::Image Large(const std::string& name, double factor) {
+    const std::string entry = kumoyomi::LargePictureEntryName(name, factor);
+    std::optional<kumoyomi::Image> img = kumoyomi::DecodePng(ReadAll(dir_ / "large" / entry));
+    EXPECT_TRUE(img) << entry;
+    return img ? *img : kumoyomi::Image();
   }
 
   static inline fs::path dir_;
@@ -186,6 +212,148 @@ TEST_F(AssetgenTest, SecondRunWritesTheSameBytes) {
     EXPECT_EQ(ReadAll(e.path()), ReadAll(dir_ / "b" / e.path().filename())) << e.path().filename();
   }
   EXPECT_EQ(files, 36 + 2);
+}
+
+// data.qda's pictures are the ones every earlier release shipped, byte for byte: the Part's
+// reader and earlier tools read them unchanged.
+TEST_F(AssetgenTest, The640x480PicturesStayByteForByte) {
+  const std::pair<const char*, const char*> kShipped[] = {
+      {"Haikei.bmp", "4ceb00f0079a53e9326a5e03af01eafd601a768c1fe800cdd44702acd6cd26d0"},
+      {"No0.bmp", "87cf9a18f9c8a4b2b47cb8cb82e909d2bbaa132c2f91a6dbc83f79034de9d143"},
+      {"No1.bmp", "54227e7d6dacf33ac2659adbe324f29b556680fa0a2c6b8848541425cab80404"},
+      {"No10.bmp", "17b3583a73c5216cb761330c247c231c077a3cb9e8c2fa267e1f26fbb56c2cbc"},
+      {"No11.bmp", "360558cca0b84c3acf007805f2777c3924cc7e3e2dec08c95475c9b57145603c"},
+      {"No2.bmp", "6c86499288479dfbcb8c8f8ac8223da84bacbf00bb27d79de83d4187c88bf6fb"},
+      {"No3.bmp", "44d6f9e11b83f041d83008b6fa779f1122cb697ae9bf9e3816d0b93d59ac4c30"},
+      {"No4.bmp", "1be64b064b06522d66e27892a30f5e69d26bb81ccb5809dbdc9ffe5357d4256a"},
+      {"No5.bmp", "1e49d318f401488671361bb6b9f96548b478c9089f0cba602c487959651a8274"},
+      {"No6.bmp", "bad65b7ba5892ea369d033461429eef605967c50d0c65410631fa0bbf6a387e1"},
+      {"No7.bmp", "b73f88aaf504025004ad25de9d4ec6f06e56381ad02f416aba40afbda8cf9380"},
+      {"No8.bmp", "ad63b3a3c5b01ddc0a8d1da829260f667a61d9d37ecdfc8e09900ff81403e975"},
+      {"No9.bmp", "e53a8ad597fd38e0503c633794c0d144ed63aa186975418d2754ac3a7dd737d1"},
+      {"Point1.bmp", "f5a6fe07ef5f78c60f0648e47a15532b0a6e2a7d8da8f5f3e622a8e3eebc795b"},
+      {"Point2.bmp", "2925d0701839df3ae6473ef6f8869ec95d1905486b43418eac638b9fdc3646a8"},
+      {"bakuhatu.bmp", "00f91ee749e5da9c1f9b9a0f7ac3075e5ee960aa8856c451de992a90d609aafd"},
+      {"ball0.bmp", "473770d734a4234c7dc70944a93483f66f618f24cbeb4853a08c37c75f261f46"},
+      {"ball1.bmp", "8bd8390ddba99ad787e7255d5fcf37f7c4dd264953b85ae94ab834938be29a04"},
+      {"ball2.bmp", "a5da6eba536ff39318e7926e787a3e112c30f6c06973751d736e7df26dbcde86"},
+      {"ball3.bmp", "d234008383fdcf082f51a33fd7293337f29d255017217dbcb821a042ee9b9190"},
+      {"same0.bmp", "003681909d35fbbb55ef8172f6eba7097766bce5e6d3dee135b86ecc38f3dfc9"},
+      {"same1.bmp", "3a51f4280a45d7d68fa817391b5bb9c38e777c74765f82991a68ad939e612c94"},
+      {"same10.bmp", "dd69b45ec5e8750c702fa0b06b1990acdcc871f326b9d896ae2b2328348ffb4f"},
+      {"same11.bmp", "3a51f4280a45d7d68fa817391b5bb9c38e777c74765f82991a68ad939e612c94"},
+      {"same12.bmp", "003681909d35fbbb55ef8172f6eba7097766bce5e6d3dee135b86ecc38f3dfc9"},
+      {"same13.bmp", "65f5c2179d271e376ead37acea518641fc8ad146e6ef251bf48f756ad35b4b82"},
+      {"same14.bmp", "5e3d42e7385e5585845fbf1a185ef83cadeabca02ecaf15bbf73ddd98df03b0c"},
+      {"same15.bmp", "acd340e4d4b46154e6d61f5fd1868075fe68b600fbb6c459291520a130dda828"},
+      {"same2.bmp", "dd69b45ec5e8750c702fa0b06b1990acdcc871f326b9d896ae2b2328348ffb4f"},
+      {"same3.bmp", "7648201c14db20c3b730b6b81822f28414eb2c45852819ed7719dac7ef7f11cb"},
+      {"same4.bmp", "a0ccc815289c0520fd3e1244c2eaa59ded66c130c750556ec272532cb7c25038"},
+      {"same5.bmp", "acd340e4d4b46154e6d61f5fd1868075fe68b600fbb6c459291520a130dda828"},
+      {"same6.bmp", "5e3d42e7385e5585845fbf1a185ef83cadeabca02ecaf15bbf73ddd98df03b0c"},
+      {"same7.bmp", "65f5c2179d271e376ead37acea518641fc8ad146e6ef251bf48f756ad35b4b82"},
+      {"same8.bmp", "a0ccc815289c0520fd3e1244c2eaa59ded66c130c750556ec272532cb7c25038"},
+      {"same9.bmp", "7648201c14db20c3b730b6b81822f28414eb2c45852819ed7719dac7ef7f11cb"},
+  };
+  for (const auto& [name, sha] : kShipped)
+    EXPECT_EQ(kumoyomi::ToLowerHex(kumoyomi::Sha256(ReadAll(dir_ / "a" / name))), sha) << name;
+}
+
+class LargeAssetgenTest : public AssetgenTest {
+ protected:
+  static void SetUpTestSuite() { Generate(true); }
+};
+
+// Every picture at every shipped factor, each side its 640x480 side times the factor rounded
+// up; the background opaque, the others see-through exactly where their 640x480 picture is
+// black, with soft edges whose colour is the picture's own, not pulled towards black.
+TEST_F(LargeAssetgenTest, LargerPicturesMatchTheirSmallOnes) {
+  std::vector<std::string> names = {"Haikei.bmp", "bakuhatu.bmp", "Point1.bmp", "Point2.bmp"};
+  for (int i = 0; i < 4; ++i) names.push_back("ball" + std::to_string(i) + ".bmp");
+  for (int k = 0; k < 16; ++k) names.push_back("same" + std::to_string(k) + ".bmp");
+  for (int j = 0; j < 12; ++j) names.push_back("No" + std::to_string(j) + ".bmp");
+  for (const std::string& name : names) {
+    const Rgb24 small = Picture(name);
+    for (double f : kumoyomi::kShippedPictureFactors) {
+      const std::string what = kumoyomi::LargePictureEntryName(name, f);
+      const kumoyomi::Image big = Large(name, f);
+      ASSERT_EQ(big.width, kumoyomi::LargePictureSide(small.w, f)) << what;
+      ASSERT_EQ(big.height, kumoyomi::LargePictureSide(small.h, f)) << what;
+      if (name == "Haikei.bmp") {
+        for (uint32_t p : big.argb) ASSERT_EQ(p >> 24, 255u) << what;
+        continue;
+      }
+      // Drawn back down to 640x480, the alpha falls on the key.
+      const kumoyomi::Image down = kumoyomi::Resample(big, small.w, small.h);
+      auto keyed = [&](int x, int y) {
+        return x < 0 || y < 0 || x >= small.w || y >= small.h || small.at(x, y) == 0;
+      };
+      for (int y = 0; y < small.h; ++y)
+        for (int x = 0; x < small.w; ++x) {
+          const uint32_t a = down.at(x, y) >> 24;
+          int keyed_around = 0;
+          for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) keyed_around += keyed(x + dx, y + dy);
+          if (keyed_around == 9) EXPECT_EQ(a, 0u) << what << " at " << x << "," << y;
+          else if (keyed_around == 0) EXPECT_GE(a, 230u) << what << " at " << x << "," << y;
+          else if (keyed(x, y)) EXPECT_LE(a, 170u) << what << " at " << x << "," << y;
+          else EXPECT_GE(a, 85u) << what << " at " << x << "," << y;
+        }
+      int partial = 0;
+      for (int y = 0; y < big.height; ++y)
+        for (int x = 0; x < big.width; ++x) {
+          const uint32_t p = big.at(x, y), a = p >> 24;
+          if (a == 0) {
+            ASSERT_EQ(p, 0u) << what;
+            continue;
+          }
+          if (a == 255) continue;
+          ++partial;
+          // Colours blended towards black would darken with the alpha: a faint edge pixel is
+          // about as light as the darkest opaque pixel near it (shading allows a little less).
+          if (a > 160) continue;
+          auto luma = [](uint32_t v) { return 0.299 * (v >> 16 & 255) + 0.587 * (v >> 8 & 255) + 0.114 * (v & 255); };
+          double low = 256;
+          for (int dy = -2; dy <= 2; ++dy)
+            for (int dx = -2; dx <= 2; ++dx) {
+              const int nx = x + dx, ny = y + dy;
+              if (nx >= 0 && ny >= 0 && nx < big.width && ny < big.height && big.at(nx, ny) >> 24 == 255)
+                low = std::min(low, luma(big.at(nx, ny)));
+            }
+          if (low <= 255) {
+            EXPECT_GE(luma(p), 0.75 * low - 4) << what << " at " << x << "," << y;
+          }
+        }
+      EXPECT_GE(partial, (big.width + big.height) / 2) << what << ": the edge is not soft";
+    }
+  }
+}
+
+// The archive as dist packs it (the tool's packer, stored), read by the tool and by the show.
+TEST_F(LargeAssetgenTest, LargeArchiveReadsThroughTheToolAndTheShow) {
+  ASSERT_TRUE(fs::exists(ToolPath())) << "build kumoyomi first";
+  const fs::path archive = dir_ / "data_large.qda";
+  ASSERT_EQ(Output("LC_ALL=C " + ToolPath().string() + " qda pack " + archive.string() + " --stored " +
+                (dir_ / "large").string() + "/*.png"),
+            "");
+  const std::string list = Output(ToolPath().string() + " qda list " + archive.string());
+  int entries = 0;
+  for (size_t at = 0; (at = list.find('\n', at)) != std::string::npos; ++at) ++entries;
+  EXPECT_EQ(entries, 36 * int(std::size(kumoyomi::kShippedPictureFactors)));
+  const std::string shark = kumoyomi::LargePictureEntryName("same3.bmp", 3);
+  const std::vector<uint8_t> png = ReadAll(dir_ / "large" / shark);
+  EXPECT_NE(list.find(shark + "\t" + std::to_string(png.size()) + "\t" + std::to_string(png.size()) + "\n"),
+            std::string::npos)
+      << list.substr(0, 400);
+  ASSERT_EQ(Output(ToolPath().string() + " qda extract " + archive.string() + " " + shark + " -o " +
+                (dir_ / "extracted.png").string()),
+            "");
+  EXPECT_EQ(ReadAll(dir_ / "extracted.png"), png);
+
+  // At the factor's own size the show gets the picture exactly as drawn.
+  std::optional<kumoyomi::Image> background = kumoyomi::LoadLargePicture(ReadAll(archive), "Haikei.bmp", 2.25, 1440, 1080);
+  ASSERT_TRUE(background);
+  EXPECT_EQ(background->argb, Large("Haikei.bmp", 2.25).argb);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The installer's steps on a real folder tree: C:\ of the Windows paths is a temporary folder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -197,7 +198,7 @@ std::u16string In(std::u16string_view dir, std::u16string_view name) {
 // The distribution as it ships, each file holding its own name (the library a real image).
 void LayOutDistribution(TreeFileSystem& tree, bool with_saver = true, bool with_dll = true) {
   for (auto name : {u"KumoyomiSaverData\\hit.wav", u"KumoyomiSaverData\\seikai.wav", u"KumoyomiSaverData\\data.qda",
-                    u"KumoyomiSaverData\\追加問題.txt", u"ReadMe.txt"})
+                    u"KumoyomiSaverData\\data_large.qda", u"KumoyomiSaverData\\追加問題.txt", u"ReadMe.txt"})
     tree.Write(Dist(name), "new " + Utf16ToUtf8(name));
   if (with_dll) tree.Write(Dist(u"VBMP3.dll"), kNewDll);
   if (with_saver) tree.Write(Dist(u"くもよみセーバー.scr"), "new saver");
@@ -206,7 +207,8 @@ void LayOutDistribution(TreeFileSystem& tree, bool with_saver = true, bool with_
 
 // An installation of the current layout, every file of it "old".
 void LayOutInstallation(TreeFileSystem& tree, const std::string& dll = kDll64) {
-  for (auto name : {u"hit.wav", u"seikai.wav", u"data.qda", u"ReadMe.txt"}) tree.Write(In(kData, name), "old");
+  for (auto name : {u"hit.wav", u"seikai.wav", u"data.qda", u"data_large.qda", u"ReadMe.txt"})
+    tree.Write(In(kData, name), "old");
   tree.Write(In(kSettings, u"追加問題.txt"), "my idioms");
   tree.Write(In(kSettings, u"settei.ini"), "my settings");
   tree.Write(In(kWin, u"VBMP3.dll"), dll);
@@ -232,6 +234,7 @@ const std::map<std::u16string, std::optional<std::string>> kFreshInstall = {
     {In(kData, u"hit.wav"), Shipped(u"hit.wav")},
     {In(kData, u"seikai.wav"), Shipped(u"seikai.wav")},
     {In(kData, u"data.qda"), Shipped(u"data.qda")},
+    {In(kData, u"data_large.qda"), Shipped(u"data_large.qda")},
     {In(kData, u"ReadMe.txt"), "new ReadMe.txt"},
     {In(kSettings, u"追加問題.txt"), Shipped(u"追加問題.txt")},
     {In(kSettings, u"settei.ini"), std::nullopt},
@@ -388,6 +391,7 @@ TEST(SetupForm, CopiesInTheTableOrderWithEachRowsRule) {
       to_temp(Dist(u"KumoyomiSaverData\\hit.wav"), In(kData, u"hit.wav")),
       to_temp(Dist(u"KumoyomiSaverData\\seikai.wav"), In(kData, u"seikai.wav")),
       to_temp(Dist(u"KumoyomiSaverData\\data.qda"), In(kData, u"data.qda")),
+      to_temp(Dist(u"KumoyomiSaverData\\data_large.qda"), In(kData, u"data_large.qda")),
       to_temp(Dist(u"ReadMe.txt"), In(kData, u"ReadMe.txt")),
       to_temp(Dist(u"VBMP3.dll"), In(kWin, u"VBMP3.dll")),  // the 32-bit one is replaced
       to_temp(Dist(u"くもよみセーバー.scr"), In(kWin, u"くもよみセーバー.scr")),
@@ -404,7 +408,7 @@ TEST(SetupForm, CopiesInTheTableOrderWithEachRowsRule) {
   SetupForm second(earlier, system);
   second.FormCreate(kDist);
   second.ButtonInstClick();
-  ASSERT_EQ(earlier.copies.size(), 8u);
+  ASSERT_EQ(earlier.copies.size(), 9u);
   EXPECT_EQ(earlier.copies[0], to_temp(In(kData, u"追加問題.txt"), In(kSettings, u"追加問題.txt")));
   EXPECT_EQ(earlier.copies[1], to_temp(In(kData, u"settei.ini"), In(kSettings, u"settei.ini")));
   for (const C& c : earlier.copies) EXPECT_NE(c.from, Dist(u"VBMP3.dll"));
@@ -435,7 +439,10 @@ TEST(SetupForm, SettingsFolderBesideTheWindowsDirectory) {
   };
   for (const auto& c : cases) {
     const auto copies = InstallCopies(kDist, c.windows, c.settings);
-    EXPECT_EQ(copies[3].to, In(c.settings, u"追加問題.txt"));
+    const auto idioms = std::find_if(copies.begin(), copies.end(),
+                                     [](const InstallCopy& r) { return r.from == Dist(u"KumoyomiSaverData\\追加問題.txt"); });
+    ASSERT_NE(idioms, copies.end());
+    EXPECT_EQ(idioms->to, In(c.settings, u"追加問題.txt"));
     TreeFileSystem tree;
     struct System : RecordingSystem {
       std::u16string dir;
@@ -597,7 +604,8 @@ std::u16string Parked(const std::u16string& path) { return path + u".kumoyomi-re
 
 const std::map<std::u16string, std::optional<std::string>> kAllGone = {
     {In(kData, u"hit.wav"), std::nullopt},   {In(kData, u"seikai.wav"), std::nullopt},
-    {In(kData, u"data.qda"), std::nullopt},  {In(kData, u"ReadMe.txt"), std::nullopt},
+    {In(kData, u"data.qda"), std::nullopt},  {In(kData, u"data_large.qda"), std::nullopt},
+    {In(kData, u"ReadMe.txt"), std::nullopt},
     {kSetupCopy, std::nullopt},              {kSaver, std::nullopt},
     {In(kWin, u"VBMP3.dll"), std::nullopt},  {In(kSettings, u"追加問題.txt"), "my idioms"},
     {In(kSettings, u"settei.ini"), "my settings"},

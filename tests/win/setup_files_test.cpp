@@ -192,8 +192,8 @@ class TempSystem : public SetupSystem {
 TEST_F(SetupFilesTest, InstallsOverAnEarlierLayoutWithTheRealCalls) {
   const fs::path dist = root_ / L"配布";
   for (auto name : {L"KumoyomiSaverData\\hit.wav", L"KumoyomiSaverData\\seikai.wav", L"KumoyomiSaverData\\data.qda",
-                    L"KumoyomiSaverData\\追加問題.txt", L"ReadMe.txt", L"くもよみセーバー.scr",
-                    L"KumoyomiSaverSetUp.exe"})
+                    L"KumoyomiSaverData\\data_large.qda", L"KumoyomiSaverData\\追加問題.txt", L"ReadMe.txt",
+                    L"くもよみセーバー.scr", L"KumoyomiSaverSetUp.exe"})
     Write(dist / name, "new");
   const fs::path windows = root_ / L"OS" / L"WINDOWS";
   const fs::path data = windows / L"KumoyomiSaverData";
@@ -211,7 +211,8 @@ TEST_F(SetupFilesTest, InstallsOverAnEarlierLayoutWithTheRealCalls) {
   EXPECT_EQ(Read(settings / L"settei.ini"), "earlier settings");
   EXPECT_FALSE(fs::exists(data / L"追加問題.txt"));
   EXPECT_FALSE(fs::exists(data / L"settei.ini"));
-  for (auto name : {L"hit.wav", L"seikai.wav", L"data.qda", L"ReadMe.txt"}) EXPECT_EQ(Read(data / name), "new");
+  for (auto name : {L"hit.wav", L"seikai.wav", L"data.qda", L"data_large.qda", L"ReadMe.txt"})
+    EXPECT_EQ(Read(data / name), "new");
   EXPECT_EQ(Read(windows / L"くもよみセーバー.scr"), "new");
   EXPECT_EQ(Read(windows / L"VBMP3.dll"), "32-bit");  // the missing source changed nothing
   EXPECT_EQ(Read(data / L"KumoyomiSaverSetUp.exe"), "new");  // kept for removal

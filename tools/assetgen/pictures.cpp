@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "saver/show/picture_factors.h"
 #include "tools/assetgen/digits.h"
 
 namespace assetgen {
@@ -211,23 +212,25 @@ Sample SharkSample(double heading, double cx, double cy, double scale, double x,
   return SharkMaster(u, v);
 }
 
-kumoyomi::Image MakeBackground() { return ToOpaque(RenderOpaque(640, 480, 3, BackgroundAt)); }
-
-kumoyomi::Image MakeBall(int kind) {
-  Canvas c = Render(30, 30, kSS, [&](double x, double y) { return BallSample(kind, 15, 15, 14.8, x, y); });
-  return ToKeyed(c, Mix(kWater, kColumn, 0.35f));
+PictureRecipe BackgroundRecipe() {
+  return {"Haikei.bmp", 640, 480, 3, false, {}, [](double x, double y) { return Sample{BackgroundAt(x, y), 1.0f}; }};
 }
 
-kumoyomi::Image MakeShark(int k) {
+PictureRecipe BallRecipe(int kind) {
+  return {"ball" + std::to_string(kind) + ".bmp", 30, 30, kSS, true, Mix(kWater, kColumn, 0.35f),
+          [kind](double x, double y) { return BallSample(kind, 15, 15, 14.8, x, y); }};
+}
+
+PictureRecipe SharkRecipe(int k) {
   double heading = SharkHeading(k);
-  Canvas c = Render(80, 80, kSS, [&](double x, double y) { return SharkSample(heading, 40, 40, 1.0, x, y); });
-  return ToKeyed(c, kWater);
+  return {"same" + std::to_string(k) + ".bmp", 80, 80, kSS, true, kWater,
+          [heading](double x, double y) { return SharkSample(heading, 40, 40, 1.0, x, y); }};
 }
 
-kumoyomi::Image MakeExplosion() {
+PictureRecipe ExplosionRecipe() {
   constexpr int kSize = 34;
   constexpr double kC = kSize / 2.0;
-  Canvas c = Render(kSize, kSize, kSS, [](double x, double y) -> Sample {
+  return {"bakuhatu.bmp", kSize, kSize, kSS, true, RgbOf(226, 60, 30), [](double x, double y) -> Sample {
     double dx = x - kC, dy = y - kC, r = std::sqrt(dx * dx + dy * dy);
     double a = std::atan2(dy, dx);
     // Fourteen spikes of uneven length.
@@ -244,12 +247,11 @@ kumoyomi::Image MakeExplosion() {
               : t < 0.7  ? Mix(RgbOf(255, 236, 110), RgbOf(255, 150, 40), float((t - 0.35) / 0.35))
                          : Mix(RgbOf(255, 150, 40), RgbOf(226, 60, 30), float((t - 0.7) / 0.3));
     return {col, 1};
-  });
-  return ToKeyed(c, RgbOf(226, 60, 30));
+  }};
 }
 
-kumoyomi::Image MakePoint1() {
-  Canvas c = Render(24, 24, kSS, [](double x, double y) -> Sample {
+PictureRecipe Point1Recipe() {
+  return {"Point1.bmp", 24, 24, kSS, true, kDeck, [](double x, double y) -> Sample {
     double dx = x - 12, dy = y - 12, r = std::sqrt(dx * dx + dy * dy);
     if (r > 11.2) return {};
     if (r > 8.2) {
@@ -262,20 +264,18 @@ kumoyomi::Image MakePoint1() {
     double hx = dx + 2.8, hy = dy + 2.8;
     c = Mix(c, RgbOf(170, 200, 250), float(0.8 * (1 - SmoothStep(0.0, 3.0, std::sqrt(hx * hx + hy * hy)))));
     return {c, 1};
-  });
-  return ToKeyed(c, kDeck);
+  }};
 }
 
-kumoyomi::Image MakePoint2() {
-  Canvas c = Render(8, 8, kSS, [](double x, double y) -> Sample {
+PictureRecipe Point2Recipe() {
+  return {"Point2.bmp", 8, 8, kSS, true, kDeck, [](double x, double y) -> Sample {
     double dx = x - 4, dy = y - 4, r = std::sqrt(dx * dx + dy * dy);
     if (r > 3.3) return {};
     return {Mix(RgbOf(70, 100, 170), RgbOf(30, 52, 112), float(r / 3.3)), 1};
-  });
-  return ToKeyed(c, kDeck);
+  }};
 }
 
-kumoyomi::Image MakeNumber(int j) {
+PictureRecipe NumberRecipe(int j) {
   std::string text = std::to_string(j == 0 ? 12 : j);
   double unit_w = 0;
   std::vector<Polyline> strokes = TextStrokes(text, &unit_w);
@@ -285,24 +285,66 @@ kumoyomi::Image MakeNumber(int j) {
   w += w & 1;
   h += h & 1;
   double ox = (w - unit_w * kNumeralHeight) / 2, oy = (h - kNumeralHeight) / 2;
-  Canvas c = Render(w, h, kSS, [&](double x, double y) -> Sample {
-    double d = DistToStrokes(strokes, (x - ox) / kNumeralHeight, (y - oy) / kNumeralHeight) * kNumeralHeight;
-    if (d > kNumeralStroke + kNumeralOutline) return {};
-    if (d > kNumeralStroke) return {RgbOf(22, 42, 92), 1};
-    return {Mix(RgbOf(255, 253, 244), RgbOf(236, 238, 230), float(y / h)), 1};
-  });
-  return ToKeyed(c, RgbOf(22, 42, 92));
+  return {"No" + std::to_string(j) + ".bmp", w, h, kSS, true, RgbOf(22, 42, 92),
+          [strokes, ox, oy, h](double x, double y) -> Sample {
+            double d = DistToStrokes(strokes, (x - ox) / kNumeralHeight, (y - oy) / kNumeralHeight) * kNumeralHeight;
+            if (d > kNumeralStroke + kNumeralOutline) return {};
+            if (d > kNumeralStroke) return {RgbOf(22, 42, 92), 1};
+            return {Mix(RgbOf(255, 253, 244), RgbOf(236, 238, 230), float(y / h)), 1};
+          }};
+}
+
+std::vector<PictureRecipe> ShowPictureRecipes() {
+  std::vector<PictureRecipe> out;
+  out.push_back(BackgroundRecipe());
+  for (int i = 0; i < 4; ++i) out.push_back(BallRecipe(i));
+  for (int k = 0; k < 16; ++k) out.push_back(SharkRecipe(k));
+  out.push_back(ExplosionRecipe());
+  out.push_back(Point1Recipe());
+  out.push_back(Point2Recipe());
+  for (int j = 0; j < 12; ++j) out.push_back(NumberRecipe(j));
+  return out;
+}
+
+kumoyomi::Image DrawPicture(const PictureRecipe& r) {
+  Canvas c = Render(r.w, r.h, r.ss, r.shader);
+  return r.keyed ? ToKeyed(c, r.edge) : ToOpaque(c);
+}
+
+kumoyomi::Image DrawLargePicture(const PictureRecipe& r, double factor) {
+  const int w = kumoyomi::LargePictureSide(r.w, factor), h = kumoyomi::LargePictureSide(r.h, factor);
+  const double kx = double(r.w) / w, ky = double(r.h) / h;
+  // Sampled as densely as the small picture where that stays cheap: the sprites' edges are
+  // what the eye follows, the background is smooth inside its pixels.
+  const int ss = r.keyed ? 4 : 2;
+  Canvas c = Render(w, h, ss, [&](double x, double y) { return r.shader(x * kx, y * ky); });
+  if (r.keyed) {
+    // The small picture's key bounds the large one's alpha: a mask from its opacity, taken
+    // between pixel centres and steepened, is 1 over its opaque pixels and a quarter pixel past
+    // them and 0 inside black surrounded by black. So thin tips that the small picture's
+    // threshold drops fade out here too, and the edges stay the drawing's own.
+    const kumoyomi::Image small = DrawPicture(r);
+    auto opaque = [&](int x, int y) {
+      return x >= 0 && y >= 0 && x < r.w && y < r.h && (small.at(x, y) & 0xFFFFFFu) != 0 ? 1.0 : 0.0;
+    };
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const double u = (x + 0.5) * kx - 0.5, v = (y + 0.5) * ky - 0.5;
+        const int i = int(std::floor(u)), j = int(std::floor(v));
+        const double fu = u - i, fv = v - j;
+        const double b = (opaque(i, j) * (1 - fu) + opaque(i + 1, j) * fu) * (1 - fv) +
+                         (opaque(i, j + 1) * (1 - fu) + opaque(i + 1, j + 1) * fu) * fv;
+        const float m = float(Clamp01(4 * b));
+        Px& p = c.at(x, y);
+        p = {p.r * m, p.g * m, p.b * m, p.a * m};
+      }
+  }
+  return ToStraightAlpha(c);
 }
 
 std::vector<Picture> MakeShowPictures() {
   std::vector<Picture> out;
-  out.push_back({"Haikei.bmp", MakeBackground()});
-  for (int i = 0; i < 4; ++i) out.push_back({"ball" + std::to_string(i) + ".bmp", MakeBall(i)});
-  for (int k = 0; k < 16; ++k) out.push_back({"same" + std::to_string(k) + ".bmp", MakeShark(k)});
-  out.push_back({"bakuhatu.bmp", MakeExplosion()});
-  out.push_back({"Point1.bmp", MakePoint1()});
-  out.push_back({"Point2.bmp", MakePoint2()});
-  for (int j = 0; j < 12; ++j) out.push_back({"No" + std::to_string(j) + ".bmp", MakeNumber(j)});
+  for (const PictureRecipe& r : ShowPictureRecipes()) out.push_back({r.name, DrawPicture(r)});
   return out;
 }
 

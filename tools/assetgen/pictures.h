@@ -30,15 +30,26 @@ double SharkHeading(int k);
 Sample BallSample(int kind, double cx, double cy, double radius, double x, double y);
 Sample SharkSample(double heading, double cx, double cy, double scale, double x, double y);
 
-kumoyomi::Image MakeBackground();
-kumoyomi::Image MakeBall(int kind);
-kumoyomi::Image MakeShark(int k);
-kumoyomi::Image MakeExplosion();
-kumoyomi::Image MakePoint1();
-kumoyomi::Image MakePoint2();
-kumoyomi::Image MakeNumber(int j);  // j at hour j, 0 at the top: shows 12 for 0
+// One picture as its drawing: the shader works in the pixels of the picture's size at
+// 640x480, so the same drawing renders at any factor.
+struct PictureRecipe {
+  std::string name;  // the archive entry name
+  int w = 0, h = 0;  // size at 640x480
+  int ss = 1;        // samples per pixel and axis at 640x480
+  bool keyed = false;  // see-through where black; else opaque everywhere
+  Rgb edge;            // keyed: the colour the partly covered edge pixels blend towards
+  Shader shader;
+};
 
 // The 36 pictures the show loads, in its loading order.
+std::vector<PictureRecipe> ShowPictureRecipes();
+// The picture at 640x480, as data.qda holds it (keyed pictures on exact black).
+kumoyomi::Image DrawPicture(const PictureRecipe& r);
+// The picture at a larger factor (each side LargePictureSide), with its coverage as a real
+// alpha channel and unblended colours at its edges.
+kumoyomi::Image DrawLargePicture(const PictureRecipe& r, double factor);
+
+// Every recipe drawn at 640x480.
 std::vector<Picture> MakeShowPictures();
 
 }  // namespace assetgen

@@ -1,7 +1,10 @@
 #include "tools/assetgen/raster.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <thread>
+#include <vector>
 
 namespace assetgen {
 
@@ -9,22 +12,31 @@ Canvas Render(int w, int h, int ss, const Shader& shader) {
   Canvas out(w, h);
   const double step = 1.0 / ss;
   const float n = float(ss * ss);
-  for (int y = 0; y < h; ++y) {
-    for (int x = 0; x < w; ++x) {
-      Px acc;
-      for (int j = 0; j < ss; ++j) {
-        for (int i = 0; i < ss; ++i) {
-          Sample s = shader(x + (i + 0.5) * step, y + (j + 0.5) * step);
-          float a = std::clamp(s.a, 0.0f, 1.0f);
-          acc.r += s.c.r * a;
-          acc.g += s.c.g * a;
-          acc.b += s.c.b * a;
-          acc.a += a;
+  std::atomic<int> next_row{0};
+  auto work = [&] {
+    for (int y; (y = next_row++) < h;) {
+      for (int x = 0; x < w; ++x) {
+        Px acc;
+        for (int j = 0; j < ss; ++j) {
+          for (int i = 0; i < ss; ++i) {
+            Sample s = shader(x + (i + 0.5) * step, y + (j + 0.5) * step);
+            float a = std::clamp(s.a, 0.0f, 1.0f);
+            acc.r += s.c.r * a;
+            acc.g += s.c.g * a;
+            acc.b += s.c.b * a;
+            acc.a += a;
+          }
         }
+        out.at(x, y) = {acc.r / n, acc.g / n, acc.b / n, acc.a / n};
       }
-      out.at(x, y) = {acc.r / n, acc.g / n, acc.b / n, acc.a / n};
     }
-  }
+  };
+  // Small pictures are not worth a thread.
+  const int workers = w * h * ss * ss < 1 << 16 ? 1 : int(std::max(1u, std::thread::hardware_concurrency()));
+  std::vector<std::thread> threads;
+  for (int t = 1; t < workers; ++t) threads.emplace_back(work);
+  work();
+  for (std::thread& t : threads) t.join();
   return out;
 }
 
@@ -86,6 +98,20 @@ kumoyomi::Image ToOpaque(const Canvas& c) {
     for (int x = 0; x < c.w; ++x) {
       const Px& p = c.at(x, y);
       img.at(x, y) = Pack({p.r, p.g, p.b});
+    }
+  return img;
+}
+
+kumoyomi::Image ToStraightAlpha(const Canvas& c) {
+  kumoyomi::Image img(c.w, c.h, 0);
+  auto q = [](float v) { return uint32_t(std::lround(std::clamp(v, 0.0f, 255.0f))); };
+  for (int y = 0; y < c.h; ++y)
+    for (int x = 0; x < c.w; ++x) {
+      const Px& p = c.at(x, y);
+      const uint32_t a = q(p.a * 255);
+      if (a == 0) continue;
+      Rgb col = Straight(p);
+      img.at(x, y) = a << 24 | q(col.r) << 16 | q(col.g) << 8 | q(col.b);
     }
   return img;
 }

@@ -42,6 +42,7 @@ struct Canvas {
 using Shader = std::function<Sample(double x, double y)>;
 
 // ss x ss samples per pixel, on a regular grid; pixel (0,0) covers the square (0,0)-(1,1).
+// Rows are shared among the cores; the shader must be safe to call from several threads.
 Canvas Render(int w, int h, int ss, const Shader& shader);
 // Fills every pixel of an opaque canvas from a shader (coverage taken as full).
 Canvas RenderOpaque(int w, int h, int ss, const std::function<Rgb(double, double)>& shader);
@@ -54,6 +55,9 @@ void Over(Canvas& dst, const Canvas& src, int dx, int dy, float opacity = 1.0f);
 kumoyomi::Image ToKeyed(const Canvas& c, Rgb edge, float threshold = 0.5f);
 // Opaque pictures: every pixel gets its colour, never exact black.
 kumoyomi::Image ToOpaque(const Canvas& c);
+// The larger pictures: coverage becomes alpha (0 where nothing covers the pixel), colours
+// stay unblended.
+kumoyomi::Image ToStraightAlpha(const Canvas& c);
 // The show's view of a keyed picture: exact black transparent, all else opaque.
 Canvas FromKeyed(const kumoyomi::Image& img);
 

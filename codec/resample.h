@@ -1,0 +1,14 @@
+#pragma once
+// Resampling pictures to the size they are drawn at.
+#include "codec/image.h"
+
+namespace kumoyomi {
+
+// src (straight alpha) at exactly width x height: along each axis an area (box) filter where
+// the picture shrinks and linear interpolation where it grows. Colours are averaged weighted
+// by their alpha (premultiplied), so see-through pixels lend no colour to an edge and no
+// dark fringe appears. The result is straight alpha again; a fully see-through result pixel
+// is 0. An empty picture, or a width or height below 1, gives an empty picture.
+Image Resample(const Image& src, int width, int height);
+
+}  // namespace kumoyomi
