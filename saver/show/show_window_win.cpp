@@ -14,6 +14,7 @@
 #include "platform/dsound_channels_win.h"
 #include "platform/frame_wait_plan.h"
 #include "platform/mci_midi_player_win.h"
+#include "platform/music_worker.h"
 #include "platform/pausable_clock.h"
 #include "platform/vbmp3_player_win.h"
 #include "platform/graphics_log_win.h"
@@ -622,27 +623,46 @@ class SilentSound final : public SoundChannels {
 
 }  // namespace
 
+namespace {
+
+// The show is torn down (display mode, sound and window given back) but a music job still waits
+// on a read that may never answer (a share asleep, a FIFO): the process ends around it rather
+// than wait, and before anything the job may touch (players, file access) is freed.
+void EndAroundStuckMusic(MusicWorker& worker, int code) {
+  if (!worker.Done()) ExitProcess(static_cast<UINT>(code));
+}
+
+}  // namespace
+
 int RunShow(HINSTANCE instance, HWND app_window) {
   ShowForm window(instance, app_window);
   if (!window.hwnd()) return 1;
 
   WinHost system;
-  // The device switches the display to 640x480, or takes the window path; when neither
-  // works, the program ends.
-  D3D9Graphics graphics(window.hwnd(), GraphicsOptions(system));
-  DSoundChannels sound(
-      window.hwnd(), [&system](const std::u16string& path) { return system.ReadFile(path); },
-      [&graphics](const std::string& line) { graphics.Log(line); });
   // The MIDI device still open is closed when the player goes, after FormDestroy.
   MciMidiPlayer midi(window.hwnd());
   Vbmp3Player mp3(system.ExeDir() + u"VBMP3.dll");
+  const std::unique_ptr<MusicWorker> worker = MakeThreadMusicWorker();
   std::unique_ptr<FileTrace> trace = OpenTraceFromEnvironment();
-  TraceDisplay(trace.get(), graphics, window.hwnd());
+  int code = 0;
+  {
+    // The device switches the display to 640x480, or takes the window path; when neither
+    // works, the program ends.
+    D3D9Graphics graphics(window.hwnd(), GraphicsOptions(system));
+    DSoundChannels sound(
+        window.hwnd(), [&system](const std::u16string& path) { return system.ReadFile(path); },
+        [&graphics](const std::string& line) { graphics.Log(line); });
+    TraceDisplay(trace.get(), graphics, window.hwnd());
 
-  ShowServices services = Services(graphics, sound, trace.get());
-  services.midi = &midi;
-  services.mp3 = &mp3;
-  return window.Run(services, system);
+    ShowServices services = Services(graphics, sound, trace.get());
+    services.midi = &midi;
+    services.mp3 = &mp3;
+    services.music_worker = worker.get();
+    services.music_files = &system;
+    code = window.Run(services, system);
+  }
+  EndAroundStuckMusic(*worker, code);
+  return code;
 }
 
 int RunShowInPane(HINSTANCE instance, HWND app_window, HWND pane, std::function<bool()> ends,
@@ -651,18 +671,28 @@ int RunShowInPane(HINSTANCE instance, HWND app_window, HWND pane, std::function<
   if (!window.hwnd()) still(nullptr);
   window.preview_ends = std::move(ends);
   WinHost system;
+  // Silent, but the music folder is still scanned (the title shows): off the pane's thread too.
+  const std::unique_ptr<MusicWorker> worker = MakeThreadMusicWorker();
   std::unique_ptr<FileTrace> trace = OpenTraceFromEnvironment();
-  D3D9Options options = GraphicsOptions(system);
-  options.preview = true;
-  options.on_fatal = [&](const std::string&) {
-    if (trace) trace->Line("0 display still " + ClientSize(pane));
-    still(window.hwnd());
-  };
-  D3D9Graphics graphics(window.hwnd(), options);
-  TraceDisplay(trace.get(), graphics, window.hwnd());
-  // Silent: no sound effects, and without players no music.
-  SilentSound sound;
-  return window.Run(Services(graphics, sound, trace.get()), system);
+  int code = 0;
+  {
+    D3D9Options options = GraphicsOptions(system);
+    options.preview = true;
+    options.on_fatal = [&](const std::string&) {
+      if (trace) trace->Line("0 display still " + ClientSize(pane));
+      still(window.hwnd());
+    };
+    D3D9Graphics graphics(window.hwnd(), options);
+    TraceDisplay(trace.get(), graphics, window.hwnd());
+    // Silent: no sound effects, and without players no music.
+    SilentSound sound;
+    ShowServices services = Services(graphics, sound, trace.get());
+    services.music_worker = worker.get();
+    services.music_files = &system;
+    code = window.Run(services, system);
+  }
+  EndAroundStuckMusic(*worker, code);
+  return code;
 }
 
 }  // namespace kumoyomi

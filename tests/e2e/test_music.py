@@ -260,3 +260,104 @@ def test_midi_shows_its_title_or_logs_a_file_mci_cannot_open(programs, saver, tm
     assert raw.endswith(b"\r\n") and raw.count(b"\r\n") == 1
     text = raw.decode("cp932")
     assert "bad.mid" in text and "296" in text, text
+
+
+HANGING_FS = Path(__file__).with_name("hanging_fs.py")
+
+
+class HangingShare:
+    """A share whose reads (music/a.mp3, music/a.mid) and listing (folder/) never answer."""
+
+    def __init__(self, mount, process):
+        self.mount, self.process = mount, process
+
+    def __truediv__(self, part):
+        return self.mount / part
+
+    def kill(self):
+        """The share goes: every read still waiting on it fails."""
+        import subprocess
+
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
+        subprocess.run(["umount", "-l", str(self.mount)], stderr=subprocess.DEVNULL)
+
+
+@pytest.fixture
+def hanging_share(tmp_path):
+    import select
+    import subprocess
+
+    if not Path("/dev/fuse").exists():
+        pytest.skip("no /dev/fuse")
+    probe = subprocess.run(["/usr/bin/python3", "-c", "import sys; sys.path.insert(0, '/usr/lib/python3/dist-packages');"
+                            " import fusepy"], capture_output=True)
+    if probe.returncode != 0:
+        pytest.skip("python3-fusepy is not installed")
+    mount = tmp_path / "share"
+    mount.mkdir()
+    fs = subprocess.Popen(["/usr/bin/python3", str(HANGING_FS), str(mount)], stdout=subprocess.PIPE,
+                          stderr=subprocess.DEVNULL, text=True)
+    share = HangingShare(mount, fs)
+    try:
+        ready, _, _ = select.select([fs.stdout], [], [], 10)
+        if not ready or fs.stdout.readline().strip() != "ready":
+            pytest.skip("the FUSE file system did not mount")
+        yield share
+    finally:
+        share.kill()
+
+
+@pytest.mark.parametrize("what", ["the single MP3", "the single MIDI file", "the music folder"])
+def test_music_that_never_answers_holds_neither_frames_nor_keys(programs, saver, tmp_path, shots, settings,
+                                                                hanging_share, what):
+    if vbmp3_dll():
+        shutil.copy2(vbmp3_dll(), saver.parent / "VBMP3.dll")
+    if what == "the single MP3":
+        settings(Settei=1, MusicName=harness.windows_path(hanging_share / "music" / "a.mp3"))
+    elif what == "the single MIDI file":
+        settings(Settei=1, MusicName=harness.windows_path(hanging_share / "music" / "a.mid"))
+    else:
+        settings(Settei=2, MusicFolda=harness.windows_path(hanging_share / "folder"))
+    show, trace = start_show(programs, saver, tmp_path)
+    # Past the music start at 500 ms, the read it handed over hangs: the frames go on.
+    assert harness.wait_for(lambda: trace.lines() and int(trace.lines()[-1][0]) > 1500, 20, 0.2)
+    frames = trace.frames()
+    time.sleep(2)
+    assert trace.frames() > frames + 40, f"the show stopped drawing: {frames} -> {trace.frames()} frames"
+    assert trace.events("music") == []
+    blue, red = title_strip(harness.screenshot(shots / f"hanging_{what.split()[-1]}.png"))
+    assert blue > 100 and red > 20, f"no 「ＢＧＭ設定中...」 title: {blue} blue, {red} red"
+    pressed = time.monotonic()
+    harness.xdotool("key", "a")
+    closed = harness.wait_for(lambda: trace.events("close"), 5, 0.05)
+    took = time.monotonic() - pressed
+    assert closed and closed[0][1] == "key", trace.events("close")
+    assert took < 1.0, f"the key ended the show {took:.2f} s after it was pressed"
+    # The program ends without waiting for the read. Linux keeps the process until the file system
+    # answers (a FUSE read once sent waits uninterruptibly), so what is seen is that every thread
+    # but the one in the read has gone; then the share goes and the exit code is read.
+    assert harness.wait_for(lambda: only_a_read_left(show.proc.pid), 10, 0.1), thread_states(show.proc.pid)
+    hanging_share.kill()
+    assert show.wait(10) == 0
+
+
+def thread_states(pid):
+    """(state, kernel wait channel) of each thread of a process."""
+    import glob
+
+    states = []
+    for task in glob.glob(f"/proc/{pid}/task/*"):
+        try:
+            stat = open(task + "/stat", "rb").read()
+            states.append((stat.rsplit(b")", 1)[1].split()[0].decode(), open(task + "/wchan").read()))
+        except OSError:
+            pass
+    return states
+
+
+def only_a_read_left(pid):
+    """The process has ended but for threads held in a read of the FUSE file system."""
+    states = thread_states(pid)
+    return all(state == "Z" or wchan == "request_wait_answer" for state, wchan in states)
