@@ -63,6 +63,8 @@ inline constexpr uint32_t kClockYellow = 0xFFFF00;
 inline constexpr char16_t kCtrlHintText[] = u"Ctrlキーを押すと1分間時計を表示します。";
 inline constexpr char16_t kBgmSettingUpText[] = u"ＢＧＭ設定中...";
 inline constexpr char16_t kPassWordHintText[] = u"パスワードを入力してください（打ち間違えたら Delete キー）";
+// Shown under the password hint while Caps Lock is on.
+inline constexpr char16_t kCapsLockHintText[] = u"Caps Lock がオンです";
 // Top centre over the pool: clear of the balls, the shark's circle, the answer column and the
 // bottom line.
 inline constexpr int32_t kPassWordHintY = 5;
@@ -124,6 +126,7 @@ class KumoyomiShowImpl {
   void DrawMusicTitle();
   void DrawCtrlHint();
   void DrawPassWordHint();
+  void DrawCapsLockHint(int32_t x);
 
   // Input (show_input.cpp).
   void FormKeyDown(uint16_t virtual_key, bool ctrl_down);
@@ -205,6 +208,8 @@ class KumoyomiShowImpl {
   Bitmap* ClockBitmap = nullptr;
   Texture* PassWordHintTexture = nullptr;  // rendered only when a password is in force
   Texture* PassWordHintPanel = nullptr;
+  Texture* CapsLockHintTexture = nullptr;  // likewise
+  Texture* CapsLockHintPanel = nullptr;
 
   // Clock hands.
   TPoint HourHandEnd, MinuteHandEnd, SecondHandEnd;
@@ -217,6 +222,7 @@ class KumoyomiShowImpl {
   std::string TypedKeys;
   bool PassWordHintVisible = false;
   uint64_t PassWordHintStart = 0;  // the last input that showed it
+  bool CapsLockHintShown = false;  // drawn under the password hint in the last frame
 
   // The sixteen shark headings, decoded and keyed once; which one SharkTexture holds.
   std::array<Image, 16> SharkPictures;

@@ -130,6 +130,8 @@ void KumoyomiShowImpl::FormCreate() {
   ClockTexture = MakeTexture("clock");
   PassWordHintTexture = MakeTexture("passwordhint");
   PassWordHintPanel = MakeTexture("passwordhintpanel");
+  CapsLockHintTexture = MakeTexture("capslockhint");
+  CapsLockHintPanel = MakeTexture("capslockhintpanel");
   // Start-up is over with the archive; a picture loaded later reads it again.
   archive_.reset();
   holding_archive_ = false;
@@ -162,6 +164,7 @@ void KumoyomiShowImpl::FormCreate() {
 
   TextToTexture(*CtrlHintTexture, kCtrlHintText, *SmallTextWriter);
   if (PassWordInForce()) TextToTexture(*PassWordHintTexture, kPassWordHintText, *SmallTextWriter);
+  if (PassWordInForce()) TextToTexture(*CapsLockHintTexture, kCapsLockHintText, *SmallTextWriter);
   random.Seed(services.seed ? *services.seed : host.NowMs());
   NewGame();
   PickGameIdioms();

@@ -2,6 +2,8 @@
 // object from the message loop's idle handler, waits between frames and forwards input to it.
 #include "saver/show/show_window_win.h"
 
+#include <imm.h>
+
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -26,6 +28,11 @@ namespace kumoyomi {
 namespace {
 
 constexpr wchar_t kClassName[] = L"TKumoyomiSaverForm";
+
+// The show takes typed characters, never an input method's composition: with the IME on, a
+// password would be typed into a composition window nobody sees. Whatever full-width forms
+// still come (a keyboard layout that makes them) are folded to ASCII by the show.
+void TakeNoInputMethod(HWND hwnd) { ImmAssociateContext(hwnd, nullptr); }
 constexpr wchar_t kCaption[] = L"KumoyomiSaverForm";
 
 // The show's event lines, one per line and flushed at once so that a reader can follow a
@@ -278,6 +285,7 @@ struct ShowForm::State {
                                    WS_POPUP, r.left, r.top, w, h, owner, nullptr, instance, this);
       if (!cover) continue;  // that monitor shows the desktop; the show goes on
       covers.push_back(cover);
+      TakeNoInputMethod(cover);
       // Monitors that overlap the primary one (mirrored, or a virtual display that puts
       // every head at the origin) leave the show's part uncovered.
       HRGN shape = CreateRectRgn(0, 0, w, h);
@@ -409,6 +417,7 @@ class ShowHost final : public Host {
   }
   FileRead ReadSettingsFile(const std::u16string& path) override { return system_.ReadSettingsFile(path); }
   bool FolderExists(const std::u16string& path) override { return system_.FolderExists(path); }
+  bool CapsLockOn() override { return system_.CapsLockOn(); }
   std::vector<FolderEntry> ListFolder(const std::u16string& folder) override { return system_.ListFolder(folder); }
   std::optional<FolderId> IdentifyFolder(const std::u16string& folder) override { return system_.IdentifyFolder(folder); }
 
@@ -527,6 +536,7 @@ ShowForm::ShowForm(HINSTANCE instance, HWND owner, HWND preview_pane) : form_(st
     form_->hwnd = CreateWindowExW(WS_EX_TOPMOST, kClassName, kCaption, WS_POPUP, 0, 0, GetSystemMetrics(SM_CXSCREEN),
                                   GetSystemMetrics(SM_CYSCREEN), owner, nullptr, instance, form_.get());
     if (!form_->hwnd) return;
+    TakeNoInputMethod(form_->hwnd);
     ::ShowWindow(form_->hwnd, SW_SHOW);
     UpdateWindow(form_->hwnd);
     SetForegroundWindow(form_->hwnd);

@@ -27,7 +27,8 @@ TEST_F(StartupTest, MakesEveryTextureInItsOrder) {
   for (Texture* t : s.BallTextures) order.push_back(t);
   order.insert(order.end(), {s.SharkTexture, s.ExplosionTexture, s.Point1Texture, s.Point2Texture});
   for (Texture* t : s.NumberTextures) order.push_back(t);
-  order.insert(order.end(), {s.ClockTexture, s.PassWordHintTexture, s.PassWordHintPanel});
+  order.insert(order.end(), {s.ClockTexture, s.PassWordHintTexture, s.PassWordHintPanel, s.CapsLockHintTexture,
+                             s.CapsLockHintPanel});
 
   ASSERT_EQ(graphics.texture_count(), order.size());
   for (size_t i = 0; i < order.size(); ++i) EXPECT_EQ(order[i]->id(), static_cast<int>(i)) << i;
