@@ -112,6 +112,7 @@ void KumoyomiShowImpl::FormCreate() {
   // defaults of a missing file and says why.
   FileRead settei = host.ReadSettingsFile(SettingsFile());
   if (settei.status == FileReadStatus::kUnreadable) graphics.Log(UnreadableSettingsLogLine(SettingsFile()));
+  if (settei.bytes.size() > kShowSettingsLimitBytes) graphics.Log(OversizedSettingsLogLine(SettingsFile()));
   const ShowStartSettings start_settings = ReadShowStartSettings(
       settei.status == FileReadStatus::kRead ? std::optional(std::move(settei.bytes)) : std::nullopt);
   ClockVisible = start_settings.ClockVisible;

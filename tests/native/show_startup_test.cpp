@@ -222,6 +222,19 @@ TEST_F(StartupTest, UnreadableSettingsAreNotTakenForAnEmptyFile) {
   EXPECT_NE(graphics.log_lines[0].find("settei.ini を読めません"), std::string::npos);
 }
 
+TEST_F(StartupTest, ASettingsFilePastTheLimitIsReadToItAndSaysSoOnce) {
+  std::string text = "[Clock]\r\nVisible=1\r\n";
+  text.append(kShowSettingsLimitBytes, '\n');
+  text += "[Imi]\r\nHyoji=1\r\n";
+  host.PutFile(kSettingsFile, std::vector<uint8_t>(text.begin(), text.end()));
+  KumoyomiShowImpl& s = Create();
+  EXPECT_TRUE(s.ClockVisible);
+  RunFrames(30);  // the deferred start reads it again: no second line
+  EXPECT_TRUE(s.DeferredDone);
+  EXPECT_FALSE(s.MeaningAlways) << "past the limit";
+  EXPECT_EQ(graphics.log_lines, std::vector<std::string>{OversizedSettingsLogLine(kSettingsFile)});
+}
+
 TEST_F(StartupTest, FirstGameIsDealtAndItsMessagesWritten) {
   KumoyomiShowImpl& s = Create();
   ASSERT_EQ(trace.lines.size(), 2u);
