@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """A file system (FUSE, through Debian's python3-fusepy) whose reads never answer, as a share
 asleep does: /music/ lists, stats and opens its pieces at once, but reading one waits for
-ever; /folder/ is a folder whose listing waits for ever. Run with Debian's python3 (the
+ever; /folder/ lists one subfolder, deep/, whose listing waits for ever (a folder browser can
+show /folder/ itself). Run with Debian's python3 (the
 package's module is not on another interpreter's path):
 
   hanging_fs.py MOUNTPOINT     (foreground; prints "ready" once mounted; end it with SIGKILL
@@ -26,7 +27,7 @@ class Hanging(fuse.Operations):
     def getattr(self, path, fh=None):
         now = time.time()
         folder = dict(st_mode=stat.S_IFDIR | 0o755, st_nlink=2, st_mtime=now, st_ctime=now, st_atime=now)
-        if path in ("/", "/music", "/folder"):
+        if path in ("/", "/music", "/folder", "/folder/deep"):
             return folder
         if path.startswith("/music/") and path[len("/music/"):] in PIECES:
             return dict(st_mode=stat.S_IFREG | 0o644, st_nlink=1, st_size=SIZE, st_mtime=now, st_ctime=now,
@@ -34,8 +35,10 @@ class Hanging(fuse.Operations):
         raise fuse.FuseOSError(errno.ENOENT)
 
     def readdir(self, path, fh):
-        if path == "/folder":
+        if path == "/folder/deep":
             FOREVER.wait()
+        if path == "/folder":
+            return [".", "..", "deep"]
         if path == "/music":
             return [".", "..", *PIECES]
         return [".", "..", "music", "folder"]

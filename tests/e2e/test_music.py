@@ -12,6 +12,7 @@ from pathlib import Path
 import pytest
 
 import harness
+from hanging_share import mounted_hanging_share, only_a_read_left, thread_states
 from test_show import BACKGROUND, start_show
 
 
@@ -262,51 +263,10 @@ def test_midi_shows_its_title_or_logs_a_file_mci_cannot_open(programs, saver, tm
     assert "bad.mid" in text and "296" in text, text
 
 
-HANGING_FS = Path(__file__).with_name("hanging_fs.py")
-
-
-class HangingShare:
-    """A share whose reads (music/a.mp3, music/a.mid) and listing (folder/) never answer."""
-
-    def __init__(self, mount, process):
-        self.mount, self.process = mount, process
-
-    def __truediv__(self, part):
-        return self.mount / part
-
-    def kill(self):
-        """The share goes: every read still waiting on it fails."""
-        import subprocess
-
-        if self.process.poll() is None:
-            self.process.kill()
-            self.process.wait()
-        subprocess.run(["umount", "-l", str(self.mount)], stderr=subprocess.DEVNULL)
-
-
 @pytest.fixture
 def hanging_share(tmp_path):
-    import select
-    import subprocess
-
-    if not Path("/dev/fuse").exists():
-        pytest.skip("no /dev/fuse")
-    probe = subprocess.run(["/usr/bin/python3", "-c", "import sys; sys.path.insert(0, '/usr/lib/python3/dist-packages');"
-                            " import fusepy"], capture_output=True)
-    if probe.returncode != 0:
-        pytest.skip("python3-fusepy is not installed")
-    mount = tmp_path / "share"
-    mount.mkdir()
-    fs = subprocess.Popen(["/usr/bin/python3", str(HANGING_FS), str(mount)], stdout=subprocess.PIPE,
-                          stderr=subprocess.DEVNULL, text=True)
-    share = HangingShare(mount, fs)
-    try:
-        ready, _, _ = select.select([fs.stdout], [], [], 10)
-        if not ready or fs.stdout.readline().strip() != "ready":
-            pytest.skip("the FUSE file system did not mount")
+    with mounted_hanging_share(tmp_path / "share") as share:
         yield share
-    finally:
-        share.kill()
 
 
 @pytest.mark.parametrize("what", ["the single MP3", "the single MIDI file", "the music folder"])
@@ -341,23 +301,3 @@ def test_music_that_never_answers_holds_neither_frames_nor_keys(programs, saver,
     assert harness.wait_for(lambda: only_a_read_left(show.proc.pid), 10, 0.1), thread_states(show.proc.pid)
     hanging_share.kill()
     assert show.wait(10) == 0
-
-
-def thread_states(pid):
-    """(state, kernel wait channel) of each thread of a process."""
-    import glob
-
-    states = []
-    for task in glob.glob(f"/proc/{pid}/task/*"):
-        try:
-            stat = open(task + "/stat", "rb").read()
-            states.append((stat.rsplit(b")", 1)[1].split()[0].decode(), open(task + "/wchan").read()))
-        except OSError:
-            pass
-    return states
-
-
-def only_a_read_left(pid):
-    """The process has ended but for threads held in a read of the FUSE file system."""
-    states = thread_states(pid)
-    return all(state == "Z" or wchan == "request_wait_answer" for state, wchan in states)
