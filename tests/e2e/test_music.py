@@ -294,6 +294,7 @@ def test_music_that_never_answers_holds_neither_frames_nor_keys(programs, saver,
     closed = harness.wait_for(lambda: trace.events("close"), 5, 0.05)
     took = time.monotonic() - pressed
     assert closed and closed[0][1] == "key", trace.events("close")
+    print(f"{what}: the key ended the show {took:.3f} s after xdotool pressed it")
     assert took < 1.0, f"the key ended the show {took:.2f} s after it was pressed"
     # The program ends without waiting for the read. Linux keeps the process until the file system
     # answers (a FUSE read once sent waits uninterruptibly), so what is seen is that every thread
