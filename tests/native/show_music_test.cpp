@@ -679,6 +679,24 @@ TEST_F(MusicTest, ReadsThatNeverAnswerHoldNeitherFramesNorInput) {
   }
 }
 
+// A show that is closing when the music would start (the user pressed a key in the first half
+// second) hands nothing to the worker.
+TEST_F(MusicTest, AShowClosingBeforeTheMusicStartStartsNone) {
+  Lay({"Music/a.mid"}, u"Settei=2\r\nMusicFolda=D:\\Music\r\n");
+  HeldMusicWorker worker;
+  services.music_worker = &worker;
+  Create();
+  host.At(host.now_ms + 100, [&] { show->FormKeyDown('A', false); });
+  bool done = false;
+  for (int n = 0; n < 2000; ++n) {
+    show->ApplicationEvents1Idle(done);
+    host.Advance(1);
+  }
+  EXPECT_TRUE(impl().Closing);
+  EXPECT_EQ(worker.started, 0);
+  EXPECT_TRUE(midi.log.empty());
+}
+
 // Once the worker answers, the music starts as it would have at once: the draw, the title, the
 // open on the worker, then the play on the show's thread; the display being off holds it.
 TEST_F(MusicTest, ThePieceStartsInOrderOnceReady) {

@@ -101,6 +101,16 @@ std::string IdiomFileWithEmptyLines(size_t bytes) {
   return s;
 }
 
+// The same size of valid entries: what the catalogue keeps is what it needs.
+std::string IdiomFileOfValidEntries(size_t bytes) {
+  std::string s;
+  for (int i = 0; i < 15; ++i) s += "header\r\n";
+  const std::string group = "\xE4\xB8\x80\xE6\x9C\x9D\xE4\xB8\x80\xE5\xA4\x95\r\nm\r\nr\r\n";
+  s.reserve(bytes + group.size());
+  while (s.size() + group.size() <= bytes) s += group;
+  return s;
+}
+
 void ReadAsTheShowReadsIdioms(const File& file) {
   IdiomCatalogue catalogue;
   catalogue.ReadUserFile(file);
@@ -148,6 +158,11 @@ void BM_ReadIdiomFileOfEmptyLines(benchmark::State& state) {
   Measure(state, IdiomFileWithEmptyLines(static_cast<size_t>(state.range(0))), ReadAsTheShowReadsIdioms);
 }
 BENCHMARK(BM_ReadIdiomFileOfEmptyLines)->Arg(100'000'000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_ReadIdiomFileOfValidEntries(benchmark::State& state) {
+  Measure(state, IdiomFileOfValidEntries(static_cast<size_t>(state.range(0))), ReadAsTheShowReadsIdioms);
+}
+BENCHMARK(BM_ReadIdiomFileOfValidEntries)->Arg(100'000'000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_LoadLegacyPassWord(benchmark::State& state) {
   const ProfileText ini(LegacyFile(static_cast<int>(state.range(0))));
