@@ -3,6 +3,7 @@
 // SearchMusicFile share: depth first, in the order the file system lists the entries, with
 // extensions compared exactly. A folder that loops (a junction or symbolic link back to a
 // parent) is never walked twice.
+#include <atomic>
 #include <compare>
 #include <cstdint>
 #include <functional>
@@ -35,6 +36,23 @@ class FolderLister {
   virtual std::vector<FolderEntry> ListFolder(const std::u16string& folder) = 0;
   // The folder's identity; nothing when it cannot be told (the walk then relies on links).
   virtual std::optional<FolderId> IdentifyFolder(const std::u16string&) { return std::nullopt; }
+};
+
+// Lists through another lister until stop is set, then nothing: a walk through it ends at the
+// next folder it would list (one it is listing now must answer first).
+class StoppableLister final : public FolderLister {
+ public:
+  StoppableLister(FolderLister& lister, const std::atomic<bool>& stop) : lister_(lister), stop_(stop) {}
+  std::vector<FolderEntry> ListFolder(const std::u16string& folder) override {
+    return stop_ ? std::vector<FolderEntry>{} : lister_.ListFolder(folder);
+  }
+  std::optional<FolderId> IdentifyFolder(const std::u16string& folder) override {
+    return stop_ ? std::nullopt : lister_.IdentifyFolder(folder);
+  }
+
+ private:
+  FolderLister& lister_;
+  const std::atomic<bool>& stop_;
 };
 
 // The extension of a file name or path, from the last "." of its last part on (empty when

@@ -30,6 +30,9 @@ class Host : public FolderLister {
   virtual void TimeBeginPeriod() = 0;
   virtual void TimeEndPeriod() = 0;
 
+  // Caps Lock is on (the exit password is case-sensitive: the hint says so).
+  virtual bool CapsLockOn() = 0;
+
   // Runs the pending window messages (input handlers run inside it).
   virtual void ProcessMessages() = 0;
   // Closes the show window; the program ends once it is gone.

@@ -42,6 +42,7 @@ class FakeHost final : public Host {
   // Folders exist only under mapped folders. A listing gives "." and ".." first, as NTFS
   // does, then the entries sorted by name, and moves the clock on by list_folder_ms.
   bool FolderExists(const std::u16string& path) override;
+  bool CapsLockOn() override { return caps_lock; }
   // A symbolic link to a folder is listed as a link (unless hide_links); a folder's
   // identity is its real path on the machine the run happens on.
   std::vector<FolderEntry> ListFolder(const std::u16string& folder) override;
@@ -75,6 +76,7 @@ class FakeHost final : public Host {
   bool closed = false;         // Close was called
   int close_calls = 0;
   bool terminated = false;
+  bool caps_lock = false;
   uint64_t sleep_calls = 0;
   uint64_t process_messages_calls = 0;
   uint64_t list_folder_ms = 0;

@@ -96,4 +96,22 @@ void RecordingMp3::Free() {
   is_open = false;
 }
 
+bool HeldMusicWorker::Start(std::function<void()> job) {
+  if (waiting_) return false;
+  ++started;
+  if (hold)
+    waiting_ = std::move(job);
+  else
+    job();
+  return true;
+}
+
+bool HeldMusicWorker::Release() {
+  if (!waiting_) return false;
+  std::function<void()> job = std::move(waiting_);
+  waiting_ = nullptr;
+  job();
+  return true;
+}
+
 }  // namespace kumoyomi

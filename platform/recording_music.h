@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/music_players.h"
+#include "platform/music_worker.h"
 
 namespace kumoyomi {
 
@@ -62,6 +63,23 @@ class RecordingMp3 final : public Mp3Player {
 
  private:
   void Call(const std::string& what);
+};
+
+// A worker whose reads never answer until the test says so: a job waits until Release runs
+// it (on the caller's thread), so frames, input and closing can be tried while it "reads".
+class HeldMusicWorker final : public MusicWorker {
+ public:
+  bool Start(std::function<void()> job) override;
+  bool Done() override { return !waiting_; }
+  // Runs the waiting job, if any; true when there was one.
+  bool Release();
+  bool Waiting() const { return static_cast<bool>(waiting_); }
+  int started = 0;  // jobs handed over
+  // When false, Start runs each job at once (the worker answers in no time).
+  bool hold = true;
+
+ private:
+  std::function<void()> waiting_;
 };
 
 }  // namespace kumoyomi

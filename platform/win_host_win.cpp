@@ -93,6 +93,8 @@ FileRead WinHost::ReadSettingsFile(const std::u16string& path) {
   return ReadWholeFile(std::filesystem::path(W(path)), kSharingRetryMs);
 }
 
+bool WinHost::CapsLockOn() { return (GetKeyState(VK_CAPITAL) & 1) != 0; }
+
 bool WinHost::FolderExists(const std::u16string& path) {
   DWORD attributes = GetFileAttributesW(W(path));
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);

@@ -28,6 +28,7 @@ class WinHost final : public Host {
   std::optional<std::vector<uint8_t>> ReadFile(const std::u16string& path) override;
   FileRead ReadSettingsFile(const std::u16string& path) override;
   bool FolderExists(const std::u16string& path) override;
+  bool CapsLockOn() override;
   std::vector<FolderEntry> ListFolder(const std::u16string& folder) override;
   std::optional<FolderId> IdentifyFolder(const std::u16string& folder) override;
 

@@ -216,7 +216,10 @@ void TKumoyomiSaverSetteiForm::BtnFoldaHenkoClick() {
   host_.ShowStateNow();
   if (std::optional<std::u16string> folder = host_.ChooseMusicFolder()) {
     host_.ShowStateNow();
-    if (!SearchMusicFile(*folder)) {
+    const std::optional<bool> found = SearchMusicFile(*folder);
+    if (!found) {
+      // Stopped by the user: the folder stays as it was, without a message.
+    } else if (!*found) {
       host_.ShowMessage(std::u16string(kNoMusicMessage));
     } else {
       chosen_music_folda_ = *folder;
@@ -228,9 +231,11 @@ void TKumoyomiSaverSetteiForm::BtnFoldaHenkoClick() {
   Show(DlgCtl::LblKakunin, false);
 }
 
-bool TKumoyomiSaverSetteiForm::SearchMusicFile(const std::u16string& folder) {
-  // The walk ends at the first piece.
-  return !WalkMusicTree(host_, folder, [](const std::u16string&) { return false; });
+std::optional<bool> TKumoyomiSaverSetteiForm::SearchMusicFile(const std::u16string& folder) {
+  // The walk ends at the first piece. It may run on another thread: it holds nothing of ours.
+  return host_.RunSearch([folder](FolderLister& lister) {
+    return !WalkMusicTree(lister, folder, [](const std::u16string&) { return false; });
+  });
 }
 
 void TKumoyomiSaverSetteiForm::BtnFontClick() {

@@ -58,6 +58,10 @@ class SettingsDialogHost : public FolderLister {
   virtual std::optional<std::u16string> ChooseMusicFolder() = 0;
   virtual std::optional<std::u16string> ChooseFontFace() = 0;
   // The music search lists folders through FolderLister (ListFolder, IdentifyFolder).
+  // Runs search (a walk through the lister it is given) where a folder that never answers (a
+  // share asleep) cannot freeze the dialog: the window keeps painting and showing that it
+  // searches, and the user can stop it. nullopt when the user stopped it.
+  virtual std::optional<bool> RunSearch(const std::function<bool(FolderLister& lister)>& search) = 0;
 
   virtual void ShellOpen(const std::u16string& path) = 0;      // result not examined
   virtual int64_t OpenWebPage(const std::u16string& url) = 0;  // the shell's result code
@@ -116,8 +120,9 @@ class TKumoyomiSaverSetteiForm {
   void LblURLMouseMove();
   void FormMouseMove();
 
-  // SearchMusicFile: whether the tree under folder holds a ".mid" or ".mp3" file.
-  bool SearchMusicFile(const std::u16string& folder);
+  // SearchMusicFile: whether the tree under folder holds a ".mid" or ".mp3" file; nullopt when
+  // the user stopped the search.
+  std::optional<bool> SearchMusicFile(const std::u16string& folder);
 
  private:
   static constexpr int Index(DialogControl c) { return static_cast<int>(c); }

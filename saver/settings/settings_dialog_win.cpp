@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -19,6 +20,7 @@
 #include "base/system_dirs.h"
 #include "platform/app_loop_win.h"
 #include "platform/folder_listing_win.h"
+#include "platform/music_worker.h"
 #include "platform/dialog_window_win.h"
 #include "platform/font_fallback_win.h"
 #include "saver/settings/ini_file.h"
@@ -99,6 +101,12 @@ class SettingsWindow : public SettingsDialogHost {
   void ShowError(const std::u16string& text) override {
     MessageBoxW(hwnd_, W(text), kApplicationTitle, MB_OK | MB_ICONERROR);
   }
+  std::optional<bool> RunSearch(const std::function<bool(FolderLister&)>& search) override;
+  // A search the user stopped may still wait on a folder that never answers.
+  bool SearchStillWaiting() const {
+    return std::any_of(stopped_searches_.begin(), stopped_searches_.end(),
+                       [](const std::unique_ptr<MusicWorker>& w) { return !w->Done(); });
+  }
   void ShowStateNow() override {
     Sync();
     RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
@@ -137,6 +145,9 @@ class SettingsWindow : public SettingsDialogHost {
   HWND app_window_;
   HWND hwnd_ = nullptr;
   std::unique_ptr<TKumoyomiSaverSetteiForm> form_;
+  // The search running now (its stop flag), and those stopped by the user.
+  std::atomic<bool>* search_stop_ = nullptr;
+  std::vector<std::unique_ptr<MusicWorker>> stopped_searches_;
   std::array<HWND, kDialogControlCount> controls_{};
   std::array<HWND, 3> radio_{};
   std::array<HFONT, kDialogControlCount> fonts_{};
@@ -553,6 +564,11 @@ LRESULT SettingsWindow::Handle(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_COMMAND: {
       const int id = LOWORD(wp), code = HIWORD(wp);
       if (syncing_ || !form_) return 0;
+      // While the music search runs, Escape and キャンセル stop it; the dialog stays.
+      if (search_stop_) {
+        if (id == IDCANCEL || id == Id(DialogControl::BtnCancel)) *search_stop_ = true;
+        return 0;
+      }
       if (id == IDCANCEL) {  // Escape
         Forward([&] { form_->ClickButton(DialogControl::BtnCancel); });
         return 0;
@@ -644,6 +660,11 @@ LRESULT SettingsWindow::Handle(UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
     }
     case WM_CLOSE:  // the title bar's close: like Cancel, nothing is written
+      if (search_stop_) {  // the search stops first; then the dialog closes
+        *search_stop_ = true;
+        PostMessageW(hwnd_, WM_CLOSE, 0, 0);
+        return 0;
+      }
       DestroyWindow(hwnd_);
       return 0;
     case WM_DESTROY:
@@ -727,6 +748,65 @@ std::vector<FolderEntry> SettingsWindow::ListFolder(const std::u16string& folder
 
 std::optional<FolderId> SettingsWindow::IdentifyFolder(const std::u16string& folder) { return IdentifyFolderWin(folder); }
 
+namespace {
+
+class WinLister final : public FolderLister {
+ public:
+  std::vector<FolderEntry> ListFolder(const std::u16string& folder) override { return ListFolderWin(folder); }
+  std::optional<FolderId> IdentifyFolder(const std::u16string& folder) override { return IdentifyFolderWin(folder); }
+};
+
+// Shared by the dialog and the search's thread, so that a search left waiting on a folder that
+// never answers writes only into what it holds.
+struct SearchState {
+  std::atomic<bool> stop{false};
+  bool found = false;
+};
+
+}  // namespace
+
+std::optional<bool> SettingsWindow::RunSearch(const std::function<bool(FolderLister&)>& search) {
+  auto state = std::make_shared<SearchState>();
+  std::unique_ptr<MusicWorker> worker = MakeThreadMusicWorker();
+  worker->Start([state, search] {
+    WinLister system;
+    StoppableLister lister(system, state->stop);
+    state->found = search(lister);
+  });
+  // The label says that the search runs; キャンセル (or Escape) stops it.
+  search_stop_ = &state->stop;
+  EnableWindow(Ctl(DialogControl::BtnCancel), TRUE);
+  bool quit = false;
+  int quit_code = 0;
+  while (!worker->Done() && !state->stop) {
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (msg.message == WM_QUIT) {
+        quit = true;
+        quit_code = static_cast<int>(msg.wParam);
+        state->stop = true;
+        break;
+      }
+      if (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE) {
+        state->stop = true;
+        continue;
+      }
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
+  }
+  search_stop_ = nullptr;
+  EnableWindow(Ctl(DialogControl::BtnCancel), form_->State(DialogControl::BtnCancel).enabled);
+  if (quit) PostQuitMessage(quit_code);
+  if (state->stop && !worker->Done()) {
+    stopped_searches_.push_back(std::move(worker));  // kept to tell at the end whether it still waits
+    return std::nullopt;
+  }
+  if (state->stop) return std::nullopt;
+  return state->found;
+}
+
 int SettingsWindow::Run() {
   // Tab and the arrow keys move between the controls, Escape cancels.
   return RunDialogLoop(hwnd_);
@@ -741,6 +821,9 @@ int RunSettingsDialog(HINSTANCE instance, HWND app_window) {
   {
     SettingsWindow window(instance, app_window);
     if (window.Create()) code = window.Run();
+    // A stopped search still waiting on a folder that never answers: the dialog is gone, and
+    // the process ends around the search rather than wait for it.
+    if (window.SearchStillWaiting()) ExitProcess(static_cast<UINT>(code));
   }
   if (SUCCEEDED(com)) OleUninitialize();
   return code;

@@ -29,6 +29,13 @@ struct ShowDeferredSettings {
   std::u16string MusicFolda;   // [BGM] MusicFolda, read when Settei is 2
 };
 
+// The show reads at most this much of settei.ini: a real one is under a few kilobytes (a legacy
+// password of a thousand characters about 10 KB), and a damaged one of millions of lines then
+// costs its read and no more. Beyond the limit the rest is ignored, from the last line that
+// ends within it; the show says so in one log line (OversizedSettingsLogLine). The settings
+// dialog reads and keeps the whole file, since it writes it back.
+inline constexpr size_t kShowSettingsLimitBytes = size_t{1} << 20;
+
 ShowStartSettings ReadShowStartSettings(const std::optional<std::vector<uint8_t>>& settei_ini);
 ShowDeferredSettings ReadShowDeferredSettings(const std::optional<std::vector<uint8_t>>& settei_ini);
 // The same from a file parsed once (nullptr: no file), for a reader that needs both.
@@ -37,6 +44,8 @@ ShowDeferredSettings ReadShowDeferredSettings(const ProfileText* settei_ini);
 
 // The show's log line (UTF-8) for a settings file that exists but cannot be read.
 std::string UnreadableSettingsLogLine(std::u16string_view path);
+// The show's log line for a settings file larger than kShowSettingsLimitBytes.
+std::string OversizedSettingsLogLine(std::u16string_view path);
 
 // The settings folder of a machine whose Windows directory is windows_dir: the directory
 // part of it followed by "MarlinBenchWorks\KumoyomiSaverData", no trailing backslash.

@@ -1,6 +1,7 @@
 #include "saver/show/catalogue.h"
 
 #include <algorithm>
+#include <array>
 #include <string_view>
 
 #include "base/text.h"
@@ -10,27 +11,25 @@ namespace kumoyomi {
 namespace {
 
 constexpr size_t kHeaderLines = 15;
-constexpr size_t kMinimumLines = kHeaderLines + 3;
 
-// Splits at CR LF, LF or CR. A line end at the very end adds no empty line. Splitting the
-// bytes before decoding is safe: CR and LF are never trail bytes in code page 932 or UTF-8.
-template <typename View>
-std::vector<View> SplitLines(View text) {
-  std::vector<View> lines;
+// Calls line(view) for each line, split at CR LF, LF or CR. A line end at the very end adds no
+// empty line. Splitting the bytes before decoding is safe: CR and LF are never trail bytes in
+// code page 932 or UTF-8. Nothing is kept: a file of millions of lines costs no more than itself.
+template <typename View, typename Visit>
+void ForEachLine(View text, Visit line) {
   size_t start = 0;
   size_t i = 0;
   while (i < text.size()) {
     const auto c = text[i];
     if (c == '\r' || c == '\n') {
-      lines.push_back(text.substr(start, i - start));
+      line(text.substr(start, i - start));
       i += (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ? 2 : 1;
       start = i;
     } else {
       ++i;
     }
   }
-  if (start < text.size()) lines.push_back(text.substr(start));
-  return lines;
+  if (start < text.size()) line(text.substr(start));
 }
 
 bool IsBlank(const std::u16string& s) { return s.empty() || s == u" " || s == u"\u3000"; }
@@ -39,11 +38,6 @@ bool IsBlank(const std::u16string& s) { return s.empty() || s == u" " || s == u"
 bool IsFourWholeCharacters(const std::u16string& idiom) {
   return idiom.size() == 4 &&
          std::none_of(idiom.begin(), idiom.end(), [](char16_t u) { return u >= 0xD800 && u <= 0xDFFF; });
-}
-
-bool IsValidGroup(const std::u16string& idiom, const std::u16string& meaning,
-                  const std::u16string& reading) {
-  return IsFourWholeCharacters(idiom) && !IsBlank(meaning) && !IsBlank(reading);
 }
 
 const std::u16string& Lookup(const std::vector<std::u16string>& built_in,
@@ -70,6 +64,52 @@ void IdiomCatalogue::FillBuiltIn() {
   }
 }
 
+namespace {
+
+// The groups of the file, lines 16, 19, 22, ... in threes (an incomplete last group is dropped);
+// group(idiom, meaning, reading) gets each complete one as raw lines.
+template <typename View, typename Group>
+void ForEachGroup(View text, Group group) {
+  size_t n = 0;
+  std::array<View, 3> lines;
+  ForEachLine(text, [&](View line) {
+    if (n++ < kHeaderLines) return;
+    const size_t at = (n - kHeaderLines - 1) % 3;
+    lines[at] = line;
+    if (at == 2) group(lines[0], lines[1], lines[2]);
+  });
+}
+
+// Only the valid groups are decoded past their idiom line and kept, in two passes (count, then
+// fill tables of exactly that size), so that neither damage (millions of empty lines) nor
+// growth of the tables holds more than the entries the catalogue needs.
+template <typename View, typename Decode>
+void ReadGroups(View text, Decode decode, std::vector<std::u16string>& idioms, std::vector<std::u16string>& meanings,
+                std::vector<std::u16string>& readings) {
+  const auto valid = [&](View idiom, View meaning, View reading, std::array<std::u16string, 3>& out) {
+    if (idiom.empty()) return false;  // the common damage: no need to decode
+    out[0] = decode(idiom);
+    if (!IsFourWholeCharacters(out[0])) return false;
+    out[1] = decode(meaning);
+    out[2] = decode(reading);
+    return !IsBlank(out[1]) && !IsBlank(out[2]);
+  };
+  std::array<std::u16string, 3> group;
+  size_t count = 0;
+  ForEachGroup(text, [&](View i, View m, View r) { count += valid(i, m, r, group) ? 1 : 0; });
+  idioms.reserve(count);
+  meanings.reserve(count);
+  readings.reserve(count);
+  ForEachGroup(text, [&](View i, View m, View r) {
+    if (!valid(i, m, r, group)) return;
+    idioms.push_back(std::move(group[0]));
+    meanings.push_back(std::move(group[1]));
+    readings.push_back(std::move(group[2]));
+  });
+}
+
+}  // namespace
+
 void IdiomCatalogue::ReadUserFile(const std::optional<std::vector<uint8_t>>& bytes) {
   UserIdioms.clear();
   UserMeanings.clear();
@@ -80,29 +120,17 @@ void IdiomCatalogue::ReadUserFile(const std::optional<std::vector<uint8_t>>& byt
   // Today's Notepad saves UTF-8; other editors UTF-16; older files are code page 932.
   const TextEncoding encoding = DetectTextEncoding(text);
   text.remove_prefix(ByteOrderMarkSize(encoding));
-  std::vector<std::u16string> w;
   if (encoding == TextEncoding::kUtf16Le || encoding == TextEncoding::kUtf16Be) {
     std::u16string decoded = DecodeText(text, encoding);
     decoded.resize(std::min(decoded.size(), decoded.find(u'\0')));  // a NUL ends the text
-    std::vector<std::u16string_view> lines = SplitLines(std::u16string_view(decoded));
-    if (lines.size() < kMinimumLines) return;
-    lines.resize(lines.size() - (lines.size() - kHeaderLines) % 3);  // drop an incomplete group
-    w.assign(lines.begin() + kHeaderLines, lines.end());
+    ReadGroups(
+        std::u16string_view(decoded), [](std::u16string_view line) { return std::u16string(line); }, UserIdioms,
+        UserMeanings, UserReadings);
   } else {
     text = text.substr(0, text.find('\0'));  // a NUL byte ends the text
-    std::vector<std::string_view> lines = SplitLines(text);
-    if (lines.size() < kMinimumLines) return;
-    lines.resize(lines.size() - (lines.size() - kHeaderLines) % 3);  // drop an incomplete group
-    w.reserve(lines.size() - kHeaderLines);
-    for (size_t i = kHeaderLines; i < lines.size(); ++i) w.push_back(DecodeText(lines[i], encoding));
-  }
-
-  // Groups stay aligned to lines 16, 19, 22, ... whether or not the one before was valid.
-  for (size_t i = 0; i + 2 < w.size(); i += 3) {
-    if (!IsValidGroup(w[i], w[i + 1], w[i + 2])) continue;
-    UserIdioms.push_back(std::move(w[i]));
-    UserMeanings.push_back(std::move(w[i + 1]));
-    UserReadings.push_back(std::move(w[i + 2]));
+    ReadGroups(
+        text, [encoding](std::string_view line) { return DecodeText(line, encoding); }, UserIdioms, UserMeanings,
+        UserReadings);
   }
 }
 

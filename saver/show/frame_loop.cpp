@@ -14,13 +14,12 @@ void KumoyomiShowImpl::ApplicationEvents1Idle(bool& done) {
   if (services.trace_frames) Trace("frame", std::to_string(FrameCount));
   ++FrameCount;
 
-  if (host.NowMs() >= StartTime + kDeferredStartMs && !DeferredDone) {
+  // A show that is closing starts no music.
+  if (host.NowMs() >= StartTime + kDeferredStartMs && !DeferredDone && !Closing) {
     if (auto settei = host.ReadFile(SettingsFile())) {
       const ShowDeferredSettings settings = ReadShowDeferredSettings(settei);
       MeaningAlways = settings.MeaningAlways;
-      // The user may end the show while the music is set up: leave done as it came, so
-      // that the loop waits for the closing messages.
-      if (!MusicStart(settings)) return;
+      MusicStart(settings);
     }
     DeferredDone = true;
   }

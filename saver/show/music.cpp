@@ -2,6 +2,8 @@
 // cycles. MIDI plays through MCI, MP3 through the VBMP3 library; the end of an MP3 piece is
 // computed from the clock, the MIDI player is asked about once a second.
 #include <algorithm>
+#include <functional>
+#include <memory>
 #include <string_view>
 
 #include "base/music_tree.h"
@@ -22,7 +24,7 @@ bool IsMp3(const std::u16string& path) { return FileExtension(path) == u".mp3"; 
 
 }  // namespace
 
-bool KumoyomiShowImpl::MusicStart(const ShowDeferredSettings& settings) {
+void KumoyomiShowImpl::MusicStart(const ShowDeferredSettings& settings) {
   std::u16string folder;
   switch (settings.BgmSettei) {
     case 0:
@@ -42,50 +44,69 @@ bool KumoyomiShowImpl::MusicStart(const ShowDeferredSettings& settings) {
     default:
       break;
   }
-  if (!BgmOn) return true;
+  if (!BgmOn) return;
 
+  // The title says 「ＢＧＭ設定中...」 until the worker has looked: a share asleep or a tree of
+  // many thousand entries holds the worker, never the frames or the input.
+  auto out = std::make_shared<MusicJobResult>();
+  Host* files = music_files;
+  std::function<void()> job;
   if (!BgmRandom) {
-    if (host.FileExists(BgmFile))
+    job = [files, out, path = BgmFile] { out->exists = files->FileExists(path); };
+  } else {
+    job = [files, out, folder, cancel = MusicCancel] {
+      out->exists = files->FolderExists(folder);
+      if (!out->exists) return;
+      // Depth first: a subfolder's pieces come before the later entries of its folder.
+      WalkMusicTree(*files, folder, [&](const std::u16string& piece) {
+        if (*cancel) return false;
+        out->list.push_back(piece);
+        return true;
+      });
+    };
+  }
+  MusicJob = MusicJobKind::kScan;
+  MusicJobOut = out;
+  worker->Start(std::move(job));
+  PumpMusicJobs();
+}
+
+void KumoyomiShowImpl::FinishMusicScan(const MusicJobResult& result) {
+  if (!BgmRandom) {
+    if (result.exists)
       ShowMusicTitle();
     else
       BgmOn = false;
-  } else if (!host.FolderExists(folder)) {
+  } else if (!result.exists || result.list.empty()) {
     BgmOn = false;
     BgmRandom = false;
   } else {
-    std::vector<std::u16string> list;
-    host.ProcessMessages();
-    if (Closing) return false;
-    FindMusicFiles(folder, list);
-    if (Closing) return false;
-    if (list.empty()) {
-      BgmOn = false;
-      BgmRandom = false;
-    } else {
-      BgmList = std::move(list);
-      BgmCount = static_cast<int32_t>(BgmList.size());
-      BgmPlayed.assign(BgmList.size(), false);
-      BgmPlayedCount = 0;
-      PickNextPiece();  // the first piece of the first cycle: one draw, as every later pick
-      // A folder with one piece plays it like one chosen file.
-      if (BgmCount == 1) BgmRandom = false;
-    }
+    BgmList = result.list;
+    BgmCount = static_cast<int32_t>(BgmList.size());
+    BgmPlayed.assign(BgmList.size(), false);
+    BgmPlayedCount = 0;
+    PickNextPiece();  // the first piece of the first cycle: one draw, as every later pick
+    // A folder with one piece plays it like one chosen file.
+    if (BgmCount == 1) BgmRandom = false;
   }
 
-  host.ProcessMessages();
-  if (Closing) return false;
   mp3->Init();
   // A chosen file of another type waits for the first music check, which hands it to VBMP3.
   if (BgmOn && (IsMidi(BgmFile) || IsMp3(BgmFile))) StartPiece();
-  return true;
 }
 
-void KumoyomiShowImpl::FindMusicFiles(const std::u16string& folder, std::vector<std::u16string>& list) {
-  // Depth first: a subfolder's pieces come before the later entries of its folder.
-  WalkMusicTree(host, folder, [&](const std::u16string& piece) {
-    list.push_back(piece);
-    return true;
-  });
+void KumoyomiShowImpl::PumpMusicJobs() {
+  // A loop, not a call from each finish into the next: with the inline worker a row of
+  // pieces that cannot be opened would otherwise nest one call per piece.
+  while (MusicJobRunning() && worker->Done()) {
+    const MusicJobKind kind = MusicJob;
+    const std::shared_ptr<MusicJobResult> out = std::move(MusicJobOut);
+    MusicJob = MusicJobKind::kNone;
+    if (kind == MusicJobKind::kScan)
+      FinishMusicScan(*out);
+    else
+      FinishPieceOpen(*out);
+  }
 }
 
 void KumoyomiShowImpl::ShowMusicTitle() {
@@ -99,19 +120,6 @@ void KumoyomiShowImpl::MusicError(const std::string& reason) {
   if (MusicErrorsLogged.insert(BgmFile).second) graphics.Log("BGM " + path + " を開けません: " + reason);
 }
 
-bool KumoyomiShowImpl::PlayMidi() {
-  midi->Close();
-  std::string error;
-  if (!midi->Open(BgmFile, error)) {
-    MusicError(error);
-    return false;
-  }
-  midi->Play();
-  MidiPollCount = 0;
-  Trace("music", Utf16ToUtf8(BgmFile));
-  return true;
-}
-
 void KumoyomiShowImpl::PlayMp3() {
   // Which library plays the MP3 pieces, when it is not the saver's own: said once, when the
   // first one is handed to it (a show of MIDI pieces does not need it).
@@ -119,15 +127,7 @@ void KumoyomiShowImpl::PlayMp3() {
     Mp3LibraryNoted = true;
     if (const std::string note = mp3->LibraryNote(); !note.empty()) graphics.Log(note);
   }
-  mp3->Close();
-  const bool opened = mp3->Open(BgmFile, Mp3Info);
-  mp3->Play();
-  // Not opened: silent, and tried again after its playing time (0) and the second of grace.
-  Mp3StartTime = host.NowMs();
-  if (opened)
-    Trace("music", Utf16ToUtf8(BgmFile));
-  else
-    MusicError("MP3 として読めません");
+  OpenPiece();
 }
 
 void KumoyomiShowImpl::StartPiece() {
@@ -137,32 +137,74 @@ void KumoyomiShowImpl::StartPiece() {
     return;
   }
   PieceWaiting = false;
+  FailedPieces.assign(BgmList.size(), false);
+  FailureCount = 0;
+  if (IsMidi(BgmFile))
+    OpenPiece();
+  else
+    PlayMp3();
+}
+
+void KumoyomiShowImpl::OpenPiece() {
+  // Opening reads the file (MCI waits for it, vbmp3_open measures it): on the worker.
+  auto out = std::make_shared<MusicJobResult>();
+  out->info = Mp3Info;
+  std::function<void()> job;
+  if (IsMidi(BgmFile)) {
+    job = [player = midi, out, path = BgmFile] {
+      player->Close();
+      out->opened = player->Open(path, out->error);
+    };
+  } else {
+    job = [player = mp3, out, path = BgmFile] {
+      player->Close();
+      out->opened = player->Open(path, out->info);
+    };
+  }
+  MusicJob = MusicJobKind::kOpen;
+  MusicJobOut = out;
+  worker->Start(std::move(job));
+}
+
+void KumoyomiShowImpl::FinishPieceOpen(const MusicJobResult& result) {
+  if (!IsMidi(BgmFile)) {
+    Mp3Info = result.info;
+    mp3->Play();
+    // Not opened: silent, and tried again after its playing time (0) and the second of grace.
+    Mp3StartTime = host.NowMs();
+    if (result.opened)
+      Trace("music", Utf16ToUtf8(BgmFile));
+    else
+      MusicError("MP3 として読めません");
+    return;
+  }
+  if (result.opened) {
+    midi->Play();
+    MidiPollCount = 0;
+    Trace("music", Utf16ToUtf8(BgmFile));
+    return;
+  }
+  MusicError(result.error);
   // A MIDI piece that MCI cannot open is not tried again every frame: one chosen file turns
   // the music off; in a folder the next piece follows at once, and when every piece has
   // failed in a row the music is off.
-  std::vector<bool> failed(BgmList.size(), false);
-  size_t failures = 0;
-  for (;;) {
-    if (!IsMidi(BgmFile)) {
-      PlayMp3();
+  if (BgmRandom) {
+    const size_t k = static_cast<size_t>(std::find(BgmList.begin(), BgmList.end(), BgmFile) - BgmList.begin());
+    if (k < FailedPieces.size() && !FailedPieces[k]) {
+      FailedPieces[k] = true;
+      ++FailureCount;
+    }
+    if (FailureCount < FailedPieces.size()) {
+      PickNextPiece();
+      if (IsMidi(BgmFile))
+        OpenPiece();
+      else
+        PlayMp3();
       return;
     }
-    if (PlayMidi()) return;
-    if (BgmRandom) {
-      const size_t k = static_cast<size_t>(std::find(BgmList.begin(), BgmList.end(), BgmFile) - BgmList.begin());
-      if (k < failed.size() && !failed[k]) {
-        failed[k] = true;
-        ++failures;
-      }
-      if (failures < failed.size()) {
-        PickNextPiece();
-        continue;
-      }
-    }
-    BgmOn = false;
-    BgmRandom = false;
-    return;
   }
+  BgmOn = false;
+  BgmRandom = false;
 }
 
 void KumoyomiShowImpl::PickNextPiece() {
@@ -182,12 +224,21 @@ void KumoyomiShowImpl::PickNextPiece() {
 
 void KumoyomiShowImpl::MusicCheck() {
   // A held piece has not ended (a paused MIDI device is not a stopped one), and nothing
-  // starts while the display is off.
+  // starts while the display is off: a job that finished meanwhile is taken up after.
   if (MusicHeld) return;
-  if (PieceWaiting) {
-    StartPiece();
+  if (MusicJobRunning()) {
+    PumpMusicJobs();
     return;
   }
+  if (PieceWaiting) {
+    StartPiece();
+  } else {
+    CheckPiece();
+  }
+  PumpMusicJobs();
+}
+
+void KumoyomiShowImpl::CheckPiece() {
   if (IsMidi(BgmFile)) {
     if (++MidiPollCount < kMidiPollFrames) return;
     MidiPollCount = 0;
@@ -221,7 +272,13 @@ void KumoyomiShowImpl::MusicCheck() {
   }
 }
 
-void KumoyomiShowImpl::MusicRelease() { mp3->Free(); }
+void KumoyomiShowImpl::MusicRelease() {
+  *MusicCancel = true;
+  // A job still waiting on a read may hold the library (vbmp3_open keeps its lock while it
+  // reads): the process ends around it instead.
+  if (MusicJobRunning() && !worker->Done()) return;
+  mp3->Free();
+}
 
 void KumoyomiShowImpl::MusicPause(bool paused) {
   // Recorded whatever the music is doing, even before it is set up: music start, the music
@@ -229,7 +286,7 @@ void KumoyomiShowImpl::MusicPause(bool paused) {
   MusicHeld = paused;
   if (paused == PieceHeld) return;
   if (paused) {
-    if (!BgmOn || BgmFile.empty() || PieceWaiting) return;  // nothing plays
+    if (!BgmOn || BgmFile.empty() || PieceWaiting || MusicJobRunning()) return;  // nothing plays
     if (IsMidi(BgmFile)) {
       midi->Pause();
     } else {

@@ -10,6 +10,9 @@ KumoyomiShowImpl::KumoyomiShowImpl(const ShowServices& s)
   if (!s.mp3) silent_mp3_ = MakeSilentMp3Player();
   midi = s.midi ? s.midi : silent_midi_.get();
   mp3 = s.mp3 ? s.mp3 : silent_mp3_.get();
+  if (!s.music_worker) inline_worker_ = MakeInlineMusicWorker();
+  worker = s.music_worker ? s.music_worker : inline_worker_.get();
+  music_files = s.music_files ? s.music_files : s.host;
 }
 
 void KumoyomiShowImpl::Trace(const std::string& event, const std::string& details) {

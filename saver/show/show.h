@@ -10,6 +10,7 @@
 #include "platform/graphics.h"
 #include "platform/host.h"
 #include "platform/music_players.h"
+#include "platform/music_worker.h"
 #include "platform/sound.h"
 
 namespace kumoyomi {
@@ -48,6 +49,11 @@ struct ShowServices {
   SoundChannels* sound = nullptr;
   MidiPlayer* midi = nullptr;          // optional: without them the music is silent
   Mp3Player* mp3 = nullptr;
+  // Where the music's files are looked at, opened and measured, off the show's thread;
+  // optional: without one each job runs at once, in the frame that asks for it.
+  MusicWorker* music_worker = nullptr;
+  // The files as the worker's jobs see them (default: host); it must outlive any job.
+  Host* music_files = nullptr;
   ShowTrace* trace = nullptr;          // optional
   bool trace_frames = false;           // also a "frame" line per frame
   std::optional<uint64_t> seed;        // otherwise seeded from the clock

@@ -2,6 +2,7 @@
 // The state and routines of the show. The public object (show.h) forwards to this; tests
 // reach in through KumoyomiShow::impl() to set up and inspect a game.
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -63,9 +64,21 @@ inline constexpr uint32_t kClockYellow = 0xFFFF00;
 inline constexpr char16_t kCtrlHintText[] = u"Ctrlキーを押すと1分間時計を表示します。";
 inline constexpr char16_t kBgmSettingUpText[] = u"ＢＧＭ設定中...";
 inline constexpr char16_t kPassWordHintText[] = u"パスワードを入力してください（打ち間違えたら Delete キー）";
+// Shown under the password hint while Caps Lock is on.
+inline constexpr char16_t kCapsLockHintText[] = u"Caps Lock がオンです";
 // Top centre over the pool: clear of the balls, the shark's circle, the answer column and the
 // bottom line.
 inline constexpr int32_t kPassWordHintY = 5;
+
+// What a music job found, written on the worker and read by the show once it is done.
+struct MusicJobResult {
+  bool exists = false;               // the chosen file, or the music folder
+  std::vector<std::u16string> list;  // the pieces of the folder tree, as the walk found them
+  bool opened = false;               // the piece opened
+  std::string error;                 // MCI's reason when it did not
+  kumoyomi::Mp3Info info{};          // the MP3 record, as vbmp3_open left it
+};
+enum class MusicJobKind { kNone, kScan, kOpen };
 
 struct TBall {
   int32_t X = 0, Y = 0;
@@ -114,6 +127,7 @@ class KumoyomiShowImpl {
   void DrawMusicTitle();
   void DrawCtrlHint();
   void DrawPassWordHint();
+  void DrawCapsLockHint(int32_t x);
 
   // Input (show_input.cpp).
   void FormKeyDown(uint16_t virtual_key, bool ctrl_down);
@@ -130,17 +144,24 @@ class KumoyomiShowImpl {
   void UpdateClockHands();
   void DrawClockFace();
   void DrawHand(int width, uint32_t rgb, TPoint end);
-  // False when the show started closing during music start.
-  bool MusicStart(const ShowDeferredSettings& settings);
+  // Decides the mode and hands the scan (or the check of the chosen file) to the worker.
+  void MusicStart(const ShowDeferredSettings& settings);
   void MusicCheck();
+  void CheckPiece();  // the end of the playing piece, and what follows it
   void MusicRelease();
   // The display went off (true) or came back: the piece holds where it is and plays on.
   void MusicPause(bool paused);
-  void FindMusicFiles(const std::u16string& folder, std::vector<std::u16string>& list);
-  bool PlayMidi();  // false when MCI cannot open BgmFile
-  void PlayMp3();
   void PickNextPiece();
+  // Opens BgmFile on the worker (the failures of a row of MIDI pieces counted afresh).
   void StartPiece();
+  void PlayMp3();
+  void OpenPiece();
+  // A job the worker has finished is taken up here, on the show's thread; the next may start.
+  void PumpMusicJobs();
+  void FinishMusicScan(const MusicJobResult& result);
+  void FinishPieceOpen(const MusicJobResult& result);
+  // A job runs: no player may be called, nothing new is started.
+  bool MusicJobRunning() const { return MusicJob != MusicJobKind::kNone; }
   void ShowMusicTitle();
   // The piece cannot be opened: a trace line each time, a log line once per piece.
   void MusicError(const std::string& reason);
@@ -191,6 +212,8 @@ class KumoyomiShowImpl {
   Bitmap* ClockBitmap = nullptr;
   Texture* PassWordHintTexture = nullptr;  // rendered only when a password is in force
   Texture* PassWordHintPanel = nullptr;
+  Texture* CapsLockHintTexture = nullptr;  // likewise
+  Texture* CapsLockHintPanel = nullptr;
 
   // Clock hands.
   TPoint HourHandEnd, MinuteHandEnd, SecondHandEnd;
@@ -203,6 +226,7 @@ class KumoyomiShowImpl {
   std::string TypedKeys;
   bool PassWordHintVisible = false;
   uint64_t PassWordHintStart = 0;  // the last input that showed it
+  bool CapsLockHintShown = false;  // drawn under the password hint in the last frame
 
   // The sixteen shark headings, decoded and keyed once; which one SharkTexture holds.
   std::array<Image, 16> SharkPictures;
@@ -262,6 +286,14 @@ class KumoyomiShowImpl {
   bool PieceWaiting = false;  // a piece is due to start once the display is back
   std::set<std::u16string> MusicErrorsLogged;
   bool Mp3LibraryNoted = false;  // the log has heard which MP3 library there is
+  MusicWorker* worker = nullptr;
+  Host* music_files = nullptr;
+  MusicJobKind MusicJob = MusicJobKind::kNone;  // the job the worker has, until taken up
+  std::shared_ptr<MusicJobResult> MusicJobOut;
+  // Set when the show ends: a scan still walking stops at its next piece.
+  std::shared_ptr<std::atomic<bool>> MusicCancel = std::make_shared<std::atomic<bool>>(false);
+  std::vector<bool> FailedPieces;  // the MIDI pieces that failed in the row being tried
+  size_t FailureCount = 0;
 
  private:
   Texture* MakeTexture(const std::string& name);
@@ -269,6 +301,7 @@ class KumoyomiShowImpl {
   std::optional<std::vector<uint8_t>> archive_;  // held while start-up loads pictures
   std::unique_ptr<MidiPlayer> silent_midi_;      // stand in when no player is given
   std::unique_ptr<Mp3Player> silent_mp3_;
+  std::unique_ptr<MusicWorker> inline_worker_;
   bool archive_read_ = false;
   bool holding_archive_ = false;  // during FormCreate
 };

@@ -9,8 +9,12 @@ constexpr uint16_t kVkControl = 0x11;
 constexpr uint16_t kVkDelete = 0x2E;
 
 // A typed character as one byte of TypedKeys. A password is printable ASCII, so anything
-// else only has to stay unequal to every password character.
-char TypedByte(char16_t ch) { return ch < 0x80 ? static_cast<char>(ch) : static_cast<char>(0x80); }
+// else only has to stay unequal to every password character. An input method in full-width
+// mode types the full-width forms (U+FF01..U+FF5E): they count as the ASCII they stand for.
+char TypedByte(char16_t ch) {
+  if (ch >= 0xFF01 && ch <= 0xFF5E) return static_cast<char>(ch - 0xFEE0);
+  return ch < 0x80 ? static_cast<char>(ch) : static_cast<char>(0x80);
+}
 
 }  // namespace
 

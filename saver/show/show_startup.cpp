@@ -112,6 +112,7 @@ void KumoyomiShowImpl::FormCreate() {
   // defaults of a missing file and says why.
   FileRead settei = host.ReadSettingsFile(SettingsFile());
   if (settei.status == FileReadStatus::kUnreadable) graphics.Log(UnreadableSettingsLogLine(SettingsFile()));
+  if (settei.bytes.size() > kShowSettingsLimitBytes) graphics.Log(OversizedSettingsLogLine(SettingsFile()));
   const ShowStartSettings start_settings = ReadShowStartSettings(
       settei.status == FileReadStatus::kRead ? std::optional(std::move(settei.bytes)) : std::nullopt);
   ClockVisible = start_settings.ClockVisible;
@@ -131,6 +132,8 @@ void KumoyomiShowImpl::FormCreate() {
   ClockTexture = MakeTexture("clock");
   PassWordHintTexture = MakeTexture("passwordhint");
   PassWordHintPanel = MakeTexture("passwordhintpanel");
+  CapsLockHintTexture = MakeTexture("capslockhint");
+  CapsLockHintPanel = MakeTexture("capslockhintpanel");
   // Start-up is over with the archive; a picture loaded later reads it again.
   archive_.reset();
   holding_archive_ = false;
@@ -163,6 +166,7 @@ void KumoyomiShowImpl::FormCreate() {
 
   TextToTexture(*CtrlHintTexture, kCtrlHintText, *SmallTextWriter);
   if (PassWordInForce()) TextToTexture(*PassWordHintTexture, kPassWordHintText, *SmallTextWriter);
+  if (PassWordInForce()) TextToTexture(*CapsLockHintTexture, kCapsLockHintText, *SmallTextWriter);
   random.Seed(services.seed ? *services.seed : host.NowMs());
   NewGame();
   PickGameIdioms();

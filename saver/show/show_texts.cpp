@@ -44,6 +44,7 @@ void KumoyomiShowImpl::TextToTexture(Texture& texture, const std::u16string& ful
   if (&texture == BgmMessageTexture) panel = BgmMessagePanel, panel_color = kBgmPanelColor;
   if (&texture == CtrlHintTexture) panel = CtrlHintPanel, panel_color = kHintPanelColor;
   if (&texture == PassWordHintTexture) panel = PassWordHintPanel, panel_color = kHintPanelColor;
+  if (&texture == CapsLockHintTexture) panel = CapsLockHintPanel, panel_color = kHintPanelColor;
 
   int width = 0;
   const std::u16string text = FitTextureWidth(full_text, writer, right_aligned, width);
@@ -117,6 +118,18 @@ void KumoyomiShowImpl::DrawPassWordHint() {
   const int32_t x = std::max(0, (ScreenHeight - PassWordHintTexture->Width()) / 2);
   DrawSprite(*PassWordHintPanel, x, kPassWordHintY, kOpaqueWhite);
   DrawSprite(*PassWordHintTexture, x, kPassWordHintY, kHintTextColor);
+  DrawCapsLockHint(x);
+}
+
+void KumoyomiShowImpl::DrawCapsLockHint(int32_t x) {
+  // Asked each frame: the user may press Caps Lock while the hint shows.
+  const bool on = host.CapsLockOn();
+  if (on && !CapsLockHintShown) Trace("hint", "capslock");
+  CapsLockHintShown = on;
+  if (!on) return;
+  const int32_t y = kPassWordHintY + PassWordHintPanel->Height() + 2;
+  DrawSprite(*CapsLockHintPanel, x, y, kOpaqueWhite);
+  DrawSprite(*CapsLockHintTexture, x, y, kHintTextColor);
 }
 
 }  // namespace kumoyomi

@@ -2,6 +2,8 @@
 // object from the message loop's idle handler, waits between frames and forwards input to it.
 #include "saver/show/show_window_win.h"
 
+#include <imm.h>
+
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -14,6 +16,7 @@
 #include "platform/dsound_channels_win.h"
 #include "platform/frame_wait_plan.h"
 #include "platform/mci_midi_player_win.h"
+#include "platform/music_worker.h"
 #include "platform/pausable_clock.h"
 #include "platform/vbmp3_player_win.h"
 #include "platform/graphics_log_win.h"
@@ -26,6 +29,11 @@ namespace kumoyomi {
 namespace {
 
 constexpr wchar_t kClassName[] = L"TKumoyomiSaverForm";
+
+// The show takes typed characters, never an input method's composition: with the IME on, a
+// password would be typed into a composition window nobody sees. Whatever full-width forms
+// still come (a keyboard layout that makes them) are folded to ASCII by the show.
+void TakeNoInputMethod(HWND hwnd) { ImmAssociateContext(hwnd, nullptr); }
 constexpr wchar_t kCaption[] = L"KumoyomiSaverForm";
 
 // The show's event lines, one per line and flushed at once so that a reader can follow a
@@ -278,6 +286,7 @@ struct ShowForm::State {
                                    WS_POPUP, r.left, r.top, w, h, owner, nullptr, instance, this);
       if (!cover) continue;  // that monitor shows the desktop; the show goes on
       covers.push_back(cover);
+      TakeNoInputMethod(cover);
       // Monitors that overlap the primary one (mirrored, or a virtual display that puts
       // every head at the origin) leave the show's part uncovered.
       HRGN shape = CreateRectRgn(0, 0, w, h);
@@ -409,6 +418,7 @@ class ShowHost final : public Host {
   }
   FileRead ReadSettingsFile(const std::u16string& path) override { return system_.ReadSettingsFile(path); }
   bool FolderExists(const std::u16string& path) override { return system_.FolderExists(path); }
+  bool CapsLockOn() override { return system_.CapsLockOn(); }
   std::vector<FolderEntry> ListFolder(const std::u16string& folder) override { return system_.ListFolder(folder); }
   std::optional<FolderId> IdentifyFolder(const std::u16string& folder) override { return system_.IdentifyFolder(folder); }
 
@@ -527,6 +537,7 @@ ShowForm::ShowForm(HINSTANCE instance, HWND owner, HWND preview_pane) : form_(st
     form_->hwnd = CreateWindowExW(WS_EX_TOPMOST, kClassName, kCaption, WS_POPUP, 0, 0, GetSystemMetrics(SM_CXSCREEN),
                                   GetSystemMetrics(SM_CYSCREEN), owner, nullptr, instance, form_.get());
     if (!form_->hwnd) return;
+    TakeNoInputMethod(form_->hwnd);
     ::ShowWindow(form_->hwnd, SW_SHOW);
     UpdateWindow(form_->hwnd);
     SetForegroundWindow(form_->hwnd);
@@ -632,29 +643,48 @@ class SilentSound final : public SoundChannels {
 
 }  // namespace
 
+namespace {
+
+// The show is torn down (display mode, sound and window given back) but a music job still waits
+// on a read that may never answer (a share asleep, a FIFO): the process ends around it rather
+// than wait, and before anything the job may touch (players, file access) is freed.
+void EndAroundStuckMusic(MusicWorker& worker, int code) {
+  if (!worker.Done()) ExitProcess(static_cast<UINT>(code));
+}
+
+}  // namespace
+
 int RunShow(HINSTANCE instance, HWND app_window) {
   ShowForm window(instance, app_window);
   if (!window.hwnd()) return 1;
 
   WinHost system;
-  // The window path over the desktop as it is, or, as the settings ask, the switch to
-  // 640x480 where the display offers it; when neither works, the program ends.
-  D3D9Options options = GraphicsOptions(system);
-  options.display = ChosenDisplay(system);
-  D3D9Graphics graphics(window.hwnd(), options);
-  DSoundChannels sound(
-      window.hwnd(), [&system](const std::u16string& path) { return system.ReadFile(path); },
-      [&graphics](const std::string& line) { graphics.Log(line); });
   // The MIDI device still open is closed when the player goes, after FormDestroy.
   MciMidiPlayer midi(window.hwnd());
   Vbmp3Player mp3(system.ExeDir() + u"VBMP3.dll");
+  const std::unique_ptr<MusicWorker> worker = MakeThreadMusicWorker();
   std::unique_ptr<FileTrace> trace = OpenTraceFromEnvironment();
-  TraceDisplay(trace.get(), graphics, window.hwnd());
+  int code = 0;
+  {
+    // The window path over the desktop as it is, or, as the settings ask, the switch to
+    // 640x480 where the display offers it; when neither works, the program ends.
+    D3D9Options options = GraphicsOptions(system);
+    options.display = ChosenDisplay(system);
+    D3D9Graphics graphics(window.hwnd(), options);
+    DSoundChannels sound(
+        window.hwnd(), [&system](const std::u16string& path) { return system.ReadFile(path); },
+        [&graphics](const std::string& line) { graphics.Log(line); });
+    TraceDisplay(trace.get(), graphics, window.hwnd());
 
-  ShowServices services = Services(graphics, sound, trace.get());
-  services.midi = &midi;
-  services.mp3 = &mp3;
-  return window.Run(services, system);
+    ShowServices services = Services(graphics, sound, trace.get());
+    services.midi = &midi;
+    services.mp3 = &mp3;
+    services.music_worker = worker.get();
+    services.music_files = &system;
+    code = window.Run(services, system);
+  }
+  EndAroundStuckMusic(*worker, code);
+  return code;
 }
 
 int RunShowInPane(HINSTANCE instance, HWND app_window, HWND pane, std::function<bool()> ends,
@@ -663,18 +693,28 @@ int RunShowInPane(HINSTANCE instance, HWND app_window, HWND pane, std::function<
   if (!window.hwnd()) still(nullptr);
   window.preview_ends = std::move(ends);
   WinHost system;
+  // Silent, but the music folder is still scanned (the title shows): off the pane's thread too.
+  const std::unique_ptr<MusicWorker> worker = MakeThreadMusicWorker();
   std::unique_ptr<FileTrace> trace = OpenTraceFromEnvironment();
-  D3D9Options options = GraphicsOptions(system);
-  options.preview = true;
-  options.on_fatal = [&](const std::string&) {
-    if (trace) trace->Line("0 display still " + ClientSize(pane));
-    still(window.hwnd());
-  };
-  D3D9Graphics graphics(window.hwnd(), options);
-  TraceDisplay(trace.get(), graphics, window.hwnd());
-  // Silent: no sound effects, and without players no music.
-  SilentSound sound;
-  return window.Run(Services(graphics, sound, trace.get()), system);
+  int code = 0;
+  {
+    D3D9Options options = GraphicsOptions(system);
+    options.preview = true;
+    options.on_fatal = [&](const std::string&) {
+      if (trace) trace->Line("0 display still " + ClientSize(pane));
+      still(window.hwnd());
+    };
+    D3D9Graphics graphics(window.hwnd(), options);
+    TraceDisplay(trace.get(), graphics, window.hwnd());
+    // Silent: no sound effects, and without players no music.
+    SilentSound sound;
+    ShowServices services = Services(graphics, sound, trace.get());
+    services.music_worker = worker.get();
+    services.music_files = &system;
+    code = window.Run(services, system);
+  }
+  EndAroundStuckMusic(*worker, code);
+  return code;
 }
 
 }  // namespace kumoyomi

@@ -555,3 +555,30 @@ def test_with_debians_fonts_the_faces_are_proportional_and_none_lies_on_its_side
     assert look("dialog-ipa-chosen")["LblFont"].text == "IPA Pゴシック"
     close_with(p, "BtnOK")
     assert stored()["Font/Name"] == "IPA Pゴシック"
+
+
+def test_a_music_folder_that_never_answers_leaves_the_dialog_answering(dialog, shots):
+    """The chosen folder holds a subfolder whose listing never answers (a share asleep): the
+    dialog keeps answering and shows that it searches; キャンセル stops the search and keeps the
+    folder as it was; the dialog then closes and the program ends without waiting for it."""
+    from hanging_share import mounted_hanging_share, only_a_read_left, thread_states
+
+    base = harness.prefix_path(r"C:\kumoyomi-e2e-share")
+    with mounted_hanging_share(base) as share:
+        p = dialog()
+        helper("click", "RGBGM.2")
+        helper("browse", "C:\\kumoyomi-e2e-share\\folder")
+        time.sleep(2)  # the search has reached folder\deep, whose listing never answers
+        client, c = state()  # answered: the dialog's thread is free
+        assert c["LblKakunin"].visible, "the dialog does not show that it searches"
+        assert c["BtnCancel"].enabled and not c["BtnOK"].enabled
+        harness.screenshot(shots / "searching.png")
+        helper("click", "BtnCancel")
+        assert harness.wait_for(lambda: not state()[1]["LblKakunin"].visible, 10), "the search did not stop"
+        client, c = state()
+        assert c["BtnOK"].enabled and c["RGBGM.2"].checked
+        assert c["LblMusicFolda"].text == "", "a stopped search took the folder"
+        helper("click", "BtnCancel")
+        assert harness.wait_for(lambda: only_a_read_left(p.proc.pid), 30, 0.2), thread_states(p.proc.pid)
+        share.kill()
+        assert p.wait(10) == 0

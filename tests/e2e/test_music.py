@@ -12,6 +12,7 @@ from pathlib import Path
 import pytest
 
 import harness
+from hanging_share import mounted_hanging_share, only_a_read_left, thread_states
 from test_show import BACKGROUND, start_show
 
 
@@ -260,3 +261,44 @@ def test_midi_shows_its_title_or_logs_a_file_mci_cannot_open(programs, saver, tm
     assert raw.endswith(b"\r\n") and raw.count(b"\r\n") == 1
     text = raw.decode("cp932")
     assert "bad.mid" in text and "296" in text, text
+
+
+@pytest.fixture
+def hanging_share(tmp_path):
+    with mounted_hanging_share(tmp_path / "share") as share:
+        yield share
+
+
+@pytest.mark.parametrize("what", ["the single MP3", "the single MIDI file", "the music folder"])
+def test_music_that_never_answers_holds_neither_frames_nor_keys(programs, saver, tmp_path, shots, settings,
+                                                                hanging_share, what):
+    if vbmp3_dll():
+        shutil.copy2(vbmp3_dll(), saver.parent / "VBMP3.dll")
+    if what == "the single MP3":
+        settings(Settei=1, MusicName=harness.windows_path(hanging_share / "music" / "a.mp3"))
+    elif what == "the single MIDI file":
+        settings(Settei=1, MusicName=harness.windows_path(hanging_share / "music" / "a.mid"))
+    else:
+        settings(Settei=2, MusicFolda=harness.windows_path(hanging_share / "folder"))
+    show, trace = start_show(programs, saver, tmp_path)
+    # Past the music start at 500 ms, the read it handed over hangs: the frames go on.
+    assert harness.wait_for(lambda: trace.lines() and int(trace.lines()[-1][0]) > 1500, 20, 0.2)
+    frames = trace.frames()
+    time.sleep(2)
+    assert trace.frames() > frames + 40, f"the show stopped drawing: {frames} -> {trace.frames()} frames"
+    assert trace.events("music") == []
+    blue, red = title_strip(harness.screenshot(shots / f"hanging_{what.split()[-1]}.png"))
+    assert blue > 100 and red > 20, f"no 「ＢＧＭ設定中...」 title: {blue} blue, {red} red"
+    pressed = time.monotonic()
+    harness.xdotool("key", "a")
+    closed = harness.wait_for(lambda: trace.events("close"), 5, 0.05)
+    took = time.monotonic() - pressed
+    assert closed and closed[0][1] == "key", trace.events("close")
+    print(f"{what}: the key ended the show {took:.3f} s after xdotool pressed it")
+    assert took < 1.0, f"the key ended the show {took:.2f} s after it was pressed"
+    # The program ends without waiting for the read. Linux keeps the process until the file system
+    # answers (a FUSE read once sent waits uninterruptibly), so what is seen is that every thread
+    # but the one in the read has gone; then the share goes and the exit code is read.
+    assert harness.wait_for(lambda: only_a_read_left(show.proc.pid), 10, 0.1), thread_states(show.proc.pid)
+    hanging_share.kill()
+    assert show.wait(10) == 0

@@ -367,6 +367,38 @@ def test_with_a_password_a_key_that_does_not_end_the_show_shows_the_hint(program
     assert [d for _, d in trace.events("close")] == ["password"]
 
 
+def test_the_password_typed_full_width_ends_the_show_and_caps_lock_is_named(programs, saver, tmp_path, shots,
+                                                                             background, password_settings):
+    """An input method in full-width mode gives ｋｕｍｏ７ for kumo7: the show takes it as the
+    password. (Wine drops X keys whose keysym is a Unicode one, so xdotool cannot type them: the
+    characters are posted as the input method would commit them.) With Caps Lock on, the hint
+    gets a second line saying so."""
+    password_settings.write_bytes(password_settings.read_bytes() + b"[Clock]\r\nVisible=0\r\n")
+    show, trace = start_show(programs, saver, tmp_path)
+    try:
+        harness.xdotool("key", "Caps_Lock")
+        harness.xdotool("key", "Return")
+        named = harness.wait_for(lambda: [d for _, d in trace.events("hint")][:2] == ["password", "capslock"], 10, 0.1)
+        assert named, trace.events("hint")
+        time.sleep(0.5)
+        shot = harness.screenshot(shots / "password-hint-caps-lock.png")
+        # Pink text on the light panel, right under the first line (which ends above y 20).
+        px = shot.load()
+        pink = [(x, y) for x in range(0, 480) for y in range(20, 40)
+                if px[x, y][0] > 150 and px[x, y][2] > 60 and px[x, y][1] < 80]
+        assert len(pink) > 50, "no Caps Lock line under the hint"
+    finally:
+        harness.xdotool("key", "Caps_Lock")  # the display's lock outlives the test otherwise
+    click = harness.WIN64 / "e2e_click.exe"
+    harness.xdotool("key", "Delete")  # Return was typed: start the typing over
+    assert harness.run(click, "chars", "TKumoyomiSaverForm", "ｋｕｍｏ")[0] == 0
+    time.sleep(1)
+    assert show.running(), "ended before the password was complete"
+    assert harness.run(click, "chars", "TKumoyomiSaverForm", "７")[0] == 0
+    assert show.wait(15) == 0
+    assert [d for _, d in trace.events("close")] == ["password"]
+
+
 @pytest.fixture
 def user_idiom_file():
     """追加問題.txt with two idioms of the user's; the file there before is put back."""

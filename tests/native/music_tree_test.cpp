@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <map>
 #include <string>
 #include <vector>
@@ -134,6 +135,35 @@ TEST(MusicTree, TheWalkEndsWhenAskedTo) {
   LoopingFiles files;
   files.folders = {{u"M", {{u"sub", true, false, u"S"}, {u"z.mp3"}}}, {u"S", {{u"a.mid"}, {u"b.mid"}}}};
   EXPECT_EQ(Walk(files, u"M\\", 1), std::vector<std::string>{"M\\sub\\a.mid"});
+  EXPECT_EQ(files.listed, (std::vector<std::string>{"M\\", "M\\sub\\"}));
+}
+
+// Stopped while a folder is being listed (the user gave up on a share asleep): that listing
+// answers as it may, and nothing further is listed or identified.
+TEST(MusicTree, AStoppedListerListsNothingMore) {
+  LoopingFiles files;
+  files.folders = {{u"M", {{u"sub", true, false, u"S"}, {u"other", true, false, u"O"}}},
+                   {u"S", {{u"deeper", true, false, u"D"}}},
+                   {u"D", {{u"a.mid"}}},
+                   {u"O", {{u"b.mid"}}}};
+  std::atomic<bool> stop{false};
+  class StopWhenListing final : public FolderLister {
+   public:
+    StopWhenListing(LoopingFiles& files, std::atomic<bool>& stop) : files_(files), stop_(stop) {}
+    std::vector<FolderEntry> ListFolder(const std::u16string& folder) override {
+      if (folder == u"M\\sub\\") stop_ = true;
+      return files_.ListFolder(folder);
+    }
+    std::optional<FolderId> IdentifyFolder(const std::u16string& folder) override { return files_.IdentifyFolder(folder); }
+
+   private:
+    LoopingFiles& files_;
+    std::atomic<bool>& stop_;
+  } stopping(files, stop);
+  StoppableLister lister(stopping, stop);
+  bool found = false;
+  WalkMusicTree(lister, u"M", [&](const std::u16string&) { return !(found = true); });
+  EXPECT_FALSE(found);
   EXPECT_EQ(files.listed, (std::vector<std::string>{"M\\", "M\\sub\\"}));
 }
 

@@ -105,6 +105,14 @@ class FakeHost : public SettingsDialogHost {
   void ShowMessage(const std::u16string& text) override { log.push_back("message " + U8(text)); }
   void ShowError(const std::u16string& text) override { log.push_back("error " + U8(text)); }
   void ShowStateNow() override {}
+  bool stop_search = false;  // the user stops the search before it ends
+  std::optional<bool> RunSearch(const std::function<bool(FolderLister&)>& search) override {
+    if (stop_search) {
+      log.push_back("search stopped");
+      return std::nullopt;
+    }
+    return search(*this);
+  }
   void FocusPassWordField() override { log.push_back("focus"); }
   void Close() override { log.push_back("close"); }
 
@@ -308,7 +316,7 @@ TEST(SettingsDialog, SearchMusicFileWalksTheWholeTree) {
   FakeHost host;
   host.tree = {{u"D:\\", {{u"a.mp3", false}, {u"sub", true}}}};
   TKumoyomiSaverSetteiForm form(host);
-  EXPECT_TRUE(form.SearchMusicFile(u"D:\\"));
+  EXPECT_EQ(form.SearchMusicFile(u"D:\\"), true);
   EXPECT_EQ(host.log, std::vector<std::string>{"list D:\\"});
 }
 
@@ -333,7 +341,7 @@ TEST(SettingsDialog, SearchMusicFileEndsInAFolderThatLoops) {
     for (int depth = 0; depth < 50; ++depth, path += u"loop\\") host.tree[path] = c.root;
     host.folder_ids = c.ids;
     TKumoyomiSaverSetteiForm form(host);
-    EXPECT_FALSE(form.SearchMusicFile(u"R"));
+    EXPECT_EQ(form.SearchMusicFile(u"R"), false);
     EXPECT_EQ(host.log, std::vector<std::string>{"list R\\"});
   }
 }
@@ -348,9 +356,11 @@ TEST(SettingsDialog, FolderBrowserDisablesTheDialogWhileItRuns) {
     std::u16string chosen;
     bool message;
     bool second_enabled, second_checked;
+    bool stop_search = false;  // the user stops the search of the chosen folder
   };
   const Case cases[] = {
       {"cancelled", kClockOn, -1, std::nullopt, u"D:\\Old", false, true, false},
+      {"the search stopped", kClockOn, -1, u"D:\\Music", u"D:\\Old", false, true, false, true},
       {"no music there", kClockOn, -1, u"D:\\Empty", u"D:\\Old", true, true, false},
       {"music found", kClockOn, -1, u"D:\\Music", u"D:\\Music", false, true, false},
       {"clock on with its second hand", "[BGM]\nSettei=2\nMusicFolda=D:\\Old\n[Clock]\nVisible=1\nSecondVisible=1\n",
@@ -374,6 +384,7 @@ TEST(SettingsDialog, FolderBrowserDisablesTheDialogWhileItRuns) {
     }
     d.host.tree = {{u"D:\\Music\\", {{u"x.mid", false}}}, {u"D:\\Empty\\", {{u"SONG.MID", false}}}};
     d.host.folder_answers = {c.answer};
+    d.host.stop_search = c.stop_search;
     if (c.choose_item < 0) d.form.ClickButton(DlgCtl::BtnFoldaHenko);
     else d.form.ClickBgmItem(c.choose_item);
     ASSERT_EQ(d.host.at_browser.size(), size_t(kDialogControlCount));

@@ -112,6 +112,51 @@ TEST(ShowSettings, MeaningAndMusicInTheDeferredStart) {
   }
 }
 
+// A damaged file past the show's limit: what ends within it is read, the rest is not, in every
+// encoding (a UTF-16 file is cut after a whole line-end unit).
+TEST(ShowSettings, OnlyTheLinesWithinTheLimitAreRead) {
+  const std::u16string prefix = u"[BGM]\r\nSettei=1\r\n", key = u"MusicName=C:\\曲.mid\r\n";
+  struct Encoding {
+    const char* name;
+    TextEncoding encoding;
+    std::string bom;
+  };
+  const Encoding encodings[] = {
+      {"code page 932", TextEncoding::kCp932, ""},
+      {"UTF-8", TextEncoding::kUtf8Bom, "\xEF\xBB\xBF"},
+      {"UTF-16LE", TextEncoding::kUtf16Le, "\xFF\xFE"},
+      {"UTF-16BE", TextEncoding::kUtf16Be, "\xFE\xFF"},
+  };
+  struct Case {
+    const char* what;
+    int64_t key_end;  // where the key's line ends, from the limit (bytes)
+    bool read;
+  };
+  const Case cases[] = {
+      {"the key's line ends at the limit", 0, true},
+      {"it ends well before it", -1000, true},
+      {"it crosses the limit", 4, false},
+      {"it lies past the limit", 10000, false},
+  };
+  for (const Encoding& e : encodings) {
+    const size_t unit = e.encoding == TextEncoding::kUtf16Le || e.encoding == TextEncoding::kUtf16Be ? 2 : 1;
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(e.name) + ": " + c.what);
+      const size_t head = e.bom.size() + EncodeText(prefix + key, e.encoding).size();
+      const size_t end = static_cast<size_t>(static_cast<int64_t>(kShowSettingsLimitBytes) + c.key_end);
+      const std::u16string text = prefix + std::u16string((end - head) / unit, u'\n') + key +
+                                  std::u16string(kShowSettingsLimitBytes / unit, u'\n') + u"[Imi]\r\nHyoji=1\r\n";
+      const std::string bytes = e.bom + EncodeText(text, e.encoding);
+      ASSERT_EQ(bytes.find(EncodeText(key, e.encoding)) + EncodeText(key, e.encoding).size(), end);
+      const std::optional<std::vector<uint8_t>> file = std::vector<uint8_t>(bytes.begin(), bytes.end());
+      const ShowDeferredSettings s = ReadShowDeferredSettings(file);
+      EXPECT_EQ(s.BgmSettei, 1);
+      EXPECT_EQ(s.MusicName, c.read ? u"C:\\曲.mid" : u"");
+      EXPECT_FALSE(s.MeaningAlways) << "past the limit";
+    }
+  }
+}
+
 TEST(SettingKeys, EveryReaderTakesItsDefaultFromTheTable) {
   const ProfileText empty;
   EXPECT_FALSE(ReadBool(empty, kClockVisible, SettingReader::kDialog));

@@ -164,6 +164,10 @@ TEST_F(PassWordTest, OnlyTheWholeTypingSinceDeleteEndsTheShow) {
       {u"KUMO7", 0},
       {u"kumo", 0},
       {u"あkumo7", 0},          // outside ASCII: never part of a password
+      {u"ｋｕｍｏ７", 5},       // an input method in full-width mode
+      {u"ｋuｍo７", 5},
+      {u"ＫＵＭＯ７", 0},       // full-width capitals are still capitals
+      {u"　kumo7", 0},          // the ideographic space is no character of a password
       {u"kumo7", 5},
   };
   for (PassWordForm form : {PassWordForm::kPbkdf2, PassWordForm::kSafe, PassWordForm::kLegacy}) {
@@ -232,6 +236,45 @@ TEST_F(PassWordTest, AFailedPbkdf2CheckShowsTheHintFromItsFrame) {
   RunFrames(1);
   EXPECT_TRUE(s.PassWordHintVisible);
   EXPECT_FALSE(show->Closing());
+}
+
+// The full-width block's ends, and the characters just outside it.
+TEST_F(PassWordTest, FullWidthFormsAreCollectedAsTheirAscii) {
+  PassWord(PassWordForm::kSafe);
+  Create();
+  Type(u"！～\uFF00\uFF5F");
+  EXPECT_EQ(impl().TypedKeys, std::string("!~\x80\x80"));
+}
+
+// The password is case-sensitive: while the hint shows and Caps Lock is on, a second line under
+// it says so, and goes when Caps Lock goes off.
+TEST_F(PassWordTest, CapsLockIsNamedUnderTheHint) {
+  PassWord(PassWordForm::kSafe);
+  KumoyomiShowImpl& s = Create();
+  FakeTextWriter small(FontSpec{});
+  small.SetPointSize(10);
+  const int w = small.TextWidth(kCapsLockHintText) + 3, h = small.TextHeight(kCapsLockHintText);
+  EXPECT_EQ(s.CapsLockHintTexture->Width(), w);
+  host.caps_lock = true;
+  RunFrames(1);
+  EXPECT_TRUE(Drawn("capslockhint").empty()) << "only with the password hint";
+  show->FormKeyDown(0x41, false);
+  RunFrames(1);
+  const std::vector<std::string> names = SceneNames();
+  ASSERT_GE(names.size(), 4u);
+  EXPECT_EQ(std::vector<std::string>(names.end() - 4, names.end()),
+            (std::vector<std::string>{"passwordhintpanel", "passwordhint", "capslockhintpanel", "capslockhint"}));
+  const QueuedSprite hint = Drawn("passwordhint").at(0);
+  EXPECT_EQ(Drawn("capslockhint").at(0),
+            (QueuedSprite{s.CapsLockHintTexture->id(), hint.x, hint.y + hint.h + 2, w, h, kHintTextColor}));
+  RunFrames(3);
+  EXPECT_EQ(std::count_if(trace.lines.begin(), trace.lines.end(),
+                          [](const std::string& l) { return l.ends_with(" hint capslock"); }),
+            1);
+  host.caps_lock = false;
+  RunFrames(1);
+  EXPECT_TRUE(Drawn("capslockhint").empty());
+  EXPECT_FALSE(Drawn("passwordhint").empty());
 }
 
 TEST_F(PassWordTest, KeysAndTheMouseDoNotEndTheShowButCtrlStillShowsTheClock) {

@@ -2,6 +2,9 @@
 // cycles, the end of a piece (MIDI asked every 40th frame, MP3 computed from the clock), the
 // title line, a key during the scan, and MIDI files that MCI cannot open.
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
 #include <cstdint>
 #include <optional>
 #include <filesystem>
@@ -209,7 +212,10 @@ TEST_F(MusicTest, FolderScanIsDepthFirstWithExactExtensions) {
     for (const std::string& f : c.files) Touch(f);
     calls.clear();
     std::vector<std::u16string> list;
-    impl().FindMusicFiles(c.folder, list);
+    WalkMusicTree(host, c.folder, [&](const std::u16string& piece) {
+      list.push_back(piece);
+      return true;
+    });
     std::vector<std::string> pieces, listed;
     for (const std::u16string& p : list) pieces.push_back(Utf16ToUtf8(p));
     for (const std::string& call : calls)
@@ -618,45 +624,154 @@ TEST_F(MusicTest, NothingToHoldWithoutMusic) {
   EXPECT_TRUE(calls.empty());
 }
 
-TEST_F(MusicTest, KeyDuringMusicStartClosesTheShowWithoutMusic) {
+// The worker's reads never answer (a share asleep, a FIFO): the frames go on with the title
+// saying the music is being set up, input ends the show at once, and the teardown leaves the
+// library alone while a job may still hold it.
+TEST_F(MusicTest, ReadsThatNeverAnswerHoldNeitherFramesNorInput) {
   struct Case {
     const char* name;
-    uint64_t key_after_ms;  // after the show's start
-    bool scanned;
+    std::vector<std::string> files;
+    std::u16string bgm;
+    int answered;  // jobs that answer before the one that never does
+    const char* last_call;  // the last player call before the show closes
   };
   const Case cases[] = {
-      {"key before the scan", 100, false},
-      {"key during a long scan", 1000, true},
+      {"the chosen file's existence", {"a.mid"}, u"Settei=1\r\nMusicName=D:\\a.mid\r\n", 0, nullptr},
+      {"the folder scan", {"Music/a.mid", "Music/b.mp3"}, u"Settei=2\r\nMusicFolda=D:\\Music\r\n", 0, nullptr},
+      {"opening the MIDI piece", {"a.mid"}, u"Settei=1\r\nMusicName=D:\\a.mid\r\n", 1, "vbmp3_init"},
+      {"opening the MP3 piece", {"a.mp3"}, u"Settei=1\r\nMusicName=D:\\a.mp3\r\n", 1, "vbmp3_init"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Touch("Music/a.mid");
-    Touch("Music/sub/b.mp3");
-    Settings(u"Settei=2\r\nMusicFolda=D:\\Music\r\n");
-    midi.log.clear();
-    mp3.log.clear();
+    Lay(c.files, c.bgm);
+    HeldMusicWorker worker;
+    services.music_worker = &worker;
     std::vector<std::string> calls;
-    host.calls = &calls;
-    host.list_folder_ms = 2000;
+    midi.calls = mp3.calls = &calls;
     Create();
-    const uint64_t start = host.now_ms;
-    host.At(start + c.key_after_ms, [&] { show->FormKeyDown('A', false); });
-    bool done = false;
-    for (int n = 0; n < 100000 && !impl().DeferredDone; ++n) {
-      done = true;
-      show->ApplicationEvents1Idle(done);
-      if (done) break;
-      host.Advance(1);
+    ASSERT_TRUE(RunUntil([&] { return worker.Waiting(); }, 40));
+    for (int i = 0; i < c.answered; ++i) {
+      ASSERT_TRUE(worker.Release());
+      RunFrames(1);
+      ASSERT_TRUE(worker.Waiting());
     }
+    if (c.answered == 0) ExpectTitle(kBgmSettingUpText);
+    // Two seconds of frames while the read hangs.
+    const uint64_t presents = graphics.presents;
+    RunFrames(80);
+    EXPECT_EQ(graphics.presents, presents + 80);
+    EXPECT_TRUE(Pieces().empty());
+    EXPECT_EQ(calls.empty() ? std::string() : calls.back(), c.last_call ? std::string(c.last_call) : std::string())
+        << ::testing::PrintToString(calls);
+    EXPECT_EQ(worker.started, c.answered + 1);
+    show->FormKeyDown('A', false);
     EXPECT_TRUE(impl().Closing);
-    EXPECT_TRUE(done) << "the loop should wait for the closing messages";
-    EXPECT_FALSE(impl().DeferredDone);
-    EXPECT_TRUE(midi.log.empty());
-    EXPECT_TRUE(mp3.log.empty());
-    EXPECT_EQ(std::count_if(calls.begin(), calls.end(), [](const std::string& s) { return s.rfind("ListFolder", 0) == 0; }) > 0,
-              c.scanned);
-    host.calls = nullptr;
+    EXPECT_EQ(host.close_calls, 1);
+    const size_t before_destroy = calls.size();
+    show->FormDestroy();
+    EXPECT_EQ(calls.size(), before_destroy) << "no player call while the job may hold it";
+    // The read answers after the show has gone: nothing starts.
+    worker.Release();
+    EXPECT_TRUE(Pieces().empty());
+    midi.calls = mp3.calls = nullptr;
+    show.reset();
+    host.close_calls = 0;
   }
+}
+
+// A show that is closing when the music would start (the user pressed a key in the first half
+// second) hands nothing to the worker.
+TEST_F(MusicTest, AShowClosingBeforeTheMusicStartStartsNone) {
+  Lay({"Music/a.mid"}, u"Settei=2\r\nMusicFolda=D:\\Music\r\n");
+  HeldMusicWorker worker;
+  services.music_worker = &worker;
+  Create();
+  host.At(host.now_ms + 100, [&] { show->FormKeyDown('A', false); });
+  bool done = false;
+  for (int n = 0; n < 2000; ++n) {
+    show->ApplicationEvents1Idle(done);
+    host.Advance(1);
+  }
+  EXPECT_TRUE(impl().Closing);
+  EXPECT_EQ(worker.started, 0);
+  EXPECT_TRUE(midi.log.empty());
+}
+
+// Once the worker answers, the music starts as it would have at once: the draw, the title, the
+// open on the worker, then the play on the show's thread; the display being off holds it.
+TEST_F(MusicTest, ThePieceStartsInOrderOnceReady) {
+  Lay({"Music/a.mid", "Music/sub/b.mp3", "Music/c.mid"}, u"Settei=2\r\nMusicFolda=D:\\Music\r\n");
+  HeldMusicWorker worker;
+  services.music_worker = &worker;
+  std::vector<std::string> calls;
+  midi.calls = mp3.calls = &calls;
+  std::vector<std::string> host_calls;
+  host.calls = &host_calls;
+  Create();
+  ASSERT_TRUE(RunUntil([&] { return worker.Waiting(); }, 40));
+  RunFrames(40);
+  EXPECT_TRUE(std::none_of(host_calls.begin(), host_calls.end(), [](const std::string& s) { return s.rfind("ListFolder", 0) == 0; }))
+      << "the scan is the worker's";
+  worker.Release();  // the scan
+  RunFrames(1);
+  ASSERT_TRUE(worker.Waiting()) << "the first piece opens on the worker";
+  const std::u16string first = impl().BgmFile;
+  ExpectTitle(ShortenPath(first));
+  EXPECT_EQ(impl().BgmCount, 3);
+  EXPECT_EQ(calls.back(), "vbmp3_init");
+  impl().MusicPause(true);  // the display goes off while the piece opens
+  worker.Release();
+  RunFrames(20);
+  EXPECT_TRUE(Pieces().empty()) << "nothing starts while the display is off";
+  impl().MusicPause(false);
+  const uint64_t resumed = host.now_ms;
+  RunFrames(1);
+  ASSERT_EQ(Pieces(), std::vector<std::string>{Utf16ToUtf8(first)});
+  EXPECT_GE(PieceTimes().front() + impl().StartTime, resumed);
+  const bool is_midi = FileExtension(first) == u".mid";
+  const std::vector<std::string> tail(calls.end() - 3, calls.end());
+  const std::vector<std::string> expected =
+      is_midi ? std::vector<std::string>{"midi close", "midi open " + Utf16ToUtf8(first), "midi play"}
+              : std::vector<std::string>{"vbmp3_close", "vbmp3_open " + Utf16ToUtf8(first), "vbmp3_play"};
+  EXPECT_EQ(tail, expected);
+  midi.calls = mp3.calls = nullptr;
+  host.calls = nullptr;
+}
+
+// A real thread: the job runs off the caller's, one at a time, and its writes are seen once
+// Done answers.
+TEST(MusicWorkerTest, ThreadWorkerRunsOneJobAtATime) {
+  std::unique_ptr<MusicWorker> worker = MakeThreadMusicWorker();
+  EXPECT_TRUE(worker->Done());
+  std::atomic<bool> let_go{false};
+  auto out = std::make_shared<int>(0);
+  std::thread::id ran_on;
+  ASSERT_TRUE(worker->Start([&, out] {
+    ran_on = std::this_thread::get_id();
+    while (!let_go) std::this_thread::yield();
+    *out = 42;
+  }));
+  EXPECT_FALSE(worker->Start([] {})) << "one job at a time";
+  EXPECT_FALSE(worker->Done());
+  let_go = true;
+  while (!worker->Done()) std::this_thread::yield();
+  EXPECT_EQ(*out, 42);
+  EXPECT_NE(ran_on, std::this_thread::get_id());
+  EXPECT_TRUE(worker->Start([out] { *out = 7; }));
+  while (!worker->Done()) std::this_thread::yield();
+  EXPECT_EQ(*out, 7);
+}
+
+// A worker that never answers does not hold its owner's end.
+TEST(MusicWorkerTest, ThreadWorkerGoesWithoutWaitingForAStuckJob) {
+  auto release = std::make_shared<std::atomic<bool>>(false);
+  {
+    std::unique_ptr<MusicWorker> worker = MakeThreadMusicWorker();
+    ASSERT_TRUE(worker->Start([release] {
+      while (!*release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }));
+  }  // destroyed at once
+  *release = true;  // the thread ends on its own
 }
 
 TEST_F(MusicTest, MidiThatMciCannotOpen) {

@@ -27,7 +27,8 @@ TEST_F(StartupTest, MakesEveryTextureInItsOrder) {
   for (Texture* t : s.BallTextures) order.push_back(t);
   order.insert(order.end(), {s.SharkTexture, s.ExplosionTexture, s.Point1Texture, s.Point2Texture});
   for (Texture* t : s.NumberTextures) order.push_back(t);
-  order.insert(order.end(), {s.ClockTexture, s.PassWordHintTexture, s.PassWordHintPanel});
+  order.insert(order.end(), {s.ClockTexture, s.PassWordHintTexture, s.PassWordHintPanel, s.CapsLockHintTexture,
+                             s.CapsLockHintPanel});
 
   ASSERT_EQ(graphics.texture_count(), order.size());
   for (size_t i = 0; i < order.size(); ++i) EXPECT_EQ(order[i]->id(), static_cast<int>(i)) << i;
@@ -219,6 +220,19 @@ TEST_F(StartupTest, UnreadableSettingsAreNotTakenForAnEmptyFile) {
   EXPECT_EQ(s.PassWordEntry.Form, PassWordForm::kNone);
   EXPECT_EQ(graphics.log_lines, std::vector<std::string>{UnreadableSettingsLogLine(kSettingsFile)});
   EXPECT_NE(graphics.log_lines[0].find("settei.ini を読めません"), std::string::npos);
+}
+
+TEST_F(StartupTest, ASettingsFilePastTheLimitIsReadToItAndSaysSoOnce) {
+  std::string text = "[Clock]\r\nVisible=1\r\n";
+  text.append(kShowSettingsLimitBytes, '\n');
+  text += "[Imi]\r\nHyoji=1\r\n";
+  host.PutFile(kSettingsFile, std::vector<uint8_t>(text.begin(), text.end()));
+  KumoyomiShowImpl& s = Create();
+  EXPECT_TRUE(s.ClockVisible);
+  RunFrames(30);  // the deferred start reads it again: no second line
+  EXPECT_TRUE(s.DeferredDone);
+  EXPECT_FALSE(s.MeaningAlways) << "past the limit";
+  EXPECT_EQ(graphics.log_lines, std::vector<std::string>{OversizedSettingsLogLine(kSettingsFile)});
 }
 
 TEST_F(StartupTest, FirstGameIsDealtAndItsMessagesWritten) {

@@ -7,6 +7,8 @@
 //                                   (a check box toggles).
 //   e2e_click texts WINDOW          the texts of its children, one a line, UTF-8, with line
 //                                   breaks written as "\n"; first line: "pid<TAB>client w h".
+//   e2e_click chars WINDOW TEXT     posts WM_CHAR for each UTF-16 unit of TEXT, as an input
+//                                   method does when it commits what was typed.
 // Exit code 0 when the window (and button) was found, 1 otherwise.
 #include <windows.h>
 
@@ -78,6 +80,11 @@ int wmain(int argc, wchar_t** argv) {
     GetClientRect(top.found, &r);
     Out(std::to_wstring(pid) + L"\tclient " + std::to_wstring(r.right) + L" " + std::to_wstring(r.bottom) + L"\n");
     EnumChildWindows(top.found, PrintChild, 0);
+    return 0;
+  }
+  if (!lstrcmpW(argv[1], L"chars") && argc == 4) {
+    for (const wchar_t* c = argv[3]; *c; ++c)
+      if (!PostMessageW(top.found, WM_CHAR, static_cast<WPARAM>(*c), 1)) return 1;
     return 0;
   }
   if ((!lstrcmpW(argv[1], L"click") || !lstrcmpW(argv[1], L"press")) && argc == 4) {

@@ -1,5 +1,6 @@
-// Reading settei.ini as the show and the dialog do. A damaged file must cost time and memory in
-// proportion to its size: 3 MB of empty lines and 100,000 keys are read in well under 0.2 s,
+// Reading settei.ini as the show and the dialog do, and 追加問題.txt as the show does. A damaged
+// file must cost time and memory in proportion to its size: 3 MB of empty lines and 100,000 keys
+// are read in well under 0.2 s, 100 MB of empty lines or of key lines in a few seconds at most,
 // and the memory held while reading stays under 10 times the file's size (counter
 // peak_per_file_byte: the largest number of bytes allocated at once, over the file's size).
 #include <benchmark/benchmark.h>
@@ -7,6 +8,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,7 @@
 #include "saver/settings/profile_text.h"
 #include "saver/settings/setting_keys.h"
 #include "saver/settings/show_settings.h"
+#include "saver/show/catalogue.h"
 
 namespace {
 
@@ -63,26 +66,70 @@ std::string EmptyLinesFile(size_t bytes) {
 }
 
 // Everything that a reader of one kind takes from the file, each from one parse.
-void ReadAsTheShowAndTheDialog(const std::vector<uint8_t>& file) {
+using File = std::optional<std::vector<uint8_t>>;  // as the show's host gives it
+
+void ReadAsTheShow(const File& file) {
   benchmark::DoNotOptimize(ReadShowStartSettings(file));
   benchmark::DoNotOptimize(ReadShowDeferredSettings(file));
-  const ProfileText ini(std::string_view(reinterpret_cast<const char*>(file.data()), file.size()));
+}
+
+void ReadAsTheDialog(const File& file) {
+  const ProfileText ini(std::string_view(reinterpret_cast<const char*>(file->data()), file->size()));
   for (const SettingKey* key : kAllSettingKeys)
     benchmark::DoNotOptimize(ReadString(ini, *key, SettingReader::kDialog));
 }
 
-void Measure(benchmark::State& state, const std::string& text) {
-  const std::vector<uint8_t> file(text.begin(), text.end());
+void ReadAsTheShowAndTheDialog(const File& file) {
+  ReadAsTheShow(file);
+  ReadAsTheDialog(file);
+}
+
+// A damaged file of key lines: "[BGM]", then one short key line after another.
+std::string KeyLinesFile(size_t bytes) {
+  std::string s = "[Clock]\r\nVisible=1\r\n[BGM]\r\nSettei=1\r\n";
+  s.reserve(bytes);
+  for (size_t i = 0; s.size() < bytes; ++i) s += "k" + std::to_string(i % 100000) + "=1\r\n";
+  return s;
+}
+
+// 追加問題.txt as the show reads it: its header, one idiom, then the damage.
+std::string IdiomFileWithEmptyLines(size_t bytes) {
+  std::string s;
+  for (int i = 0; i < 15; ++i) s += "header\r\n";
+  s += "\xE4\xB8\x80\xE6\x9C\x9D\xE4\xB8\x80\xE5\xA4\x95\r\nmeaning\r\nreading\r\n";  // UTF-8
+  s.append(bytes - s.size(), '\n');
+  return s;
+}
+
+// The same size of valid entries: what the catalogue keeps is what it needs.
+std::string IdiomFileOfValidEntries(size_t bytes) {
+  std::string s;
+  for (int i = 0; i < 15; ++i) s += "header\r\n";
+  const std::string group = "\xE4\xB8\x80\xE6\x9C\x9D\xE4\xB8\x80\xE5\xA4\x95\r\nm\r\nr\r\n";
+  s.reserve(bytes + group.size());
+  while (s.size() + group.size() <= bytes) s += group;
+  return s;
+}
+
+void ReadAsTheShowReadsIdioms(const File& file) {
+  IdiomCatalogue catalogue;
+  catalogue.ReadUserFile(file);
+  benchmark::DoNotOptimize(catalogue.UserIdiomCount());
+}
+
+void Measure(benchmark::State& state, const std::string& text,
+             void (*read)(const File&) = ReadAsTheShowAndTheDialog) {
+  const File file(std::in_place, text.begin(), text.end());
   size_t peak = 0;
   for (auto _ : state) {
     const size_t before = g_live.load();
     g_peak.store(before);
-    ReadAsTheShowAndTheDialog(file);
+    read(file);
     peak = std::max(peak, g_peak.load() - before);
   }
-  state.counters["file_bytes"] = static_cast<double>(file.size());
+  state.counters["file_bytes"] = static_cast<double>(file->size());
   state.counters["peak_bytes"] = static_cast<double>(peak);
-  state.counters["peak_per_file_byte"] = static_cast<double>(peak) / static_cast<double>(file.size());
+  state.counters["peak_per_file_byte"] = static_cast<double>(peak) / static_cast<double>(file->size());
 }
 
 void BM_ReadEmptyLines(benchmark::State& state) {
@@ -94,6 +141,28 @@ void BM_ReadLegacyKeys(benchmark::State& state) {
   Measure(state, LegacyFile(static_cast<int>(state.range(0))));
 }
 BENCHMARK(BM_ReadLegacyKeys)->Arg(100'000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The show reads what it needs of the first kShowSettingsLimitBytes; the dialog, which writes
+// the file back, all of it in the compact form.
+void BM_ReadKeyLinesAsTheShow(benchmark::State& state) {
+  Measure(state, KeyLinesFile(static_cast<size_t>(state.range(0))), ReadAsTheShow);
+}
+BENCHMARK(BM_ReadKeyLinesAsTheShow)->Arg(100'000'000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_ReadKeyLinesAsTheDialog(benchmark::State& state) {
+  Measure(state, KeyLinesFile(static_cast<size_t>(state.range(0))), ReadAsTheDialog);
+}
+BENCHMARK(BM_ReadKeyLinesAsTheDialog)->Arg(100'000'000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_ReadIdiomFileOfEmptyLines(benchmark::State& state) {
+  Measure(state, IdiomFileWithEmptyLines(static_cast<size_t>(state.range(0))), ReadAsTheShowReadsIdioms);
+}
+BENCHMARK(BM_ReadIdiomFileOfEmptyLines)->Arg(100'000'000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_ReadIdiomFileOfValidEntries(benchmark::State& state) {
+  Measure(state, IdiomFileOfValidEntries(static_cast<size_t>(state.range(0))), ReadAsTheShowReadsIdioms);
+}
+BENCHMARK(BM_ReadIdiomFileOfValidEntries)->Arg(100'000'000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_LoadLegacyPassWord(benchmark::State& state) {
   const ProfileText ini(LegacyFile(static_cast<int>(state.range(0))));
