@@ -20,6 +20,7 @@ list(TRANSFORM pictures PREPEND ${generated}/ OUTPUT_VARIABLE picture_paths)
 
 add_custom_command(
   OUTPUT ${picture_paths} ${generated}/hit.wav ${generated}/seikai.wav ${generated}/mock.bmp ${generated}/contact.bmp
+         ${generated}/kumoyomi.ico
   COMMAND ${assetgen} --preview ${generated}
   DEPENDS ${assetgen}
   COMMENT "Drawing the pictures and sounds")

@@ -246,7 +246,7 @@ bool SettingsWindow::Create() {
   wc.lpfnWndProc = Proc;
   wc.hInstance = instance_;
   wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  wc.hIcon = LoadIconW(nullptr, IDI_APPLICATION);
+  wc.hIcon = LoadIconW(instance_, MAKEINTRESOURCEW(1));  // the saver's own icon
   wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
   const std::wstring cls = Wide(kDialogClassName);
   wc.lpszClassName = cls.c_str();
