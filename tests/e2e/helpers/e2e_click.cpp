@@ -7,6 +7,8 @@
 //                                   (a check box toggles).
 //   e2e_click texts WINDOW          the texts of its children, one a line, UTF-8, with line
 //                                   breaks written as "\n"; first line: "pid<TAB>client w h".
+//   e2e_click edit WINDOW           the whole text its first edit control holds (asked with
+//                                   WM_GETTEXT: an edit keeps its text itself), UTF-8.
 // Exit code 0 when the window (and button) was found, 1 otherwise.
 #include <windows.h>
 
@@ -78,6 +80,17 @@ int wmain(int argc, wchar_t** argv) {
     GetClientRect(top.found, &r);
     Out(std::to_wstring(pid) + L"\tclient " + std::to_wstring(r.right) + L" " + std::to_wstring(r.bottom) + L"\n");
     EnumChildWindows(top.found, PrintChild, 0);
+    return 0;
+  }
+  if (!lstrcmpW(argv[1], L"edit")) {
+    HWND edit = FindWindowExW(top.found, nullptr, L"Edit", nullptr);
+    if (!edit) return 1;
+    DWORD_PTR n = 0;
+    SendMessageTimeoutW(edit, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 5000, &n);
+    std::wstring text(n + 1, L'\0');
+    SendMessageTimeoutW(edit, WM_GETTEXT, n + 1, reinterpret_cast<LPARAM>(text.data()), SMTO_ABORTIFHUNG, 5000, &n);
+    text.resize(n);
+    Out(text);
     return 0;
   }
   if ((!lstrcmpW(argv[1], L"click") || !lstrcmpW(argv[1], L"press")) && argc == 4) {
