@@ -298,6 +298,20 @@ TEST_F(ShowFormTest, ThePreviewPlaysInThePaneIgnoresInputAndEndsWithIt) {
   }
 }
 
+// The preview's real device, drawing on a hidden window and copying into the pane.
+D3D9Options PreviewOptions() {
+  D3D9Options options;
+  options.preview = true;
+  options.log_paths = {L"preview_test_log.txt"};
+  return options;
+}
+
+// Many colours and not mostly black: a picture, not an empty pane.
+bool ShowsAPicture(const std::vector<uint32_t>& px) {
+  const std::set<uint32_t> colours(px.begin(), px.end());
+  return colours.size() > 50 && std::count(px.begin(), px.end(), 0u) < std::ptrdiff_t(px.size() / 2);
+}
+
 // The preview on the real device: what the pane shows is the show, and it moves.
 TEST_F(ShowFormTest, ThePreviewPaneShowsTheShowMoving) {
   wchar_t display[64];
@@ -308,10 +322,7 @@ TEST_F(ShowFormTest, ThePreviewPaneShowsTheShowMoving) {
     ASSERT_TRUE(pane);
     ShowForm window(GetModuleHandleW(nullptr), nullptr, pane);
     ASSERT_TRUE(window.hwnd());
-    D3D9Options options;
-    options.preview = true;
-    options.log_paths = {L"preview_test_log.txt"};
-    D3D9Graphics graphics(window.hwnd(), options);
+    D3D9Graphics graphics(window.hwnd(), PreviewOptions());
     services_.graphics = &graphics;
     std::vector<std::vector<uint32_t>> reads;
     uint64_t read_frame = 0;
@@ -332,9 +343,7 @@ TEST_F(ShowFormTest, ThePreviewPaneShowsTheShowMoving) {
     ASSERT_EQ(reads.size(), 2u);
     for (const auto& px : reads) {
       ASSERT_EQ(px.size(), size_t(size.first) * size_t(size.second));
-      const std::set<uint32_t> colours(px.begin(), px.end());
-      EXPECT_GT(colours.size(), 50u) << "the pane shows no picture";
-      EXPECT_LT(std::count(px.begin(), px.end(), 0u), std::ptrdiff_t(px.size() / 2)) << "the pane is black";
+      EXPECT_TRUE(ShowsAPicture(px)) << "the pane shows no picture, or black";
     }
     EXPECT_NE(reads[0], reads[1]) << "the pane shows a still picture";
     DestroyWindow(pane);
@@ -355,10 +364,6 @@ TEST_F(ShowFormTest, ThePreviewPaneShowsAPictureFromItsFirstMoment) {
     MSG m;
     while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
   }
-  auto shows_a_picture = [](const std::vector<uint32_t>& px) {
-    const std::set<uint32_t> colours(px.begin(), px.end());
-    return colours.size() > 50 && std::count(px.begin(), px.end(), 0u) < std::ptrdiff_t(px.size() / 2);
-  };
   const DWORD start = GetTickCount();
   ShowForm window(GetModuleHandleW(nullptr), nullptr, pane);
   ASSERT_TRUE(window.hwnd());
@@ -374,10 +379,7 @@ TEST_F(ShowFormTest, ThePreviewPaneShowsAPictureFromItsFirstMoment) {
       early.push_back(ReadScreenPixels(window.hwnd()));
     }
   });
-  D3D9Options options;
-  options.preview = true;
-  options.log_paths = {L"preview_test_log.txt"};
-  D3D9Graphics graphics(window.hwnd(), options);
+  D3D9Graphics graphics(window.hwnd(), PreviewOptions());
   services_.graphics = &graphics;
   std::vector<std::vector<uint32_t>> live;
   window.preview_ends = [&] { return live.size() >= 3; };
@@ -387,9 +389,9 @@ TEST_F(ShowFormTest, ThePreviewPaneShowsAPictureFromItsFirstMoment) {
   window.Run(services_, system_);
   reader.join();
   ASSERT_EQ(early.size(), 2u);
-  for (const auto& px : early) EXPECT_TRUE(shows_a_picture(px)) << "the pane is black before the show's start";
+  for (const auto& px : early) EXPECT_TRUE(ShowsAPicture(px)) << "the pane is black before the show's start";
   ASSERT_FALSE(live.empty());
-  for (const auto& px : live) EXPECT_TRUE(shows_a_picture(px)) << "the pane is black in the show's first frames";
+  for (const auto& px : live) EXPECT_TRUE(ShowsAPicture(px)) << "the pane is black in the show's first frames";
   DestroyWindow(pane);
 }
 
