@@ -308,8 +308,6 @@ struct ShowForm::State {
     InvalidateRect(hwnd, nullptr, TRUE);
   }
 
-  // Black where the frames do not go: everything before the device exists, the bars beside
-  // the picture in the window path, nothing in full screen.
   // The pane's still picture while the show starts; false once a live frame is there.
   bool PaintStill(HDC dc) {
     if (!pane || live_frame_shown || !paint_still || !*paint_still) return false;
@@ -319,6 +317,8 @@ struct ShowForm::State {
     return true;
   }
 
+  // Black where the frames do not go: everything before the device exists, the bars beside
+  // the picture in the window path, nothing in full screen.
   void PaintBars(HDC dc) {
     if (graphics && graphics->Path() == DisplayPath::kFullScreen) return;
     RECT client{};
