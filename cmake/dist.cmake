@@ -24,7 +24,7 @@ list(TRANSFORM pictures PREPEND ${generated}/ OUTPUT_VARIABLE picture_paths)
 set(large ${generated}/large)
 add_custom_command(
   OUTPUT ${picture_paths} ${generated}/hit.wav ${generated}/seikai.wav ${generated}/mock.bmp ${generated}/contact.bmp
-         ${generated}/large.stamp
+         ${generated}/kumoyomi.ico ${generated}/large.stamp
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${large}
   COMMAND ${assetgen} --preview --large ${large} ${generated}
   COMMAND ${CMAKE_COMMAND} -E touch ${generated}/large.stamp
@@ -47,16 +47,17 @@ add_custom_command(
   COMMENT "Packing data_large.qda"
   VERBATIM)
 
-# Texts ship in code page 932 with CR LF, as Windows programs of the user's read them. A
-# character without a code there fails the build rather than cutting the text short.
-function(kumoyomi_cp932_text out in)
+# Texts ship as UTF-8 with a byte-order mark and CR LF: Notepad reads that on every Windows
+# language (a file without the mark it decodes with the ANSI code page, 1252 on an English
+# Windows). Text that is not valid UTF-8 fails the build rather than shipping garbled.
+function(kumoyomi_text out in)
   add_custom_command(OUTPUT ${out}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${dist_data}
-    COMMAND bash -c "set -o pipefail; iconv -f UTF-8 -t CP932 \"$0\" | sed 's/$/\\r/' > \"$1.tmp\" && mv \"$1.tmp\" \"$1\" || { rm -f \"$1.tmp\"; echo \"$0: not convertible to code page 932\" >&2; exit 1; }" ${in} ${out}
+    COMMAND bash -c "set -o pipefail; { printf '\\357\\273\\277' && iconv -f UTF-8 -t UTF-8 \"$0\" | sed 's/$/\\r/'; } > \"$1.tmp\" && mv \"$1.tmp\" \"$1\" || { rm -f \"$1.tmp\"; echo \"$0: not valid UTF-8\" >&2; exit 1; }" ${in} ${out}
     DEPENDS ${in} VERBATIM)
 endfunction()
-kumoyomi_cp932_text(${dist_data}/追加問題.txt ${CMAKE_SOURCE_DIR}/assets/texts/追加問題.txt)
-kumoyomi_cp932_text(${dist}/ReadMe.txt ${CMAKE_SOURCE_DIR}/assets/texts/ReadMe.txt)
+kumoyomi_text(${dist_data}/追加問題.txt ${CMAKE_SOURCE_DIR}/assets/texts/追加問題.txt)
+kumoyomi_text(${dist}/ReadMe.txt ${CMAKE_SOURCE_DIR}/assets/texts/ReadMe.txt)
 
 add_custom_command(
   OUTPUT ${dist_data}/hit.wav ${dist_data}/seikai.wav

@@ -99,10 +99,14 @@ inline constexpr std::u16string_view kRemovedMessage = u"くもよみセーバ�
 inline constexpr std::u16string_view kRemovedAtRestartMessage =
     u"くもよみセーバーを削除しました。\r使用中のファイルは、次に Windows を起動したときに削除されます。";
 inline constexpr std::u16string_view kRemovalFailedMessage = u"くもよみセーバーの削除に失敗しました。";
+// One command a line, each short enough for the narrowest message box (a 640 x 480 screen),
+// so that Windows never breaks a line inside a switch.
 inline constexpr std::u16string_view kUsageMessage =
-    u"使い方: KumoyomiSaverSetUp.exe [/S]\r"
-    u"　　　　KumoyomiSaverSetUp.exe /uninstall [/S]\r"
-    u"/S: 画面もメッセージも出さずに実行します。\r/uninstall: くもよみセーバーを削除します。";
+    u"使い方:\r"
+    u"KumoyomiSaverSetUp.exe\r　インストールします。\r"
+    u"KumoyomiSaverSetUp.exe /S\r　画面を出さずにインストールします。\r"
+    u"KumoyomiSaverSetUp.exe /uninstall\r　削除します。\r"
+    u"KumoyomiSaverSetUp.exe /uninstall /S\r　画面を出さずに削除します。";
 
 // The entry's key under HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall.
 inline constexpr std::u16string_view kUninstallKeyName = u"KumoyomiSaver";

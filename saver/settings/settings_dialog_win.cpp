@@ -4,6 +4,7 @@
 
 #include <commctrl.h>
 #include <commdlg.h>
+#include <dlgs.h>
 #include <objbase.h>
 #include <shellapi.h>
 #include <shlobj.h>
@@ -30,6 +31,14 @@
 
 namespace kumoyomi {
 namespace {
+
+// The font dialog's size box, which no flag removes: the show sets its own sizes.
+UINT_PTR CALLBACK FontDialogHook(HWND dialog, UINT msg, WPARAM, LPARAM) {
+  if (msg == WM_INITDIALOG)
+    for (int id : {cmb3, stc3})
+      if (HWND h = GetDlgItem(dialog, id)) ShowWindow(h, SW_HIDE);
+  return 0;
+}
 
 constexpr UINT_PTR kTimerId = 1;
 
@@ -248,7 +257,7 @@ bool SettingsWindow::Create() {
   wc.lpfnWndProc = Proc;
   wc.hInstance = instance_;
   wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  wc.hIcon = LoadIconW(nullptr, IDI_APPLICATION);
+  wc.hIcon = LoadIconW(instance_, MAKEINTRESOURCEW(1));  // the saver's own icon
   wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
   const std::wstring cls = Wide(kDialogClassName);
   wc.lpszClassName = cls.c_str();
@@ -402,13 +411,19 @@ void SettingsWindow::DrawButton(const DRAWITEMSTRUCT& di) {
   HDC dc = di.hDC;
   RECT r = di.rcItem;
   const bool pressed = di.itemState & ODS_SELECTED, disabled = di.itemState & ODS_DISABLED;
+  // OK is what Enter presses (DM_GETDEFID), wherever the focus is.
+  const bool is_default = d->id == DialogControl::BtnOK;
   if (HTHEME theme = OpenThemeData(di.hwndItem, L"BUTTON")) {
-    const int state = disabled ? PBS_DISABLED : pressed ? PBS_PRESSED : (di.itemState & ODS_FOCUS) ? PBS_DEFAULTED : PBS_NORMAL;
+    const int state = disabled ? PBS_DISABLED : pressed ? PBS_PRESSED : is_default ? PBS_DEFAULTED : PBS_NORMAL;
     if (IsThemeBackgroundPartiallyTransparent(theme, BP_PUSHBUTTON, state))
       DrawThemeParentBackground(di.hwndItem, dc, &r);
     DrawThemeBackground(theme, dc, BP_PUSHBUTTON, state, &r, nullptr);
     CloseThemeData(theme);
   } else {
+    if (is_default) {  // the classic default button's dark outline
+      FrameRect(dc, &r, GetSysColorBrush(COLOR_WINDOWFRAME));
+      InflateRect(&r, -1, -1);
+    }
     DrawFrameControl(dc, &r, DFC_BUTTON, DFCS_BUTTONPUSH | (pressed ? DFCS_PUSHED : 0));
   }
   wchar_t text[128] = L"";
@@ -561,6 +576,8 @@ LRESULT CALLBACK SettingsWindow::Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
 
 LRESULT SettingsWindow::Handle(UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
+    case DM_GETDEFID:  // asked by the dialog loop when Enter is pressed
+      return MAKELRESULT(Id(DialogControl::BtnOK), DC_HASDEFID);
     case WM_COMMAND: {
       const int id = LOWORD(wp), code = HIWORD(wp);
       if (syncing_ || !form_) return 0;
@@ -738,8 +755,10 @@ std::optional<std::u16string> SettingsWindow::ChooseFontFace() {
   cf.lStructSize = sizeof cf;
   cf.hwndOwner = hwnd_;
   cf.lpLogFont = &lf;
-  // Vertical faces would turn every text of the show on its side.
-  cf.Flags = CF_SCREENFONTS | CF_EFFECTS | CF_INITTOLOGFONTSTRUCT | CF_NOVERTFONTS;
+  // Vertical faces would turn every text of the show on its side. Size, script, colour,
+  // strikeout and underline are not offered: the show sets its own and would ignore them.
+  cf.Flags = CF_SCREENFONTS | CF_INITTOLOGFONTSTRUCT | CF_NOVERTFONTS | CF_NOSCRIPTSEL | CF_ENABLEHOOK;
+  cf.lpfnHook = FontDialogHook;
   if (!ChooseFontW(&cf) || !lf.lfFaceName[0]) return std::nullopt;
   return U16(lf.lfFaceName);
 }

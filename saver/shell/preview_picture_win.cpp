@@ -88,4 +88,22 @@ bool LoadPreviewPicture(Image& out) {
   return DecodeJpeg(std::span<const uint8_t>(bytes, size), out);
 }
 
+void DrawPreviewPicture(HDC dc, const RECT& rect, const Image& picture) {
+  if (picture.width <= 0 || picture.height <= 0) {
+    FillRect(dc, &rect, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    return;
+  }
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = picture.width;
+  info.bmiHeader.biHeight = -picture.height;  // top-down rows
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  SetStretchBltMode(dc, HALFTONE);
+  SetBrushOrgEx(dc, 0, 0, nullptr);
+  StretchDIBits(dc, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, 0, 0, picture.width,
+                picture.height, picture.argb.data(), &info, DIB_RGB_COLORS, SRCCOPY);
+}
+
 }  // namespace kumoyomi

@@ -1,4 +1,6 @@
 #pragma once
+#include <windows.h>
+
 #include <cstdint>
 #include <span>
 
@@ -12,5 +14,8 @@ bool DecodeJpeg(std::span<const uint8_t> jpeg, Image& out);
 
 // The preview picture compiled into the program (resource RCDATA 1), decoded.
 bool LoadPreviewPicture(Image& out);
+
+// Stretches picture over rect of dc (black when there is no picture).
+void DrawPreviewPicture(HDC dc, const RECT& rect, const Image& picture);
 
 }  // namespace kumoyomi

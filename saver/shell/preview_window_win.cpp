@@ -7,15 +7,7 @@
 
 namespace kumoyomi {
 
-PreviewWindow::PreviewWindow() {
-  LoadPreviewPicture(picture_);
-  info_.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info_.bmiHeader.biWidth = picture_.width;
-  info_.bmiHeader.biHeight = -picture_.height;  // top-down rows
-  info_.bmiHeader.biPlanes = 1;
-  info_.bmiHeader.biBitCount = 32;
-  info_.bmiHeader.biCompression = BI_RGB;
-}
+PreviewWindow::PreviewWindow() { LoadPreviewPicture(picture_); }
 
 HWND PreviewWindow::Create(HINSTANCE instance, HWND parent, int width, int height) {
   WNDCLASSW wc{};
@@ -47,14 +39,7 @@ LRESULT CALLBACK PreviewWindow::Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) 
       HDC dc = BeginPaint(hwnd, &ps);
       RECT rc;
       GetClientRect(hwnd, &rc);
-      if (self && self->picture_.width > 0) {
-        SetStretchBltMode(dc, HALFTONE);
-        SetBrushOrgEx(dc, 0, 0, nullptr);
-        StretchDIBits(dc, 0, 0, rc.right, rc.bottom, 0, 0, self->picture_.width, self->picture_.height,
-                      self->picture_.argb.data(), &self->info_, DIB_RGB_COLORS, SRCCOPY);
-      } else {
-        FillRect(dc, &rc, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
-      }
+      if (self) DrawPreviewPicture(dc, rc, self->picture_);
       EndPaint(hwnd, &ps);
       return 0;
     }
@@ -99,12 +84,15 @@ int RunPreview(HINSTANCE instance, HWND app_window, uint64_t parent_handle) {
   if (!IsWindow(parent)) return 0;
   // The show plays in the pane; where it cannot, the still picture as it always was. The
   // show mode starting ends the preview, so that nothing of it stands in the show's way.
+  Image still;
+  LoadPreviewPicture(still);
   return RunShowInPane(
       instance, app_window, parent, [parent] { return !IsWindow(parent) || ShowRunning(); },
       [instance, parent](HWND live) {
         if (live) ShowWindow(live, SW_HIDE);
         ExitProcess(static_cast<UINT>(RunStill(instance, parent)));
-      });
+      },
+      [&still](HDC dc, const RECT& rect) { DrawPreviewPicture(dc, rect, still); });
 }
 
 }  // namespace kumoyomi

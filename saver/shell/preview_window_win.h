@@ -21,7 +21,6 @@ class PreviewWindow {
  private:
   static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
   Image picture_;
-  BITMAPINFO info_{};
 };
 
 // Preview mode: shows the pane and plays the show in it, silent, until the pane goes or the

@@ -14,4 +14,13 @@ struct BuiltInIdiom {
 
 extern const std::array<BuiltInIdiom, kBuiltInIdiomCount> kBuiltInIdioms;
 
+// The examples the installed 追加問題.txt holds, as this release and earlier ones wrote them
+// (a reinstall keeps the user's file, so an older wording stays there).
+struct ShippedExample {
+  const char16_t* idiom;
+  const char16_t* meaning;
+  const char16_t* reading;
+};
+extern const std::array<ShippedExample, 3> kShippedExamples;
+
 }  // namespace kumoyomi

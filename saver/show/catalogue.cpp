@@ -134,6 +134,17 @@ void IdiomCatalogue::ReadUserFile(const std::optional<std::vector<uint8_t>>& byt
   }
 }
 
+std::vector<int32_t> IdiomCatalogue::AddedUserEntries() const {
+  std::vector<int32_t> added;
+  for (size_t i = 0; i < UserIdioms.size(); ++i) {
+    const bool example = std::any_of(kShippedExamples.begin(), kShippedExamples.end(), [&](const ShippedExample& e) {
+      return UserIdioms[i] == e.idiom && UserMeanings[i] == e.meaning && UserReadings[i] == e.reading;
+    });
+    if (!example) added.push_back(static_cast<int32_t>(i));
+  }
+  return added;
+}
+
 const std::u16string& IdiomCatalogue::Idiom(int32_t n) const {
   return Lookup(IdiomTable, UserIdioms, n);
 }
@@ -179,8 +190,11 @@ void IdiomDraw::PickGameIdioms(Random& random, const std::function<void(int ball
   }
 
   int k = 0;
-  if (GamesDealt++ == 0 && catalogue_.UserIdiomCount() > 0)
-    Take(k++, kBuiltInIdiomCount + random(catalogue_.UserIdiomCount()));
+  if (GamesDealt++ == 0) {
+    const std::vector<int32_t> added = catalogue_.AddedUserEntries();
+    if (!added.empty())
+      Take(k++, kBuiltInIdiomCount + added[static_cast<size_t>(random(static_cast<int32_t>(added.size())))]);
+  }
   for (; k < 3; ++k) {
     int32_t n;
     do {

@@ -23,6 +23,9 @@ class IdiomCatalogue {
 
   int32_t UserIdiomCount() const { return static_cast<int32_t>(UserIdioms.size()); }
   int32_t Total() const { return kBuiltInIdiomCount + UserIdiomCount(); }
+  // Positions in the user arrays of the entries the user added: every valid entry except
+  // those equal to an example the installed file comes with.
+  std::vector<int32_t> AddedUserEntries() const;
 
   // Lookups by catalogue number: above 169 the user entries, otherwise the built-in ones.
   const std::u16string& Idiom(int32_t n) const;
@@ -45,8 +48,9 @@ class IdiomDraw {
 
   // Draws three idioms not yet drawn in this cycle and deals their characters onto the
   // balls; on_ball(j) runs right after ball j's character is chosen (the ball texture).
-  // The first game of a draw holds one of the user's idioms, if there are any, as idiom 0:
-  // among 170 built-in ones a user would otherwise wait dozens of games for their own.
+  // The first game of a draw holds one of the idioms the user added, if there are any, as
+  // idiom 0: among 170 built-in ones a user would otherwise wait dozens of games for their
+  // own. The shipped examples are not the user's: with them alone the draw is the plain one.
   void PickGameIdioms(Random& random, const std::function<void(int ball)>& on_ball);
 
   std::array<std::u16string, 3> GameIdioms;

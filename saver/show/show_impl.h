@@ -63,7 +63,10 @@ inline constexpr uint32_t kClockYellow = 0xFFFF00;
 
 inline constexpr char16_t kCtrlHintText[] = u"Ctrlキーを押すと1分間時計を表示します。";
 inline constexpr char16_t kBgmSettingUpText[] = u"ＢＧＭ設定中...";
-inline constexpr char16_t kPassWordHintText[] = u"パスワードを入力してください（打ち間違えたら Delete キー）";
+// The key that woke the show may already be typed: Delete first clears it.
+inline constexpr char16_t kPassWordHintText[] = u"Delete キーを押してから、パスワードを入力してください";
+// Opaque: the hint lies over the clock's dial, whose marks would show through.
+inline constexpr uint32_t kPassWordHintPanelColor = 0xFFFFFFFF;
 // Shown under the password hint while Caps Lock is on.
 inline constexpr char16_t kCapsLockHintText[] = u"Caps Lock がオンです";
 // Top centre over the pool: clear of the balls, the shark's circle, the answer column and the

@@ -43,8 +43,8 @@ void KumoyomiShowImpl::TextToTexture(Texture& texture, const std::u16string& ful
     if (&texture == ReadingTextures[k]) panel = ReadingPanels[k], panel_color = kReadingPanelColor;
   if (&texture == BgmMessageTexture) panel = BgmMessagePanel, panel_color = kBgmPanelColor;
   if (&texture == CtrlHintTexture) panel = CtrlHintPanel, panel_color = kHintPanelColor;
-  if (&texture == PassWordHintTexture) panel = PassWordHintPanel, panel_color = kHintPanelColor;
-  if (&texture == CapsLockHintTexture) panel = CapsLockHintPanel, panel_color = kHintPanelColor;
+  if (&texture == PassWordHintTexture) panel = PassWordHintPanel, panel_color = kPassWordHintPanelColor;
+  if (&texture == CapsLockHintTexture) panel = CapsLockHintPanel, panel_color = kPassWordHintPanelColor;
 
   int width = 0;
   const std::u16string text = FitTextureWidth(full_text, writer, right_aligned, width);

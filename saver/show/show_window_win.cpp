@@ -183,6 +183,8 @@ struct ShowForm::State {
   HWND hwnd = nullptr;
   HWND pane = nullptr;  // the preview pane, when the show plays in it
   std::function<bool()>* preview_ends = nullptr;
+  std::function<void(HDC, const RECT&)>* paint_still = nullptr;
+  bool live_frame_shown = false;  // the pane holds a frame of the show, not the still
   uint64_t next_preview_check = 0;
   KumoyomiShow* show = nullptr;
   Graphics* graphics = nullptr;  // set once the device is made
@@ -235,6 +237,7 @@ struct ShowForm::State {
     // input) arrives.
     if (clock.paused()) return;
     show->ApplicationEvents1Idle(done);
+    if (show->impl().FrameCount > 0) live_frame_shown = true;
     CloseIfRequested();
     if (after_idle && *after_idle && show && !destroyed) (*after_idle)(*show);
     if (!done && !destroyed && !close_pending && pacing == FramePacing::kWait) WaitForFrame();
@@ -313,6 +316,15 @@ struct ShowForm::State {
     GetClientRect(hwnd, &client);
     graphics->DisplayChanged(client.right, client.bottom);
     InvalidateRect(hwnd, nullptr, TRUE);
+  }
+
+  // The pane's still picture while the show starts; false once a live frame is there.
+  bool PaintStill(HDC dc) {
+    if (!pane || live_frame_shown || !paint_still || !*paint_still) return false;
+    RECT client{};
+    GetClientRect(hwnd, &client);
+    (*paint_still)(dc, client);
+    return true;
   }
 
   // Black where the frames do not go: everything before the device exists, the bars beside
@@ -466,7 +478,7 @@ LRESULT CALLBACK ShowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       if (self) self->RequestClose();
       return 0;
     case WM_ERASEBKGND:
-      if (self) self->PaintBars(reinterpret_cast<HDC>(wp));
+      if (self && !self->PaintStill(reinterpret_cast<HDC>(wp))) self->PaintBars(reinterpret_cast<HDC>(wp));
       return 1;
     case WM_POWERBROADCAST:
       if (self && wp == PBT_POWERSETTINGCHANGE && lp) {
@@ -525,6 +537,7 @@ ShowForm::ShowForm(HINSTANCE instance, HWND owner, HWND preview_pane) : form_(st
   form_->owner = owner;
   form_->pane = preview_pane;
   form_->preview_ends = &preview_ends;
+  form_->paint_still = &paint_still;
   if (!RegisterClasses(instance)) return;
   if (preview_pane) {
     RECT pane{};
@@ -555,6 +568,15 @@ ShowForm::~ShowForm() {
 }
 
 HWND ShowForm::hwnd() const { return form_->hwnd; }
+
+void ShowForm::ShowStill() {
+  if (!form_->hwnd) return;
+  RedrawWindow(form_->hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+  // Wine puts a window's painting on the screen only when its thread looks at its messages.
+  MSG m;
+  PeekMessageW(&m, nullptr, 0, 0, PM_NOREMOVE);
+}
+
 bool ShowForm::display_off() const { return form_->clock.paused(); }
 std::vector<HWND> ShowForm::cover_windows() const { return form_->covers; }
 
@@ -688,10 +710,12 @@ int RunShow(HINSTANCE instance, HWND app_window) {
 }
 
 int RunShowInPane(HINSTANCE instance, HWND app_window, HWND pane, std::function<bool()> ends,
-                  const std::function<void(HWND)>& still) {
+                  const std::function<void(HWND)>& still, std::function<void(HDC, const RECT&)> paint_still) {
   ShowForm window(instance, app_window, pane);
   if (!window.hwnd()) still(nullptr);
   window.preview_ends = std::move(ends);
+  window.paint_still = std::move(paint_still);
+  window.ShowStill();
   WinHost system;
   // Silent, but the music folder is still scanned (the title shows): off the pane's thread too.
   const std::unique_ptr<MusicWorker> worker = MakeThreadMusicWorker();

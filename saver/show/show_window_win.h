@@ -15,9 +15,11 @@ int RunShow(HINSTANCE instance, HWND app_window);
 
 // The same show, silent, in the preview pane (a child window over its client area) until the
 // pane goes or `ends` answers true. Where no device can be made, or a graphics call fails,
-// `still` is called with the live window (null when none); it must not return.
+// `still` is called with the live window (null when none); it must not return. Until the
+// first live frame is in the pane, `paint_still` paints the pane (the show's start takes a
+// second, which would otherwise be black).
 int RunShowInPane(HINSTANCE instance, HWND app_window, HWND pane, std::function<bool()> ends,
-                  const std::function<void(HWND)>& still);
+                  const std::function<void(HWND)>& still, std::function<void(HDC, const RECT&)> paint_still);
 
 // How the loop spends the time until the next frame is due.
 enum class FramePacing {
@@ -53,6 +55,10 @@ class ShowForm {
   // Runs after every idle call (tests and the benchmark watch the show through it).
   std::function<void(KumoyomiShow&)> after_idle;
   std::function<bool()> preview_ends;
+  // In the pane: paints its client area until the first live frame is there.
+  std::function<void(HDC, const RECT&)> paint_still;
+  // Paints the pane with paint_still now, before the device and the show's start.
+  void ShowStill();
 
   // The display is off: no frames, the show's clock stands still.
   bool display_off() const;

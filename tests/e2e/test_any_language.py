@@ -128,3 +128,45 @@ def test_the_dialog_and_its_messages_speak_japanese_on_an_english_windows(englis
     helper("click", "BtnCancel")
     assert p.wait(30) == 0
     shutil.rmtree(base, ignore_errors=True)
+
+
+def test_the_help_and_the_idiom_file_open_in_japanese_on_an_english_windows(english, programs, saver, shots):
+    """Notepad on a Windows in another language reads the shipped texts (UTF-8 with a
+    byte-order mark) as Japanese, opened by the dialog's buttons as the user opens them."""
+    settings_dir = english / "drive_c" / "MarlinBenchWorks" / "KumoyomiSaverData"
+    settings_dir.mkdir(parents=True, exist_ok=True)
+    (settings_dir / "settei.ini").unlink(missing_ok=True)
+    # Where the installer puts them: the help in the data folder, the idioms in the settings.
+    shutil.copy(harness.DIST / "ReadMe.txt", saver.parent / "KumoyomiSaverData" / "ReadMe.txt")
+    shutil.copy(harness.DIST / "KumoyomiSaverData" / "追加問題.txt", settings_dir / "追加問題.txt")
+
+    def run(exe, *args):
+        code, out = harness.run(harness.WIN64 / exe, *args, env=ENGLISH, timeout=90)
+        assert code == 0, f"{exe} {' '.join(args)}: exit {code}\n{out}"
+        return out
+
+    # Text files open in Notepad, as on Windows (Wine's prefix has the program's key but does
+    # not map .txt to it). Windows' Notepad draws Japanese through the font links of its face;
+    # Wine's bitmap "System" face has none, so its Notepad gets a face that holds Japanese.
+    for key, value in [((r"HKLM\Software\Classes\.txt", "/ve"), ("/d", "txtfile")),
+                       ((r"HKCU\Software\Microsoft\Notepad", "/v", "lfFaceName"), ("/d", "IPAGothic"))]:
+        subprocess.run(["wine", "reg", "add", *key, *value, "/f"], env=harness.wine_env(ENGLISH),
+                       stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=120,
+                       check=True)
+    p = programs(saver, "/c", env=ENGLISH)
+    run("e2e_dialog.exe", "state")  # waits for the dialog
+    time.sleep(1)
+    for button, name, line in [("BtnHelp", "readme", "■ くもよみセーバーとは"),
+                               ("BtnAddWord", "idioms", "くもよみセーバー　追加問題ファイル")]:
+        run("e2e_dialog.exe", "click", button)
+        shown = harness.wait_for(lambda: harness.run(harness.WIN64 / "e2e_click.exe", "edit", "Notepad",
+                                                     env=ENGLISH)[1], 60, 0.5)
+        assert shown, f"{button} opened no Notepad"
+        time.sleep(2)
+        harness.screenshot(shots / f"notepad-{name}-english.png")
+        assert line in shown, shown[:300]
+        run("e2e_windows.exe", "close", "Notepad")
+        assert harness.wait_for(lambda: harness.run(harness.WIN64 / "e2e_click.exe", "texts", "Notepad",
+                                                    env=ENGLISH)[0] != 0, 30, 0.5), "Notepad stayed"
+    run("e2e_dialog.exe", "click", "BtnCancel")
+    assert p.wait(30) == 0

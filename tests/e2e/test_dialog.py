@@ -280,6 +280,21 @@ def test_choosing_a_music_folder(dialog, music_root, shots, name, files, accepte
         assert (s["BGM/Settei"], s["BGM/MusicFolda"]) == ("0", "")
 
 
+def test_enter_is_ok_and_the_font_dialog_offers_only_the_face_and_its_style(dialog, shots):
+    p = dialog()
+    helper("click", "CheckBoxClock")
+    time.sleep(1)
+    harness.screenshot(shots / "dialog-ok-is-default.png")
+    # The font dialog: no size, colour, script, strikeout or underline, which the show ignores.
+    helper("click", "BtnFont")
+    listed = [l.split("\t", 1) for l in helper("font-dialog", "-").splitlines() if "\t" in l]
+    assert [v for k, v in listed if k == "offers"] == ["style"], listed
+    # Enter, wherever the focus is (a button other than OK has it at first), is OK.
+    harness.xdotool("key", "Return")
+    assert p.wait(30) == 0, "Enter did not close the dialog"
+    assert stored()["Clock/Visible"] == "1"
+
+
 @pytest.mark.parametrize("which", ["open-file", "browse", "dialog"])
 def test_cancelling_each_dialog(dialog, which):
     write_ini("[Imi]\nHyoji=1\n")

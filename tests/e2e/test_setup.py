@@ -336,12 +336,14 @@ def test_the_zip_holds_the_distribution_layout_and_the_installer():
     on_disk = {str(p.relative_to(harness.DIST)).replace("\\", "/") + ("/" if p.is_dir() else "")
                for p in harness.DIST.rglob("*")}
     assert on_disk == layout
-    # The texts a user opens: code page 932 with CR LF line ends.
+    # The texts a user opens: UTF-8 with a byte-order mark (Notepad reads it on any Windows
+    # language) and CR LF line ends.
     for name in ["ReadMe.txt", "KumoyomiSaverData/追加問題.txt"]:
         data = (harness.DIST / name).read_bytes()
-        text = data.decode("cp932")
+        assert data.startswith(b"\xef\xbb\xbf"), f"{name}: no byte-order mark"
+        text = data.decode("utf-8-sig")
         assert "\n" not in text.replace("\r\n", ""), f"{name}: a line end other than CR LF"
-    assert "再開時にログオン画面に戻る" in (harness.DIST / "ReadMe.txt").read_bytes().decode("cp932")
+    assert "再開時にログオン画面に戻る" in (harness.DIST / "ReadMe.txt").read_bytes().decode("utf-8-sig")
 
 
 # Removal, silent runs, the installed-apps entry.

@@ -435,6 +435,71 @@ def test_the_first_deal_holds_a_user_idiom(programs, saver, tmp_path, shots, no_
     assert show.wait(15) == 0
 
 
+def test_the_password_hint_hides_the_dial_under_it(programs, saver, tmp_path, shots, password_settings):
+    """With the clock on, the hint lies over the dial's top marks: its panel hides them; the
+    text leads with the step (Delete first), which the trace names."""
+    password_settings.write_bytes(password_settings.read_bytes() + b"[Clock]\r\nVisible=1\r\n")
+    show, trace = start_show(programs, saver, tmp_path)
+    before = harness.screenshot(shots / "dial-before-hint.png").load()
+    harness.xdotool("key", "Return")
+    assert harness.wait_for(lambda: trace.events("hint"), 10, 0.1)
+    time.sleep(1)
+    shot = harness.screenshot(shots / "password-hint-over-dial.png")
+    px = shot.load()
+    # The panel: where the strip above the pool changed once the hint came.
+    changed = [(x, y) for x in range(0, 480) for y in range(3, 30)
+               if max(abs(p - q) for p, q in zip(px[x, y], before[x, y])) > 40]
+    assert len(changed) > 500, "no hint above the pool"
+    x0, x1 = min(x for x, _ in changed), max(x for x, _ in changed)
+    y0, y1 = min(y for _, y in changed), max(y for _, y in changed)
+    # Inside it only the white panel and its pink text ($FFD9196C) blended by the glyphs'
+    # coverage: nothing of the deck or the dial mixed in.
+    def on_panel(r, g, b):
+        t = (255 - g) / 230
+        return abs(r - (255 - 38 * t)) <= 12 and abs(b - (255 - 147 * t)) <= 12
+
+    foreign = [(x, y) for x in range(x0 + 1, x1) for y in range(y0 + 1, y1) if not on_panel(*px[x, y][:3])]
+    assert not foreign, f"something shows through the hint's panel at {foreign[:5]} ({shots})"
+    harness.xdotool("key", "Delete")
+    harness.xdotool("type", "kumo7")
+    assert show.wait(15) == 0
+
+
+ADDED = "花鳥風月\r\n自然の美しい風景\r\nかちょうふうげつ\r\n".encode("utf-8")
+
+
+@pytest.mark.parametrize("added", [False, True], ids=["shipped-examples-alone", "one-idiom-added"])
+def test_the_shipped_examples_do_not_take_the_first_deal(programs, saver, tmp_path, shots, no_settings, added):
+    """追加問題.txt as the installer puts it: its two examples are not the user's, so the first
+    game is drawn from the whole catalogue as any other; one idiom the user adds after them is
+    idiom 0 of the first game."""
+    path = harness.SETTINGS_DIR / "追加問題.txt"
+    saved = path.read_bytes() if path.exists() else None
+    path.parent.mkdir(parents=True, exist_ok=True)
+    path.write_bytes((harness.DIST / "KumoyomiSaverData" / "追加問題.txt").read_bytes() + (ADDED if added else b""))
+    try:
+        no_settings.write_bytes("[Imi]\r\nHyoji=1\r\n[Clock]\r\nVisible=0\r\n".encode("cp932"))
+        show, trace = start_show(programs, saver, tmp_path)
+        deal = trace.events("deal")[0][1]
+        simulated = subprocess.run([str(harness.native_tool()), "simulate", "--seed", SEED, "--frames", "1",
+                                    "--standin", "--idioms", str(path)], capture_output=True, text=True, check=True)
+        assert first_deal(simulated.stdout) == deal
+        numbers = [int(item.split("=")[1].split(":")[0]) for item in deal.split(" ") if "=" in item and ":" in item]
+        if added:
+            assert deal.split(" ")[0] == "0=172:花鳥風月", deal
+        else:
+            # This seed's plain draw takes no example (170 and 171); before, one always led.
+            assert len(numbers) >= 3 and all(n < 170 for n in numbers[:3]), deal
+        time.sleep(1)
+        harness.screenshot(shots / "first-deal.png")
+        harness.xdotool("key", "a")
+        assert show.wait(15) == 0
+    finally:
+        path.unlink()
+        if saved is not None:
+            path.write_bytes(saved)
+
+
 def test_a_settings_file_held_by_another_program_is_gone_by_as_a_missing_one(programs, saver, tmp_path,
                                                                            password_settings):
     """The password cannot be read while another program holds settei.ini without sharing: the

@@ -204,6 +204,39 @@ TEST_F(AssetgenTest, WavesAreShortMonoPcm) {
   }
 }
 
+// The programs' icon: every size from 16 to 256 pixels, 32-bit, each image where its entry
+// says, its colour rows and mask rows counted in the header's height as Windows expects.
+TEST_F(AssetgenTest, IconHoldsEverySizeWindowsAsksFor) {
+  const std::vector<uint8_t> ico = ReadAll(dir_ / "a" / "kumoyomi.ico");
+  ASSERT_GE(ico.size(), 6u);
+  ASSERT_EQ(Le16(ico, 0), 0);
+  ASSERT_EQ(Le16(ico, 2), 1);
+  const int count = Le16(ico, 4);
+  ASSERT_GE(ico.size(), 6u + 16u * count);
+  std::vector<int> sizes;
+  for (int i = 0; i < count; ++i) {
+    const size_t e = 6 + 16 * size_t(i);
+    const int w = ico[e] ? ico[e] : 256, h = ico[e + 1] ? ico[e + 1] : 256;
+    sizes.push_back(w);
+    SCOPED_TRACE(w);
+    EXPECT_EQ(w, h);
+    EXPECT_EQ(Le16(ico, e + 6), 32);
+    const uint32_t bytes = Le32(ico, e + 8), at = Le32(ico, e + 12);
+    ASSERT_LE(size_t(at) + bytes, ico.size());
+    const size_t mask_stride = ((size_t(w) + 31) / 32) * 4;
+    EXPECT_EQ(bytes, 40 + size_t(w) * w * 4 + mask_stride * w);
+    EXPECT_EQ(Le32(ico, at), 40u);
+    EXPECT_EQ(int(Le32(ico, at + 4)), w);
+    EXPECT_EQ(int(Le32(ico, at + 8)), 2 * w);
+    EXPECT_EQ(Le16(ico, at + 14), 32);
+    // See-through corners, an opaque middle.
+    const size_t rows = at + 40;
+    EXPECT_EQ(ico[rows + 3], 0) << "bottom-left corner";
+    EXPECT_EQ(ico[rows + (size_t(w / 2) * w + w / 2) * 4 + 3], 255) << "middle";
+  }
+  EXPECT_EQ(sizes, (std::vector<int>{16, 20, 24, 32, 40, 48, 64, 128, 256}));
+}
+
 TEST_F(AssetgenTest, SecondRunWritesTheSameBytes) {
   ASSERT_EQ(std::system((GeneratorPath().string() + " " + (dir_ / "b").string()).c_str()), 0);
   int files = 0;
@@ -211,7 +244,7 @@ TEST_F(AssetgenTest, SecondRunWritesTheSameBytes) {
     ++files;
     EXPECT_EQ(ReadAll(e.path()), ReadAll(dir_ / "b" / e.path().filename())) << e.path().filename();
   }
-  EXPECT_EQ(files, 36 + 2);
+  EXPECT_EQ(files, 36 + 2 + 1);  // the pictures, the two sounds, the icon
 }
 
 // data.qda's pictures are the ones every earlier release shipped, byte for byte: the Part's

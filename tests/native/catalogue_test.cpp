@@ -98,16 +98,21 @@ TEST_F(CatalogueBuiltIn, TellingRowsAreExact) {
   EXPECT_EQ(catalogue_.Meaning(51).size(), 38u);
 }
 
-// The show cuts a meaning into lines of 13 units, at most three; a line that begins with a
-// closing mark or a small kana reads as a mistake to a Japanese reader.
-TEST_F(CatalogueBuiltIn, NoDisplayLineOfAMeaningStartsWithAClosingMarkOrASmallKana) {
+// The show cuts a meaning into lines of 13 units, at most three. A line that begins with a
+// closing mark or a small kana reads as a mistake to a Japanese reader, and a last line of
+// one character alone (a lone 「と」) as a slip.
+void ExpectDisplayLinesReadWell(const std::string& what, const std::u16string& meaning) {
   const std::u16string closing = u"、。）」，．』】ぁぃぅぇぉっゃゅょァィゥェォッャュョ";
-  for (int n = 0; n < 170; ++n) {
-    const std::u16string& meaning = catalogue_.Meaning(n);
-    for (size_t at = 13; at < meaning.size(); at += 13)
-      EXPECT_EQ(closing.find(meaning[at]), std::u16string::npos)
-          << n << " " << U8(catalogue_.Idiom(n)) << ": line " << at / 13 + 1 << " of " << U8(meaning);
-  }
+  for (size_t at = 13; at < meaning.size(); at += 13)
+    EXPECT_EQ(closing.find(meaning[at]), std::u16string::npos)
+        << what << ": line " << at / 13 + 1 << " of " << U8(meaning);
+  EXPECT_FALSE(meaning.size() > 13 && meaning.size() % 13 == 1)
+      << what << ": one character alone on the last line of " << U8(meaning);
+}
+
+TEST_F(CatalogueBuiltIn, MeaningDisplayLinesReadWell) {
+  for (int n = 0; n < 170; ++n)
+    ExpectDisplayLinesReadWell(std::to_string(n) + " " + U8(catalogue_.Idiom(n)), catalogue_.Meaning(n));
 }
 
 TEST_F(CatalogueBuiltIn, LookupsOutsideTheCatalogueAreEmpty) {
@@ -282,28 +287,65 @@ TEST(CatalogueUserFile, ReadingAgainReplacesTheUserPart) {
   EXPECT_EQ(c.UserIdiomCount(), 0);
 }
 
-TEST(CatalogueUserFile, ShippedFileHasHeaderAndSamples) {
+TEST(CatalogueUserFile, ShippedFileHasHeaderAndTheExamplesTheDrawKnows) {
   const std::filesystem::path path =
       std::filesystem::path(KUMOYOMI_SOURCE_DIR) / std::filesystem::path(u8"assets/texts/追加問題.txt");
   std::ifstream in(path, std::ios::binary);
   ASSERT_TRUE(in);
   const std::string utf8((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  // As the build ships it: code page 932 with CR LF.
-  std::u16string text = Utf8ToUtf16(utf8);
-  ASSERT_TRUE(FitsCodePage932(text));
-  std::string crlf;
-  for (char ch : Utf16ToSjis(text)) {
-    if (ch == '\n') crlf += '\r';
-    crlf += ch;
+  // As the build ships it: UTF-8 with a byte-order mark and CR LF.
+  std::string shipped = "\xEF\xBB\xBF";
+  for (char ch : utf8) {
+    if (ch == '\n') shipped += '\r';
+    shipped += ch;
   }
   IdiomCatalogue c;
   c.FillBuiltIn();
-  c.ReadUserFile(Bytes(crlf));
+  c.ReadUserFile(Bytes(shipped));
   ASSERT_GE(c.UserIdiomCount(), 1) << "header must be exactly 15 lines";
   EXPECT_EQ(c.UserIdioms[0], u"温厚篤実");
   EXPECT_EQ(std::count(utf8.begin(), utf8.end(), '\n'), 15 + 3 * c.UserIdiomCount());
-  for (const std::u16string& idiom : c.UserIdioms)
+  for (int32_t i = 0; i < c.UserIdiomCount(); ++i) {
+    const std::u16string& idiom = c.UserIdioms[i];
     EXPECT_EQ(std::count(c.IdiomTable.begin(), c.IdiomTable.end(), idiom), 0) << U8(idiom);
+    EXPECT_TRUE(FitsCodePage932(idiom + c.UserMeanings[i] + c.UserReadings[i])) << U8(idiom);
+    ExpectDisplayLinesReadWell(U8(idiom), c.UserMeanings[i]);
+  }
+  // Every example is one the first deal passes over.
+  EXPECT_TRUE(c.AddedUserEntries().empty());
+}
+
+TEST(CatalogueUserFile, AddedEntriesAreThoseNotEqualToAShippedExample) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> body;
+    std::vector<int32_t> added;
+  };
+  const std::vector<std::string> examples = {"温厚篤実", "穏やかで情に厚く誠実なこと", "おんこうとくじつ",
+                                             "質実剛健", "飾り気がなく真面目で、心身ともに強くたくましいこと",
+                                             "しつじつごうけん"};
+  auto with = [&](std::vector<std::string> more) {
+    std::vector<std::string> body = examples;
+    body.insert(body.end(), more.begin(), more.end());
+    return body;
+  };
+  const Case cases[] = {
+      {"the examples alone", examples, {}},
+      {"the example as earlier installations wrote it", {"温厚篤実", "穏やかで情に厚く、誠実なこと", "おんこうとくじつ"}, {}},
+      {"one idiom added after them", with({"花鳥風月", "自然の美しい風景", "かちょうふうげつ"}), {2}},
+      {"an example whose meaning the user changed", {"温厚篤実", "穏やかで誠実な人柄", "おんこうとくじつ"}, {0}},
+      {"a built-in idiom added", with({"温故知新", "昔を学んで新しきを知る", "おんこちしん"}), {2}},
+      {"idioms added before and after the examples",
+       {"花鳥風月", "自然の美しい風景", "かちょうふうげつ", examples[0], examples[1], examples[2], "一期一会",
+        "一生に一度の出会い", "いちごいちえ"},
+       {0, 2}},
+  };
+  for (const Case& c : cases) {
+    IdiomCatalogue catalogue;
+    catalogue.FillBuiltIn();
+    catalogue.ReadUserFile(UserFile(c.body));
+    EXPECT_EQ(catalogue.AddedUserEntries(), c.added) << c.name;
+  }
 }
 
 // The draw.
@@ -451,6 +493,39 @@ TEST_F(CatalogueDraw, FirstGameHoldsOneOfTheUsersIdiomsChosenAtRandom) {
   IdiomDraw draw(catalogue_);
   draw.PickGameIdioms(random, nullptr);
   EXPECT_EQ(draw.GameNumbers, kPinnedNumbersWithUserIdioms);
+}
+
+// With only the shipped examples in the file the first game is drawn like any other; one
+// idiom the user added is idiom 0 of every first game.
+TEST_F(CatalogueDraw, TheShippedExamplesDoNotTakeTheFirstGame) {
+  const std::vector<std::string> examples = {"温厚篤実", "穏やかで情に厚く誠実なこと", "おんこうとくじつ",
+                                             "質実剛健", "飾り気がなく真面目で、心身ともに強くたくましいこと",
+                                             "しつじつごうけん"};
+  catalogue_.FillBuiltIn();
+  catalogue_.ReadUserFile(UserFile(examples));
+  ASSERT_EQ(catalogue_.UserIdiomCount(), 2);
+  int first_games_with_an_example = 0;
+  for (uint64_t seed = 1; seed <= 200; ++seed) {
+    Random random(seed), plain_random(seed);
+    IdiomDraw draw(catalogue_), plain(catalogue_);
+    plain.GamesDealt = 1;  // a later game: the draw of every game but the first
+    draw.PickGameIdioms(random, nullptr);
+    plain.PickGameIdioms(plain_random, nullptr);
+    EXPECT_EQ(draw.GameNumbers, plain.GameNumbers) << "seed " << seed;
+    first_games_with_an_example +=
+        std::any_of(draw.GameNumbers.begin(), draw.GameNumbers.end(), [](int32_t n) { return n >= 170; });
+  }
+  EXPECT_LT(first_games_with_an_example, 200 / 10);
+
+  std::vector<std::string> added = examples;
+  for (const char* line : {"花鳥風月", "自然の美しい風景", "かちょうふうげつ"}) added.push_back(line);
+  catalogue_.ReadUserFile(UserFile(added));
+  for (uint64_t seed = 1; seed <= 50; ++seed) {
+    Random random(seed);
+    IdiomDraw draw(catalogue_);
+    draw.PickGameIdioms(random, nullptr);
+    EXPECT_EQ(draw.GameNumbers[0], 172) << "seed " << seed;
+  }
 }
 
 TEST_F(CatalogueDraw, UserPartReadAfterTheDrawWasMade) {

@@ -335,7 +335,8 @@ TEST_F(PassWordTest, HintShowsFiveSecondsAfterTheLastStoppedInputAboveThePool) {
   small.SetPointSize(10);
   const int w = small.TextWidth(kPassWordHintText) + 3, h = small.TextHeight(kPassWordHintText);
   EXPECT_EQ(s.PassWordHintTexture->Width(), w);
-  EXPECT_EQ(s.PassWordHintPanel->pixels().at(0, 0), kHintPanelColor);
+  EXPECT_EQ(s.PassWordHintPanel->pixels().at(0, 0), kPassWordHintPanelColor);
+  EXPECT_EQ(kPassWordHintPanelColor >> 24, 0xFFu) << "the dial's marks would show through the panel";
   RunFrames(1);
   EXPECT_TRUE(Drawn("passwordhint").empty());
 

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <set>
+#include <thread>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -20,6 +21,7 @@
 #include "platform/recording_music.h"
 #include "platform/recording_sound.h"
 #include "saver/settings/show_settings.h"
+#include "saver/shell/preview_picture_win.h"
 #include "saver/show/show_impl.h"
 #include "tests/win/screen_pixels.h"
 #include "tools/standin/stand_in_assets.h"
@@ -296,6 +298,20 @@ TEST_F(ShowFormTest, ThePreviewPlaysInThePaneIgnoresInputAndEndsWithIt) {
   }
 }
 
+// The preview's real device, drawing on a hidden window and copying into the pane.
+D3D9Options PreviewOptions() {
+  D3D9Options options;
+  options.preview = true;
+  options.log_paths = {L"preview_test_log.txt"};
+  return options;
+}
+
+// Many colours and not mostly black: a picture, not an empty pane.
+bool ShowsAPicture(const std::vector<uint32_t>& px) {
+  const std::set<uint32_t> colours(px.begin(), px.end());
+  return colours.size() > 50 && std::count(px.begin(), px.end(), 0u) < std::ptrdiff_t(px.size() / 2);
+}
+
 // The preview on the real device: what the pane shows is the show, and it moves.
 TEST_F(ShowFormTest, ThePreviewPaneShowsTheShowMoving) {
   wchar_t display[64];
@@ -306,10 +322,7 @@ TEST_F(ShowFormTest, ThePreviewPaneShowsTheShowMoving) {
     ASSERT_TRUE(pane);
     ShowForm window(GetModuleHandleW(nullptr), nullptr, pane);
     ASSERT_TRUE(window.hwnd());
-    D3D9Options options;
-    options.preview = true;
-    options.log_paths = {L"preview_test_log.txt"};
-    D3D9Graphics graphics(window.hwnd(), options);
+    D3D9Graphics graphics(window.hwnd(), PreviewOptions());
     services_.graphics = &graphics;
     std::vector<std::vector<uint32_t>> reads;
     uint64_t read_frame = 0;
@@ -330,13 +343,56 @@ TEST_F(ShowFormTest, ThePreviewPaneShowsTheShowMoving) {
     ASSERT_EQ(reads.size(), 2u);
     for (const auto& px : reads) {
       ASSERT_EQ(px.size(), size_t(size.first) * size_t(size.second));
-      const std::set<uint32_t> colours(px.begin(), px.end());
-      EXPECT_GT(colours.size(), 50u) << "the pane shows no picture";
-      EXPECT_LT(std::count(px.begin(), px.end(), 0u), std::ptrdiff_t(px.size() / 2)) << "the pane is black";
+      EXPECT_TRUE(ShowsAPicture(px)) << "the pane shows no picture, or black";
     }
     EXPECT_NE(reads[0], reads[1]) << "the pane shows a still picture";
     DestroyWindow(pane);
   }
+}
+
+// The pane is never black: the still picture from the first moment (while the device is made
+// and the show starts, about a second), then the show's frames.
+TEST_F(ShowFormTest, ThePreviewPaneShowsAPictureFromItsFirstMoment) {
+  wchar_t display[64];
+  if (GetEnvironmentVariableW(L"DISPLAY", display, 64) == 0) GTEST_SKIP() << "no X display for a Direct3D device";
+  Image still;
+  ASSERT_TRUE(LoadPreviewPicture(still));
+  HWND pane = MakePane(152, 112);
+  ASSERT_TRUE(pane);
+  // The settings' pane is on the screen before the saver starts.
+  for (const DWORD until = GetTickCount() + 300; GetTickCount() < until; Sleep(10)) {
+    MSG m;
+    while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
+  }
+  const DWORD start = GetTickCount();
+  ShowForm window(GetModuleHandleW(nullptr), nullptr, pane);
+  ASSERT_TRUE(window.hwnd());
+  window.paint_still = [&still](HDC dc, const RECT& rect) { DrawPreviewPicture(dc, rect, still); };
+  window.ShowStill();
+  // What the pane shows 50 and 100 ms after the window was made, read while this thread makes
+  // the device and starts the show.
+  std::vector<std::vector<uint32_t>> early;
+  std::thread reader([&] {
+    for (DWORD at : {50u, 100u}) {
+      const DWORD now = GetTickCount() - start;
+      if (now < at) Sleep(at - now);
+      early.push_back(ReadScreenPixels(window.hwnd()));
+    }
+  });
+  D3D9Graphics graphics(window.hwnd(), PreviewOptions());
+  services_.graphics = &graphics;
+  std::vector<std::vector<uint32_t>> live;
+  window.preview_ends = [&] { return live.size() >= 3; };
+  window.after_idle = [&](KumoyomiShow&) {
+    if (live.size() < 3) live.push_back(ReadScreenPixels(window.hwnd()));
+  };
+  window.Run(services_, system_);
+  reader.join();
+  ASSERT_EQ(early.size(), 2u);
+  for (const auto& px : early) EXPECT_TRUE(ShowsAPicture(px)) << "the pane is black before the show's start";
+  ASSERT_FALSE(live.empty());
+  for (const auto& px : live) EXPECT_TRUE(ShowsAPicture(px)) << "the pane is black in the show's first frames";
+  DestroyWindow(pane);
 }
 
 // The preview registers for the display state on its own child window: the display going off

@@ -13,6 +13,7 @@
 #include "codec/wave.h"
 #include "saver/show/picture_factors.h"
 #include "tools/assetgen/files.h"
+#include "tools/assetgen/icon.h"
 #include "tools/assetgen/pictures.h"
 #include "tools/assetgen/preview.h"
 #include "tools/assetgen/sounds.h"
@@ -23,7 +24,8 @@ int Usage(FILE* to) {
   std::fputs(
       "usage: kumoyomi_assetgen [--preview] [--large DIR] OUTDIR\n"
       "Writes Haikei.bmp, ball0-3.bmp, same0-15.bmp, bakuhatu.bmp, Point1.bmp, Point2.bmp,\n"
-      "No0-11.bmp, hit.wav and seikai.wav into OUTDIR (created if missing).\n"
+      "No0-11.bmp, hit.wav, seikai.wav and kumoyomi.ico (the programs' icon) into OUTDIR\n"
+      "(created if missing).\n"
       "--preview also writes contact.bmp (every picture on a grey checker) and mock.bmp\n"
       "(a 640x480 frame composed like the show).\n"
       "--large DIR writes every picture at each shipped larger factor into DIR (created if\n"
@@ -86,6 +88,7 @@ int main(int argc, char** argv) {
   ok &= assetgen::WriteFile(path("hit.wav"), kumoyomi::EncodeWave16(assetgen::MakeHitSound(), assetgen::kSoundRate));
   ok &= assetgen::WriteFile(path("seikai.wav"),
                             kumoyomi::EncodeWave16(assetgen::MakeCorrectSound(), assetgen::kSoundRate));
+  ok &= assetgen::WriteFile(path("kumoyomi.ico"), assetgen::EncodeIconFile());
   if (preview) {
     ok &= assetgen::WriteFile(path("contact.bmp"), kumoyomi::EncodeBmp24(assetgen::MakeContactSheet(pictures)));
     ok &= assetgen::WriteFile(path("mock.bmp"), kumoyomi::EncodeBmp24(assetgen::MakeMockFrame(pictures)));

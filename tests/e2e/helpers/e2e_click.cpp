@@ -9,6 +9,11 @@
 //                                   breaks written as "\n"; first line: "pid<TAB>client w h".
 //   e2e_click chars WINDOW TEXT     posts WM_CHAR for each UTF-16 unit of TEXT, as an input
 //                                   method does when it commits what was typed.
+//   e2e_click fits WINDOW           for each static text of it: "fits 1" when every line of
+//                                   it is narrower than the control (Windows breaks none of
+//                                   them), else "fits 0 <the widest line>"
+//   e2e_click edit WINDOW           the whole text its first edit control holds (asked with
+//                                   WM_GETTEXT: an edit keeps its text itself), UTF-8.
 // Exit code 0 when the window (and button) was found, 1 otherwise.
 #include <windows.h>
 
@@ -53,6 +58,40 @@ void Out(const std::wstring& w) {
   WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), s.data(), DWORD(s.size()), &written, nullptr);
 }
 
+BOOL CALLBACK PrintFits(HWND hwnd, LPARAM) {
+  wchar_t cls[64] = L"", text[2048] = L"";
+  GetClassNameW(hwnd, cls, 64);
+  InternalGetWindowText(hwnd, text, 2048);
+  if (lstrcmpiW(cls, L"Static") || !text[0]) return TRUE;
+  RECT client{};
+  GetClientRect(hwnd, &client);
+  // The control's font, or the message font a message box draws with when it names none.
+  HFONT font = reinterpret_cast<HFONT>(SendMessageW(hwnd, WM_GETFONT, 0, 0)), made = nullptr;
+  if (!font) {
+    NONCLIENTMETRICSW ncm{};
+    ncm.cbSize = sizeof ncm;
+    if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof ncm, &ncm, 0))
+      font = made = CreateFontIndirectW(&ncm.lfMessageFont);
+  }
+  HDC dc = GetDC(hwnd);
+  HGDIOBJ old = SelectObject(dc, font);
+  std::wstring widest;
+  LONG widest_w = 0;
+  for (const wchar_t* p = text; *p;) {
+    const wchar_t* end = p;
+    while (*end && *end != L'\r' && *end != L'\n') ++end;
+    RECT r{0, 0, 0, 0};
+    DrawTextW(dc, p, int(end - p), &r, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX | DT_EXPANDTABS);
+    if (r.right > widest_w) widest_w = r.right, widest.assign(p, end);
+    p = *end ? end + 1 : end;
+  }
+  SelectObject(dc, old);
+  ReleaseDC(hwnd, dc);
+  if (made) DeleteObject(made);
+  Out(widest_w <= client.right ? L"fits 1\n" : L"fits 0 " + widest + L"\n");
+  return TRUE;
+}
+
 BOOL CALLBACK PrintChild(HWND hwnd, LPARAM) {
   wchar_t text[2048] = L"";
   InternalGetWindowText(hwnd, text, 2048);
@@ -85,6 +124,21 @@ int wmain(int argc, wchar_t** argv) {
   if (!lstrcmpW(argv[1], L"chars") && argc == 4) {
     for (const wchar_t* c = argv[3]; *c; ++c)
       if (!PostMessageW(top.found, WM_CHAR, static_cast<WPARAM>(*c), 1)) return 1;
+    return 0;
+  }
+  if (!lstrcmpW(argv[1], L"fits")) {
+    EnumChildWindows(top.found, PrintFits, 0);
+    return 0;
+  }
+  if (!lstrcmpW(argv[1], L"edit")) {
+    HWND edit = FindWindowExW(top.found, nullptr, L"Edit", nullptr);
+    if (!edit) return 1;
+    DWORD_PTR n = 0;
+    SendMessageTimeoutW(edit, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 5000, &n);
+    std::wstring text(n + 1, L'\0');
+    SendMessageTimeoutW(edit, WM_GETTEXT, n + 1, reinterpret_cast<LPARAM>(text.data()), SMTO_ABORTIFHUNG, 5000, &n);
+    text.resize(n);
+    Out(text);
     return 0;
   }
   if ((!lstrcmpW(argv[1], L"click") || !lstrcmpW(argv[1], L"press")) && argc == 4) {

@@ -8,8 +8,9 @@
 //   e2e_dialog open-file PATH        answers the open-file dialog with PATH ("-": cancels it)
 //   e2e_dialog browse PATH           answers the folder browser with PATH ("-": cancels it)
 //   e2e_dialog message               prints the message box's text and presses its button
-//   e2e_dialog font-dialog ok|-      prints the font dialog's chosen face ("selected" FACE) and
-//                                    every face it lists ("face" FACE), then presses OK or Cancel
+//   e2e_dialog font-dialog ok|-      prints the font dialog's chosen face ("selected" FACE),
+//                                    every face it lists ("face" FACE) and every other choice it
+//                                    offers ("offers" style|size|...), then presses OK or Cancel
 //   e2e_dialog gone                  waits until the settings dialog has closed
 #include <windows.h>
 #include <shlobj.h>
@@ -262,6 +263,14 @@ int FontDialog(const std::wstring& answer) {
     if (length > LF_FACESIZE) continue;
     SendMessageTimeoutW(faces, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(face), SMTO_ABORTIFHUNG, 5000, nullptr);
     Print("face\t" + Utf8(face));
+  }
+  // The choices besides the face that the user can make ("offers" NAME): visible and enabled.
+  const struct { int id; const char* name; } choices[] = {
+      {0x471, "style"}, {0x472, "size"}, {0x473, "colour"}, {0x474, "script"}, {0x410, "strikeout"},
+      {0x411, "underline"}};
+  for (const auto& c : choices) {
+    HWND h = GetDlgItem(dlg, c.id);
+    if (h && IsWindowVisible(h) && IsWindowEnabled(h)) Print(std::string("offers\t") + c.name);
   }
   Press(dlg, answer == L"ok" ? IDOK : IDCANCEL);
   return WaitGone(dlg) ? 0 : 1;

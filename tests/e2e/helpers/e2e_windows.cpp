@@ -11,7 +11,13 @@
 //   e2e_windows monitors     the monitors as the system reports them: x y w h primary
 //   e2e_windows foreground   the foreground window and the extended style of each window
 //                            of CLASS: "foreground HWND" then "HWND EXSTYLE" (hex)
+//   e2e_windows resources PATH
+//                            what Windows shows of a program file: "icons COUNT" (the icons
+//                            Explorer and the installed-apps list can take from it), "icon N W H"
+//                            for the first icon asked at N pixels, and "version KEY VALUE" for
+//                            the version resource's texts
 #include <windows.h>
+#include <shellapi.h>
 
 #include <cstdio>
 #include <set>
@@ -145,7 +151,44 @@ BOOL CALLBACK PrintStyle(HWND hwnd, LPARAM cls) {
   return TRUE;
 }
 
+int PrintResources(const wchar_t* path) {
+  std::printf("icons\t%u\n", ExtractIconExW(path, -1, nullptr, nullptr, 0));
+  for (int size : {16, 32, 48, 256}) {
+    HICON icon = nullptr;
+    UINT id = 0;
+    if (PrivateExtractIconsW(path, 0, size, size, &icon, &id, 1, 0) != 1 || !icon) continue;
+    ICONINFO info{};
+    BITMAP bm{};
+    if (GetIconInfo(icon, &info)) {
+      GetObjectW(info.hbmColor ? info.hbmColor : info.hbmMask, sizeof bm, &bm);
+      std::printf("icon\t%d\t%ld\t%ld\n", size, bm.bmWidth, bm.bmHeight);
+      if (info.hbmColor) DeleteObject(info.hbmColor);
+      if (info.hbmMask) DeleteObject(info.hbmMask);
+    }
+    DestroyIcon(icon);
+  }
+  DWORD handle = 0;
+  const DWORD size = GetFileVersionInfoSizeW(path, &handle);
+  if (!size) return 0;
+  std::string data(size, '\0');
+  if (!GetFileVersionInfoW(path, 0, size, data.data())) return 1;
+  VS_FIXEDFILEINFO* fixed = nullptr;
+  UINT n = 0;
+  if (VerQueryValueW(data.data(), L"\\", reinterpret_cast<void**>(&fixed), &n) && fixed)
+    std::printf("version\tFixed\t%lu.%lu.%lu.%lu\n", fixed->dwFileVersionMS >> 16, fixed->dwFileVersionMS & 0xFFFF,
+                fixed->dwFileVersionLS >> 16, fixed->dwFileVersionLS & 0xFFFF);
+  for (const wchar_t* key : {L"CompanyName", L"FileDescription", L"FileVersion", L"InternalName", L"LegalCopyright",
+                             L"OriginalFilename", L"ProductName", L"ProductVersion"}) {
+    wchar_t* value = nullptr;
+    const std::wstring query = std::wstring(L"\\StringFileInfo\\041104B0\\") + key;
+    if (VerQueryValueW(data.data(), query.c_str(), reinterpret_cast<void**>(&value), &n) && value)
+      std::printf("version\t%s\t%s\n", Utf8(key).c_str(), Utf8(value).c_str());
+  }
+  return 0;
+}
+
 int wmain(int argc, wchar_t** argv) {
+  if (argc == 3 && !lstrcmpW(argv[1], L"resources")) return PrintResources(argv[2]);
   if (argc >= 4 && !lstrcmpW(argv[1], L"watch")) return WatchProgram(_wtoi(argv[2]), argc - 3, argv + 3);
   if (argc == 2 && !lstrcmpW(argv[1], L"codepage")) {
     std::printf("%u\n", GetACP());
