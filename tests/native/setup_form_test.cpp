@@ -4,11 +4,13 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <functional>
 #include <map>
 #include <optional>
 #include <random>
 #include <set>
 
+#include "base/sha256.h"
 #include "base/text.h"
 #include "setup/setup_form.h"
 
@@ -73,42 +75,118 @@ class TreeFileSystem : public SetupFileSystem {
     return out;
   }
 
-  bool DirectoryExists(const std::u16string& path) override { return fs::is_directory(Local(path)); }
+  bool DirectoryExists(const std::u16string& path) override {
+    return !links.count(path) && fs::is_directory(Local(path));
+  }
   bool CreateDirectories(const std::u16string& path) override {
     std::error_code ec;
     fs::create_directories(Local(path), ec);
     return !ec;
   }
-  bool FileExists(const std::u16string& path) override { return fs::is_regular_file(Local(path)); }
-  bool Copy(const std::u16string& from, const std::u16string& to) override {
-    copies.push_back({from, to});
-    if (!fs::is_regular_file(Local(from))) return false;
-    if (fail_part_way.count(from) || cut_short.count(from)) {
-      // A disk that fills, a source that cannot be read to its end: half the bytes written.
-      const std::string bytes = *Read(from);
-      std::ofstream(Local(to), std::ios::binary) << bytes.substr(0, bytes.size() / 2);
-      return cut_short.count(from) > 0;
-    }
+  FolderState OpenFolder(const std::u16string& path) override {
+    opened_folders.push_back(path);
+    if (links.count(path)) return FolderState::kLink;
+    if (!fs::exists(Local(path))) return FolderState::kMissing;
+    if (!fs::is_directory(Local(path))) return FolderState::kLink;
+    return foreign.count(path) ? FolderState::kForeignOwner : FolderState::kOurs;
+  }
+  bool CreateFolder(const std::u16string& path, FolderAccess access) override {
     std::error_code ec;
-    fs::copy_file(Local(from), Local(to), fs::copy_options::overwrite_existing, ec);
-    return !ec;
+    if (refused.count(path) || !fs::create_directories(Local(path), ec)) return Failed(FileError::kDenied);
+    secured[path] = access;
+    return true;
+  }
+  bool SecureFolder(const std::u16string& path, FolderAccess access) override {
+    if (unsecurable.count(path)) return Failed(FileError::kDenied);
+    secured[path] = access;
+    foreign.erase(path);
+    return true;
+  }
+  bool FileExists(const std::u16string& path) override {
+    return !links.count(path) && fs::is_regular_file(Local(path));
+  }
+  bool IsLink(const std::u16string& path) override { return links.count(path) > 0; }
+
+  // A source as it was when opened: a swap of the path afterwards does not reach it.
+  class Reader : public ReadableFile {
+   public:
+    Reader(std::string bytes, size_t break_at, bool silently)
+        : bytes_(std::move(bytes)), size_(bytes_.size()), break_at_(break_at), silently_(silently) {}
+    std::optional<size_t> Read(uint8_t* into, size_t n) override {
+      if (at_ >= break_at_ && at_ < size_) {
+        if (!silently_) return std::nullopt;
+        return 0;  // the end, early, as Wine's reads of some files say
+      }
+      n = std::min({n, bytes_.size() - at_, break_at_ - at_});
+      std::copy_n(bytes_.data() + at_, n, into);
+      at_ += n;
+      return n;
+    }
+    uint64_t Size() override { return size_; }
+
+   private:
+    std::string bytes_;
+    size_t size_, at_ = 0, break_at_;
+    bool silently_;
+  };
+  std::unique_ptr<ReadableFile> OpenToRead(const std::u16string& path) override {
+    ++opens[path];
+    if (links.count(path)) return Failed(FileError::kLink), nullptr;
+    const std::optional<std::string> bytes = fs::is_regular_file(Local(path)) ? Read(path) : std::nullopt;
+    if (!bytes) return Failed(FileError::kNotFound), nullptr;
+    pending_source_ = path;
+    auto reader = std::make_unique<Reader>(*bytes, fail_part_way.count(path) || cut_short.count(path)
+                                                       ? bytes->size() / 2 : bytes->size(),
+                                           cut_short.count(path) > 0);
+    if (auto it = swap_after_open.find(path); it != swap_after_open.end()) Write(path, it->second);
+    return reader;
+  }
+  class Writer : public WritableFile {
+   public:
+    Writer(TreeFileSystem& tree, std::u16string path, bool full) : tree_(tree), path_(std::move(path)), full_(full) {}
+    bool Write(const uint8_t* bytes, size_t n) override {
+      if (full_) return tree_.Failed(FileError::kDiskFull);
+      std::ofstream(tree_.Local(path_), std::ios::binary | std::ios::app).write(reinterpret_cast<const char*>(bytes), n);
+      return true;
+    }
+    bool Commit() override { return true; }
+
+   private:
+    TreeFileSystem& tree_;
+    std::u16string path_;
+    bool full_;
+  };
+  std::unique_ptr<WritableFile> CreateNew(const std::u16string& path) override {
+    if (links.count(path) || fs::exists(Local(path))) return Failed(FileError::kLink), nullptr;
+    if (!fs::is_directory(Local(path).parent_path())) return Failed(FileError::kNotFound), nullptr;
+    std::ofstream(Local(path), std::ios::binary);
+    if (!pending_source_.empty()) copies.push_back({pending_source_, path});
+    pending_source_.clear();
+    const bool full = disk_full.count(path.substr(0, path.size() - TemporaryNameFor(u"").size())) > 0;
+    return std::make_unique<Writer>(*this, path, full);
   }
   bool Replace(const std::u16string& from, const std::u16string& to) override {
-    if (refused.count(to) || in_use.count(to) || (in_use.count(from) && no_rename_in_use)) return false;
+    if (links.count(from) || links.count(to)) return Failed(FileError::kLink);
+    if (refused.count(to)) return Failed(FileError::kDenied);
+    if (in_use.count(to) || (in_use.count(from) && no_rename_in_use)) return Failed(FileError::kInUse);
     std::error_code ec;
     fs::rename(Local(from), Local(to), ec);
     if (!ec && in_use.erase(from)) in_use.insert(to);  // a running program may be renamed
-    return !ec;
+    return !ec || Failed(FileError::kNotFound);
   }
-  bool Delete(const std::u16string& path) override { return !in_use.count(path) && fs::remove(Local(path)); }
+  bool Delete(const std::u16string& path) override {
+    if (links.count(path)) return Failed(FileError::kLink);
+    if (in_use.count(path)) return Failed(FileError::kInUse);
+    return fs::remove(Local(path)) || Failed(FileError::kNotFound);
+  }
   bool DeleteAtRestart(const std::u16string& path) override {
-    if (no_restart_delete) return false;
+    if (no_restart_delete || links.count(path)) return Failed(FileError::kDenied);
     at_restart.push_back(path);
     return true;
   }
   bool DeleteEmptyFolder(const std::u16string& path) override {
     std::error_code ec;
-    return fs::is_empty(Local(path), ec) && fs::remove(Local(path), ec);
+    return !links.count(path) && fs::is_empty(Local(path), ec) && fs::remove(Local(path), ec);
   }
   std::optional<uint64_t> FileSize(const std::u16string& path) override {
     std::error_code ec;
@@ -119,29 +197,70 @@ class TreeFileSystem : public SetupFileSystem {
     const auto bytes = Read(path).value_or("");
     return std::vector<uint8_t>(bytes.begin(), bytes.begin() + std::min(bytes.size(), max_bytes));
   }
+  FileError LastError() override { return last_error; }
+  bool Failed(FileError e) {
+    last_error = e;
+    return false;
+  }
 
   struct CopyCall {
     std::u16string from, to;
     bool operator==(const CopyCall&) const = default;
   };
   std::vector<CopyCall> copies;
-  std::set<std::u16string> refused;        // destinations that cannot be replaced
-  std::set<std::u16string> fail_part_way;  // sources whose copy breaks off
-  std::set<std::u16string> cut_short;      // ... and says it succeeded (Wine's CopyFileW on a read error)
+  std::set<std::u16string> refused;        // destinations (and folders) that cannot be replaced or made
+  std::set<std::u16string> fail_part_way;  // sources whose reading breaks off
+  std::set<std::u16string> cut_short;      // ... with the read saying it reached the end
+  std::set<std::u16string> disk_full;      // destinations whose copy fills the disk
   std::set<std::u16string> in_use;         // files that cannot be deleted or replaced now
+  std::set<std::u16string> links;          // reparse points: no call may go through them
+  std::set<std::u16string> foreign;        // folders another account owns
+  std::set<std::u16string> unsecurable;    // folders whose owner and rights cannot be set
+  std::map<std::u16string, std::string> swap_after_open;  // what a user puts at a path once it is open
+  std::map<std::u16string, FolderAccess> secured;
+  std::map<std::u16string, int> opens;
+  std::vector<std::u16string> opened_folders;
   bool no_restart_delete = false;
   bool no_rename_in_use = false;
   std::vector<std::u16string> at_restart;
+  FileError last_error = FileError::kNone;
 
  private:
   fs::path root_;
+  std::u16string pending_source_;
+};
+
+// The installer's own file as the program holds it.
+class StringReader : public ReadableFile {
+ public:
+  explicit StringReader(std::string bytes) : bytes_(std::move(bytes)) {}
+  std::optional<size_t> Read(uint8_t* into, size_t n) override {
+    n = std::min(n, bytes_.size() - at_);
+    std::copy_n(bytes_.data() + at_, n, into);
+    at_ += n;
+    return n;
+  }
+  uint64_t Size() override { return bytes_.size(); }
+
+ private:
+  std::string bytes_;
+  size_t at_ = 0;
 };
 
 class RecordingSystem : public SetupSystem {
  public:
   std::u16string WindowsDirectory() override { return kWin; }
   std::u16string SelfPath() override { return self; }
+  std::unique_ptr<ReadableFile> OpenSelf() override {
+    ++self_opens;
+    return self_bytes ? std::make_unique<StringReader>(*self_bytes) : nullptr;
+  }
   void ShowMessage(const std::u16string& text) override { messages.push_back(text); }
+  bool ShowError(const std::u16string& text, bool retry) override {
+    errors.push_back(text);
+    retries_offered.push_back(retry);
+    return retry && retries_left-- > 0 && (before_retry ? (before_retry(), true) : true);
+  }
   bool ShowInstalledMessage(const std::u16string& text) override {
     messages.push_back(text);
     return open_settings;
@@ -150,9 +269,13 @@ class RecordingSystem : public SetupSystem {
     ++confirmations;
     return answer;
   }
-  void OpenDocument(const std::u16string& path) override { opened.push_back(path); }
-  void RunAsUser(const std::u16string& program, const std::u16string& parameters) override {
+  bool OpenDocument(const std::u16string& path) override {
+    opened.push_back(path);
+    return desktop_shell;
+  }
+  bool RunAsUser(const std::u16string& program, const std::u16string& parameters) override {
     started.push_back(program + u" " + parameters);
+    return desktop_shell;
   }
   void CloseWindow() override { ++closed; }
   bool WriteUninstallEntry(const std::vector<RegistryValue>& values) override {
@@ -178,6 +301,13 @@ class RecordingSystem : public SetupSystem {
   void WriteLog(const std::vector<std::u16string>& lines) override { logs.push_back(lines); }
 
   std::u16string self = std::u16string(kDist) + u"KumoyomiSaverSetUp.exe";
+  std::optional<std::string> self_bytes = "new setup";  // std::nullopt: the file held is not the program's
+  int self_opens = 0;
+  bool desktop_shell = true;
+  int retries_left = 0;
+  std::function<void()> before_retry;
+  std::vector<std::u16string> errors;
+  std::vector<bool> retries_offered;
   bool open_settings = false;
   RemovalAnswer answer{true, false};
   int confirmations = 0;
@@ -202,6 +332,24 @@ void LayOutDistribution(TreeFileSystem& tree, bool with_saver = true, bool with_
   if (with_dll) tree.Write(Dist(u"VBMP3.dll"), kNewDll);
   if (with_saver) tree.Write(Dist(u"くもよみセーバー.scr"), "new saver");
   tree.Write(Dist(u"KumoyomiSaverSetUp.exe"), "new setup");
+}
+
+std::array<uint8_t, 32> DigestOf(const std::string& bytes) {
+  return Sha256({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
+}
+
+// The digests the build records of that distribution.
+std::span<const ShippedDigest> ShippedTable() {
+  static const std::vector<ShippedDigest> table = [] {
+    std::vector<ShippedDigest> t;
+    for (std::u16string_view name : {u"KumoyomiSaverData\\hit.wav", u"KumoyomiSaverData\\seikai.wav",
+                                     u"KumoyomiSaverData\\data.qda", u"KumoyomiSaverData\\追加問題.txt", u"ReadMe.txt"})
+      t.push_back({name, DigestOf("new " + Utf16ToUtf8(name))});
+    t.push_back({u"VBMP3.dll", DigestOf(kNewDll)});
+    t.push_back({u"くもよみセーバー.scr", DigestOf("new saver")});
+    return t;
+  }();
+  return table;
 }
 
 // An installation of the current layout, every file of it "old".
@@ -350,7 +498,7 @@ TEST(SetupForm, InstallCases) {
     c.arrange(tree);
     tree.refused.insert(c.refused.begin(), c.refused.end());
     (c.broken_silently ? tree.cut_short : tree.fail_part_way).insert(c.broken.begin(), c.broken.end());
-    SetupForm form(tree, system);
+    SetupForm form(tree, system, ShippedTable());
     form.FormCreate(kDist);
     form.ButtonInstClick();
 
@@ -364,8 +512,13 @@ TEST(SetupForm, InstallCases) {
     if (c.installed) {
       EXPECT_EQ(system.messages, std::vector<std::u16string>{std::u16string(kInstalledMessage)});
       EXPECT_EQ(system.opened, std::vector<std::u16string>{Dist(u"ReadMe.txt")});
+      EXPECT_TRUE(system.errors.empty());
     } else {
-      EXPECT_EQ(system.messages, std::vector<std::u16string>{std::u16string(kFailedMessage)});
+      // The failure names what could not be copied.
+      EXPECT_TRUE(system.messages.empty());
+      ASSERT_EQ(system.errors.size(), 1u);
+      EXPECT_EQ(system.errors[0].rfind(std::u16string(kFailedMessage) + u"\rコピーできません: ", 0), 0u)
+          << Utf16ToUtf8(system.errors[0]);
       EXPECT_TRUE(system.opened.empty());
     }
     EXPECT_EQ(system.closed, 1);
@@ -378,7 +531,7 @@ TEST(SetupForm, CopiesInTheTableOrderWithEachRowsRule) {
   LayOutDistribution(tree);
   LayOutInstallation(tree, kDll32);
   tree.Write(In(kData, u"settei.ini"), "earlier settings");  // not moved: the settings folder exists
-  SetupForm form(tree, system);
+  SetupForm form(tree, system, ShippedTable());
   form.FormCreate(kDist);
   form.ButtonInstClick();
   // Each copy goes to a temporary name beside its destination; the kept idioms are not copied.
@@ -391,9 +544,12 @@ TEST(SetupForm, CopiesInTheTableOrderWithEachRowsRule) {
       to_temp(Dist(u"ReadMe.txt"), In(kData, u"ReadMe.txt")),
       to_temp(Dist(u"VBMP3.dll"), In(kWin, u"VBMP3.dll")),  // the 32-bit one is replaced
       to_temp(Dist(u"くもよみセーバー.scr"), In(kWin, u"くもよみセーバー.scr")),
-      to_temp(Dist(u"KumoyomiSaverSetUp.exe"), In(kData, u"KumoyomiSaverSetUp.exe")),
   };
   EXPECT_EQ(tree.copies, expected);
+  // Each source opened once; the uninstaller comes from the program's own file.
+  for (const C& c : expected) EXPECT_EQ(tree.opens[c.from], 1) << Utf16ToUtf8(c.from);
+  EXPECT_EQ(tree.opens[Dist(u"KumoyomiSaverSetUp.exe")], 0);
+  EXPECT_EQ(system.self_opens, 1);
 
   // The moves come first, each copy before its delete; a 64-bit library is kept.
   TreeFileSystem earlier;
@@ -401,10 +557,11 @@ TEST(SetupForm, CopiesInTheTableOrderWithEachRowsRule) {
   earlier.Write(In(kData, u"追加問題.txt"), "earlier idioms");
   earlier.Write(In(kData, u"settei.ini"), "earlier settings");
   earlier.Write(In(kWin, u"VBMP3.dll"), kDll64);
-  SetupForm second(earlier, system);
+  RecordingSystem first_time;
+  SetupForm second(earlier, first_time, ShippedTable());
   second.FormCreate(kDist);
   second.ButtonInstClick();
-  ASSERT_EQ(earlier.copies.size(), 8u);
+  ASSERT_EQ(earlier.copies.size(), 7u);
   EXPECT_EQ(earlier.copies[0], to_temp(In(kData, u"追加問題.txt"), In(kSettings, u"追加問題.txt")));
   EXPECT_EQ(earlier.copies[1], to_temp(In(kData, u"settei.ini"), In(kSettings, u"settei.ini")));
   for (const C& c : earlier.copies) EXPECT_NE(c.from, Dist(u"VBMP3.dll"));
@@ -415,7 +572,7 @@ TEST(SetupForm, CancelTouchesNothing) {
   RecordingSystem system;
   LayOutDistribution(tree);
   const auto before = tree.AllFiles();
-  SetupForm form(tree, system);
+  SetupForm form(tree, system, ShippedTable());
   form.FormCreate(kDist);
   EXPECT_EQ(form.Label1Caption(), kSetupLabel);
   form.ButtonCancelClick();
@@ -443,7 +600,7 @@ TEST(SetupForm, SettingsFolderBesideTheWindowsDirectory) {
     } system;
     system.dir = c.windows;
     LayOutDistribution(tree);
-    SetupForm form(tree, system);
+    SetupForm form(tree, system, ShippedTable());
     form.FormCreate(kDist);
     form.ButtonInstClick();
     EXPECT_TRUE(tree.FileExists(In(c.settings, u"追加問題.txt")));
@@ -458,12 +615,13 @@ TEST(SetupForm, NoWindowsDirectoryIsAFailureThatCopiesNothing) {
   } system;
   LayOutDistribution(tree);
   const auto before = tree.AllFiles();
-  SetupForm form(tree, system);
+  SetupForm form(tree, system, ShippedTable());
   form.FormCreate(kDist);
   form.ButtonInstClick();
   EXPECT_EQ(tree.AllFiles(), before);
   EXPECT_TRUE(tree.copies.empty());
-  EXPECT_EQ(system.messages, std::vector<std::u16string>{std::u16string(kFailedMessage)});
+  ASSERT_EQ(system.errors.size(), 1u);
+  EXPECT_EQ(system.errors[0].rfind(kFailedMessage, 0), 0u);
   EXPECT_TRUE(system.opened.empty());
   EXPECT_EQ(system.closed, 1);
 }
@@ -499,7 +657,7 @@ TEST(SetupForm, RegistersInTheInstalledAppsList) {
   TreeFileSystem tree;
   RecordingSystem system;
   LayOutDistribution(tree);
-  SetupForm form(tree, system);
+  SetupForm form(tree, system, ShippedTable());
   form.FormCreate(kDist);
   form.ButtonInstClick();
   ASSERT_TRUE(system.entry);
@@ -543,7 +701,7 @@ TEST(SetupForm, RegistersInTheInstalledAppsList) {
     LayOutDistribution(t, true, c.ship_dll);
     if (!c.installed_dll.empty()) t.Write(In(kWin, u"VBMP3.dll"), c.installed_dll);
     if (c.before) sys.entry = std::vector<RegistryValue>{{u"InstalledVBMP3", *c.before}};
-    SetupForm f(t, sys);
+    SetupForm f(t, sys, ShippedTable());
     f.FormCreate(kDist);
     EXPECT_EQ(f.InstallSilently(), 0);
     EXPECT_EQ(ValueOf(sys, u"InstalledVBMP3"), (RegistryValue{u"InstalledVBMP3", c.owned}));
@@ -557,7 +715,7 @@ TEST(SetupForm, RunningFromItsOwnCopyDoesNotCopyItselfOverItself) {
   LayOutInstallation(tree);
   tree.Write(In(kData, u"KumoyomiSaverSetUp.exe"), "kept setup");
   system.self = u"C:\\windows\\kumoyomisaverdata\\kumoyomisaversetup.exe";
-  SetupForm form(tree, system);
+  SetupForm form(tree, system, ShippedTable());
   form.FormCreate(kDist);
   EXPECT_EQ(form.InstallSilently(), 0);
   EXPECT_EQ(tree.Read(In(kData, u"KumoyomiSaverSetUp.exe")), "kept setup");
@@ -570,7 +728,7 @@ TEST(SetupForm, TheSuccessMessageCanOpenTheScreenSaverSettings) {
     RecordingSystem system;
     system.open_settings = chosen;
     LayOutDistribution(tree);
-    SetupForm form(tree, system);
+    SetupForm form(tree, system, ShippedTable());
     form.FormCreate(kDist);
     form.ButtonInstClick();
     EXPECT_EQ(system.messages, std::vector<std::u16string>{std::u16string(kInstalledMessage)});
@@ -612,7 +770,7 @@ std::map<std::u16string, std::optional<std::string>> GoneWith(Changes... changes
 
 void Installed(TreeFileSystem& t, RecordingSystem& s) {
   LayOutDistribution(t);
-  SetupForm form(t, s);
+  SetupForm form(t, s, ShippedTable());
   form.FormCreate(kDist);
   ASSERT_EQ(form.InstallSilently(), 0);
   t.Write(In(kSettings, u"追加問題.txt"), "my idioms");
@@ -691,7 +849,7 @@ TEST(SetupForm, RemovalCases) {
       system.messages.clear();
       system.logs.clear();
       if (silent && c.with_user_files) continue;  // the tick exists only in the window
-      SetupForm form(tree, system);
+      SetupForm form(tree, system, ShippedTable());
       form.FormCreate(kDist);
       EXPECT_EQ(form.Uninstall(silent), c.exit_code);
       for (const auto& [path, content] : c.files) {
@@ -710,7 +868,15 @@ TEST(SetupForm, RemovalCases) {
         EXPECT_EQ(system.logs[0].size(), c.exit_code ? 1u : 0u);
       } else {
         EXPECT_EQ(system.confirmations, 1);
-        EXPECT_EQ(system.messages, std::vector<std::u16string>{c.message});
+        if (c.exit_code) {
+          // What could not be removed, with the error icon.
+          EXPECT_TRUE(system.messages.empty());
+          ASSERT_EQ(system.errors.size(), 1u);
+          EXPECT_EQ(system.errors[0].rfind(c.message + u"\r", 0), 0u) << Utf16ToUtf8(system.errors[0]);
+        } else {
+          EXPECT_EQ(system.messages, std::vector<std::u16string>{c.message});
+          EXPECT_TRUE(system.errors.empty());
+        }
         EXPECT_TRUE(system.logs.empty());
       }
     }
@@ -732,7 +898,7 @@ TEST(SetupForm, RemovalClearsWindowsScreenSaverOnlyWhenItIsThisOne) {
     RecordingSystem system;
     Installed(tree, system);
     system.screen_saver = c.current;
-    SetupForm form(tree, system);
+    SetupForm form(tree, system, ShippedTable());
     form.FormCreate(kDist);
     EXPECT_EQ(form.Uninstall(true), 0);
     EXPECT_EQ(system.screen_saver, c.after);
@@ -745,7 +911,7 @@ TEST(SetupForm, DeclinedRemovalChangesNothing) {
   Installed(tree, system);
   const auto before = tree.AllFiles();
   system.answer = {false, true};
-  SetupForm form(tree, system);
+  SetupForm form(tree, system, ShippedTable());
   form.FormCreate(kDist);
   EXPECT_EQ(form.Uninstall(false), 8);
   EXPECT_EQ(tree.AllFiles(), before);
@@ -757,7 +923,7 @@ TEST(SetupForm, ReinstallsAfterRemoval) {
   TreeFileSystem tree;
   RecordingSystem system;
   Installed(tree, system);
-  SetupForm form(tree, system);
+  SetupForm form(tree, system, ShippedTable());
   form.FormCreate(kDist);
   ASSERT_EQ(form.Uninstall(true), 0);
   EXPECT_EQ(form.InstallSilently(), 0);
@@ -804,7 +970,7 @@ TEST(SetupForm, SilentInstallExitCodesAndLog) {
     } system;
     system.no_windows = c.code == 2;
     c.arrange(tree, system);
-    SetupForm form(tree, system);
+    SetupForm form(tree, system, ShippedTable());
     form.FormCreate(kDist);
     EXPECT_EQ(form.InstallSilently(), c.code);
     EXPECT_TRUE(system.messages.empty());
@@ -841,7 +1007,7 @@ TEST(SetupForm, CommandLines) {
   // The usage changes nothing: a window's message, or a silent run's log line.
   TreeFileSystem tree;
   RecordingSystem system;
-  SetupForm form(tree, system);
+  SetupForm form(tree, system, ShippedTable());
   EXPECT_EQ(form.Usage(false), 1);
   EXPECT_EQ(system.messages, std::vector<std::u16string>{std::u16string(kUsageMessage)});
   EXPECT_EQ(form.Usage(true), 1);
