@@ -983,6 +983,304 @@ TEST(SetupForm, SilentInstallExitCodesAndLog) {
   }
 }
 
+// What a standard user can do to the distribution while the elevated window waits.
+TEST(SetupForm, InstallsOnlyWhatItWasBuiltWith) {
+  const std::u16string saver = Dist(u"くもよみセーバー.scr");
+  struct {
+    const char* name;
+    void (*arrange)(TreeFileSystem&, RecordingSystem&);
+    int code;          // of the silent run
+    bool installed;    // the saver (and everything else) in place
+    std::u16string named;  // the file the failure names
+  } cases[] = {
+      {"every file as built", [](TreeFileSystem&, RecordingSystem&) {}, 0, true, u""},
+      {"the saver swapped before the click: nothing installed",
+       [](TreeFileSystem& t, RecordingSystem&) { t.Write(Dist(u"くもよみセーバー.scr"), "a user's program"); }, 9,
+       false, u"くもよみセーバー.scr"},
+      {"the library swapped: nothing installed",
+       [](TreeFileSystem& t, RecordingSystem&) { t.Write(Dist(u"VBMP3.dll"), kDll64 + "planted"); }, 9, false,
+       u"VBMP3.dll"},
+      {"a data file swapped: nothing installed",
+       [](TreeFileSystem& t, RecordingSystem&) { t.Write(Dist(u"KumoyomiSaverData\\data.qda"), "other"); }, 9,
+       false, u"data.qda"},
+      {"the saver swapped once it is open: the file opened is the one installed",
+       [](TreeFileSystem& t, RecordingSystem&) { t.swap_after_open[Dist(u"くもよみセーバー.scr")] = "too late"; }, 0,
+       true, u""},
+      {"a short read of the saver is no copy",
+       [](TreeFileSystem& t, RecordingSystem&) { t.cut_short.insert(Dist(u"くもよみセーバー.scr")); }, 5, false,
+       u"くもよみセーバー.scr"},
+      {"the installer swapped before it was held: refused before anything is made",
+       [](TreeFileSystem&, RecordingSystem& s) { s.self_bytes.reset(); }, 9, false, u"KumoyomiSaverSetUp.exe"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (bool silent : {true, false}) {
+      TreeFileSystem tree;
+      RecordingSystem system;
+      LayOutDistribution(tree);
+      c.arrange(tree, system);
+      SetupForm form(tree, system, ShippedTable());
+      form.FormCreate(kDist);
+      if (silent) {
+        EXPECT_EQ(form.InstallSilently(), c.code);
+        ASSERT_EQ(system.logs.size(), 1u);
+        if (c.code) {
+          ASSERT_FALSE(system.logs[0].empty());
+          EXPECT_NE(system.logs[0][0].find(c.named), std::u16string::npos) << Utf16ToUtf8(system.logs[0][0]);
+        }
+      } else {
+        form.ButtonInstClick();
+        EXPECT_EQ(system.errors.size(), c.code ? 1u : 0u);
+        if (c.code == 9) {
+          EXPECT_NE(system.errors[0].find(kNotAsBuiltAdvice), std::u16string::npos);
+        }
+      }
+      EXPECT_EQ(tree.Read(In(kWin, u"くもよみセーバー.scr")),
+                c.installed ? std::optional<std::string>("new saver") : std::nullopt);
+      if (c.code == 9) {
+        // Nothing copied, nothing registered; the installer refused before it made the folders.
+        for (const std::string& f : tree.AllFiles()) EXPECT_EQ(f.rfind("C/WINDOWS", 0), std::string::npos) << f;
+        EXPECT_FALSE(system.entry);
+      }
+      for (const std::string& f : tree.AllFiles()) EXPECT_EQ(f.find(".kumoyomi-new"), std::string::npos) << f;
+      if (c.installed) {
+        EXPECT_EQ(tree.Read(kSetupCopyPath), "new setup");
+      }
+    }
+  }
+}
+
+// The folders above the user's files: created with our rights, taken over, or refused.
+TEST(SetupForm, TheSettingsFolderIsOursOrRefused) {
+  const std::u16string parent = u"C:\\MarlinBenchWorks";
+  struct {
+    const char* name;
+    void (*arrange)(TreeFileSystem&);
+    int code;
+    std::map<std::u16string, FolderAccess> secured;  // afterwards
+  } cases[] = {
+      {"made fresh with our rights", [](TreeFileSystem&) {}, 0,
+       {{u"C:\\MarlinBenchWorks", FolderAccess::kAdministrators}, {kSettings, FolderAccess::kUsersFiles}}},
+      {"an earlier installation's folder gets our rights",
+       [](TreeFileSystem& t) { t.Write(In(kSettings, u"settei.ini"), "mine"); }, 0,
+       {{u"C:\\MarlinBenchWorks", FolderAccess::kAdministrators}, {kSettings, FolderAccess::kUsersFiles}}},
+      {"a folder a user made is taken over",
+       [](TreeFileSystem& t) {
+         t.Write(In(kSettings, u"settei.ini"), "mine");
+         t.foreign = {u"C:\\MarlinBenchWorks", kSettings};
+       },
+       0, {{u"C:\\MarlinBenchWorks", FolderAccess::kAdministrators}, {kSettings, FolderAccess::kUsersFiles}}},
+      {"a settings folder that is a link is refused",
+       [](TreeFileSystem& t) {
+         t.CreateDirectories(kSettings);
+         t.links.insert(kSettings);
+       },
+       10, {{u"C:\\MarlinBenchWorks", FolderAccess::kAdministrators}}},
+      {"a parent that is a link is refused",
+       [](TreeFileSystem& t) {
+         t.CreateDirectories(u"C:\\MarlinBenchWorks");
+         t.links.insert(u"C:\\MarlinBenchWorks");
+       },
+       10, {}},
+      {"a folder whose rights cannot be set is refused",
+       [](TreeFileSystem& t) {
+         t.CreateDirectories(kSettings);
+         t.unsecurable.insert(kSettings);
+       },
+       10, {{u"C:\\MarlinBenchWorks", FolderAccess::kAdministrators}}},
+      {"a folder that cannot be made",
+       [](TreeFileSystem& t) { t.refused.insert(kSettings); }, 3,
+       {{u"C:\\MarlinBenchWorks", FolderAccess::kAdministrators}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TreeFileSystem tree;
+    RecordingSystem system;
+    LayOutDistribution(tree);
+    c.arrange(tree);
+    SetupForm form(tree, system, ShippedTable());
+    form.FormCreate(kDist);
+    EXPECT_EQ(form.InstallSilently(), c.code);
+    EXPECT_EQ(tree.secured, c.secured);
+    // Refused: nothing installed, nothing written inside.
+    EXPECT_EQ(tree.FileExists(In(kWin, u"くもよみセーバー.scr")), c.code == 0);
+    if (c.code) {
+      EXPECT_FALSE(tree.FileExists(In(kSettings, u"追加問題.txt")));
+      EXPECT_FALSE(system.entry);
+      ASSERT_EQ(system.logs[0].size(), 1u);
+      EXPECT_NE(system.logs[0][0].find(u"MarlinBenchWorks"), std::u16string::npos);
+    }
+    EXPECT_EQ(tree.opened_folders.at(0), parent);
+  }
+}
+
+TEST(SetupForm, ALinkInTheSettingsFolderIsNeitherFollowedNorRemoved) {
+  const std::u16string idioms = In(kSettings, u"追加問題.txt");
+  // Installing: the link is not written through (a file in its place would be kept).
+  {
+    TreeFileSystem tree;
+    RecordingSystem system;
+    LayOutDistribution(tree);
+    tree.Write(idioms, "elsewhere");
+    tree.links.insert(idioms);
+    SetupForm form(tree, system, ShippedTable());
+    form.FormCreate(kDist);
+    EXPECT_EQ(form.InstallSilently(), 4);
+    EXPECT_EQ(tree.Read(idioms), "elsewhere");
+    EXPECT_EQ(tree.Read(In(kWin, u"くもよみセーバー.scr")), "new saver");
+  }
+  // Removing with the user's files: the link stays, the rest goes; the settings folder as a
+  // link keeps everything inside it.
+  struct {
+    const char* name;
+    std::u16string link;
+  } cases[] = {{"a link for the idiom file", idioms}, {"a link for the folder", kSettings}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TreeFileSystem tree;
+    RecordingSystem system;
+    Installed(tree, system);
+    tree.links.insert(c.link);
+    system.answer = {true, true};
+    SetupForm form(tree, system, ShippedTable());
+    form.FormCreate(kDist);
+    EXPECT_EQ(form.Uninstall(false), 10);
+    EXPECT_EQ(tree.Read(idioms), "my idioms");
+    EXPECT_EQ(tree.Read(In(kSettings, u"settei.ini")),
+              c.link == kSettings ? std::optional<std::string>("my settings") : std::nullopt);
+    EXPECT_FALSE(tree.Exists(kSaver));
+    EXPECT_FALSE(system.entry);
+    ASSERT_EQ(system.errors.size(), 1u);
+    EXPECT_NE(system.errors[0].find(c.link), std::u16string::npos);
+  }
+}
+
+// An installation killed part way (a power cut, the process ended) is cleaned by the removal.
+TEST(SetupForm, RemovalCleansAfterAKilledInstallation) {
+  for (bool reinstalled : {false, true}) {
+    SCOPED_TRACE(reinstalled ? "killed, then installed again" : "killed once the library landed");
+    TreeFileSystem tree;
+    RecordingSystem system;
+    LayOutDistribution(tree);
+    // Where it stopped: temporaries of every row beside their destinations, our library in
+    // place, no entry yet.
+    for (const InstallCopy& c : InstallCopies(kDist, kWin, kSettings)) tree.Write(TemporaryNameFor(c.to), "part");
+    tree.Write(TemporaryNameFor(kSetupCopy), "part");
+    tree.Write(In(kWin, u"VBMP3.dll"), kNewDll);
+    if (reinstalled) {
+      SetupForm again(tree, system, ShippedTable());
+      again.FormCreate(kDist);
+      ASSERT_EQ(again.InstallSilently(), 0);
+      EXPECT_EQ(ValueOf(system, u"InstalledVBMP3"), (RegistryValue{u"InstalledVBMP3", 1u}));
+    } else {
+      tree.Write(In(kWin, u"くもよみセーバー.scr"), "new saver");
+    }
+    SetupForm form(tree, system, ShippedTable());
+    form.FormCreate(kDist);
+    EXPECT_EQ(form.Uninstall(true), 0);
+    // The user's idioms stay, as after any removal without the tick.
+    for (const std::string& f : tree.AllFiles())
+      EXPECT_TRUE(f.rfind("C/配布", 0) == 0 || (reinstalled && f == "C/MarlinBenchWorks/KumoyomiSaverData/追加問題.txt"))
+          << f << " left behind";
+  }
+  // A library of another program's, of the same name, stays.
+  TreeFileSystem tree;
+  RecordingSystem system;
+  tree.Write(In(kWin, u"VBMP3.dll"), kDll64);
+  SetupForm form(tree, system, ShippedTable());
+  form.FormCreate(kDist);
+  EXPECT_EQ(form.Uninstall(true), 0);
+  EXPECT_EQ(tree.Read(In(kWin, u"VBMP3.dll")), kDll64);
+}
+
+TEST(SetupForm, FailuresSayWhatToDo) {
+  // Started from inside the zip: Explorer's temporary folder holds the installer alone.
+  {
+    TreeFileSystem tree;
+    RecordingSystem system;
+    tree.Write(Dist(u"KumoyomiSaverSetUp.exe"), "new setup");
+    const auto before = tree.AllFiles();
+    SetupForm form(tree, system, ShippedTable());
+    form.FormCreate(kDist);
+    form.ButtonInstClick();
+    EXPECT_EQ(system.errors, std::vector<std::u16string>{std::u16string(kNotExtractedMessage)});
+    EXPECT_EQ(system.retries_offered, std::vector<bool>{false});
+    EXPECT_EQ(tree.AllFiles(), before);
+    EXPECT_FALSE(tree.DirectoryExists(kData));
+    EXPECT_FALSE(tree.DirectoryExists(u"C:\\MarlinBenchWorks"));
+    EXPECT_EQ(form.InstallSilently(), 11);
+  }
+  // The saver in use (the screen saver settings' preview holds it): close it and try again.
+  for (bool closed : {true, false}) {
+    SCOPED_TRACE(closed ? "closed, then 再試行" : "キャンセル");
+    TreeFileSystem tree;
+    RecordingSystem system;
+    LayOutDistribution(tree);
+    LayOutInstallation(tree);
+    tree.in_use.insert(In(kWin, u"くもよみセーバー.scr"));
+    system.retries_left = closed ? 1 : 0;
+    system.before_retry = [&] { tree.in_use.clear(); };
+    SetupForm form(tree, system, ShippedTable());
+    form.FormCreate(kDist);
+    form.ButtonInstClick();
+    ASSERT_EQ(system.errors.size(), 1u);
+    EXPECT_EQ(system.retries_offered, std::vector<bool>{true});
+    const std::u16string& text = system.errors[0];
+    EXPECT_NE(text.find(kSaverInUseAdvice), std::u16string::npos);
+    EXPECT_NE(text.find(u"くもよみセーバー.scr（ほかのプログラムが使用中です）"), std::u16string::npos)
+        << Utf16ToUtf8(text);
+    EXPECT_EQ(tree.Read(In(kWin, u"くもよみセーバー.scr")), closed ? "new saver" : "old saver");
+    EXPECT_EQ(system.messages, closed ? std::vector<std::u16string>{std::u16string(kInstalledMessage)}
+                                      : std::vector<std::u16string>{});
+    EXPECT_EQ(system.closed, 1);
+  }
+  // Every other failure names the file and the reason, and offers no retry.
+  struct {
+    const char* name;
+    void (*arrange)(TreeFileSystem&);
+    std::u16string says;
+  } cases[] = {
+      {"access denied", [](TreeFileSystem& t) { t.refused.insert(In(kData, u"data.qda")); },
+       In(kData, u"data.qda") + u"（アクセスが拒否されました）"},
+      {"disk full", [](TreeFileSystem& t) { t.disk_full.insert(In(kData, u"hit.wav")); },
+       In(kData, u"hit.wav") + u"（ディスクの空きが足りません）"},
+      {"no saver beside the installer", [](TreeFileSystem& t) { fs::remove(t.Local(Dist(u"くもよみセーバー.scr"))); },
+       Dist(u"くもよみセーバー.scr") + u"（ファイルが見つかりません）"},
+      {"a read that breaks off",
+       [](TreeFileSystem& t) { t.fail_part_way.insert(Dist(u"KumoyomiSaverData\\seikai.wav")); },
+       In(kData, u"seikai.wav") + u"（最後まで読み取れません）"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TreeFileSystem tree;
+    RecordingSystem system;
+    LayOutDistribution(tree);
+    c.arrange(tree);
+    SetupForm form(tree, system, ShippedTable());
+    form.FormCreate(kDist);
+    form.ButtonInstClick();
+    ASSERT_EQ(system.errors.size(), 1u);
+    EXPECT_NE(system.errors[0].find(c.says), std::u16string::npos) << Utf16ToUtf8(system.errors[0]);
+    EXPECT_EQ(system.retries_offered, std::vector<bool>{false});
+  }
+}
+
+TEST(SetupForm, NothingOpensWithTheInstallersRights) {
+  // Without a desktop shell to open them as the user, the messages say where to look.
+  TreeFileSystem tree;
+  RecordingSystem system;
+  system.desktop_shell = false;
+  system.open_settings = true;
+  LayOutDistribution(tree);
+  SetupForm form(tree, system, ShippedTable());
+  form.FormCreate(kDist);
+  form.ButtonInstClick();
+  EXPECT_EQ(system.messages,
+            (std::vector<std::u16string>{std::u16string(kInstalledMessage), std::u16string(kSettingsNotOpened),
+                                         std::u16string(kReadMeElsewhere) + In(kData, u"ReadMe.txt")}));
+  EXPECT_TRUE(tree.FileExists(In(kData, u"ReadMe.txt")));
+}
+
 TEST(SetupForm, CommandLines) {
   struct {
     std::vector<std::u16string> args;
