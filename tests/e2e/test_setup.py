@@ -29,6 +29,10 @@ REMOVED = "くもよみセーバーを削除しました。"
 USER_FILES = "追加した四文字言葉と設定も削除する"
 UNINSTALL_KEY = r"HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\KumoyomiSaver"
 FAILED = "くもよみセーバーのインストールに失敗しました。"
+NOT_AS_BUILT = "配布されたときと内容が違います: "
+NOT_EXTRACTED = ("ZIP ファイルの中から起動されたため、インストールできません。\\n"
+                 "ZIP ファイルを右クリックして「すべて展開」を選び、\\n展開したフォルダーの KumoyomiSaverSetUp.exe を起動してください。")
+IN_USE = "「スクリーン セーバーの設定」を閉じてから、「再試行」を押してください。"
 LABEL = "くもよみセーバーのインストールを開始します。\\n「インストール」ボタンを押してください。"
 DATA_FILES = ["hit.wav", "seikai.wav", "data.qda"]
 # A library that an earlier installation may have left: a 32-bit image the saver cannot load.
@@ -123,9 +127,11 @@ def clear_installation():
             p.unlink()
 
 
-def run_installer(distribution, shots, name, button="インストール", client=(337, 122)):
-    """Starts the installer from the distribution folder, checks its window and clicks button;
-    returns (exit code, message text or None)."""
+def run_installer(distribution, shots, name, button="インストール", client=(337, 122), before_click=None,
+                  answer=None):
+    """Starts the installer from the distribution folder, checks its window, runs before_click
+    while it waits, and clicks button; returns (exit code, message text or None). answer, when
+    given, is called with (pid, text of the message) instead of pressing OK."""
     proc = subprocess.Popen(["wine", str(distribution / SETUP)], cwd=distribution, env=harness.wine_env(env()),
                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL)
     try:
@@ -139,9 +145,13 @@ def run_installer(distribution, shots, name, button="インストール", client
         x, y, w, h = map(int, top[5:9])
         assert abs(x + w / 2 - 320) <= 1 and abs(y + h / 2 - 240) <= 1, "not centred"
         harness.screenshot(shots / f"{name}-window.png")
+        if before_click:
+            before_click()
         click(FORM, button)
         message = None
-        if button == "インストール":
+        if button == "インストール" and answer:
+            message = answer(pid)
+        elif button == "インストール":
             message = answer_message(pid, shots / f"{name}-message.png")
         return proc.wait(timeout=60), message
     finally:
@@ -157,7 +167,7 @@ def answer_message(pid, shot, button="#1"):
     assert box[0] == pid
     top = [f for f in windows_of(pid) if f[9] == MESSAGE][0]
     assert top[10] in (CAPTION, "くもよみセーバーの削除"), top[10]
-    text = [t for t in box[2] if t not in ("OK", "", OPEN_SETTINGS, "キャンセル", "削除", USER_FILES)][0]
+    text = [t for t in box[2] if t not in ("OK", "", OPEN_SETTINGS, "キャンセル", "削除", USER_FILES, "再試行")][0]
     time.sleep(1)
     harness.screenshot(shot)
     click(MESSAGE, button)
@@ -236,6 +246,7 @@ def test_installs_and_the_installed_saver_runs(prefix, distribution, shots, tmp_
     code, message = run_installer(distribution, shots, name)
     assert message == INSTALLED
     assert code == 0
+    # Through the desktop's shell, as the user (Wine's explorer answers as Windows' does).
     assert harness.wait_for(lambda: len(opened()) > log_before, 30), "the help text was not opened"
     assert opened()[log_before:] == [harness.windows_path(distribution / "ReadMe.txt")]
 
@@ -264,7 +275,8 @@ def test_a_distribution_without_the_saver_reports_failure(prefix, distribution, 
     shutil.copytree(distribution, partial)
     (partial / harness.SCR_NAME).unlink()
     code, message = run_installer(partial, shots, "no-saver")
-    assert message == FAILED
+    assert message.startswith(FAILED + "\\n"), message
+    assert harness.SCR_NAME in message and "（ファイルが見つかりません）" in message, message
     assert code == 0
     time.sleep(2)
     assert opened() == [], "the help text opens only after a successful install"
@@ -575,3 +587,156 @@ def test_no_planted_library_is_loaded(prefix, distribution, shots, tmp_path):
     assert trace.exists(), "the show did not run"
     print("Wine's baseline:", baseline, "loaded:", loaded)
     assert all(names <= baseline for names in loaded.values()), loaded
+
+
+# What a standard user can do to the elevated installer, and what a new user trips over.
+
+def fresh_machine():
+    clear_installation()
+    wine("reg", "delete", UNINSTALL_KEY, "/f", check=False)
+
+
+def test_a_file_swapped_while_the_window_waits_is_refused(prefix, distribution, shots, tmp_path):
+    fresh_machine()
+    folder = tmp_path / "ダウンロード"
+    shutil.copytree(distribution, folder)
+
+    def swap():
+        (folder / harness.SCR_NAME).write_bytes(b"MZ a user's program")
+        # Windows lets a user rename a running program: the installer holds its own file.
+        wine("cmd", "/c", "move", harness.windows_path(folder / SETUP), harness.windows_path(folder / "old.exe"),
+             check=False)
+        assert not (folder / "old.exe").exists(), "the running installer could be renamed"
+
+    code, message = run_installer(folder, shots, "swapped-saver", before_click=swap)
+    assert code == 0
+    assert message.startswith(FAILED) and NOT_AS_BUILT + harness.windows_path(folder / harness.SCR_NAME) in message, \
+        message
+    assert installed_files() == set(), "something was installed"
+    assert uninstall_entry() is None
+    assert silent("/S", folder=folder) == 9
+    log = temp_log()
+    assert log[0].startswith("[9] ") and harness.SCR_NAME in log[0], log
+
+    # The saver as shipped again: installed, and the uninstaller registered is this installer
+    # itself, even when its path was swapped beneath Wine's own sharing rules meanwhile.
+    (folder / harness.SCR_NAME).write_bytes(shipped(harness.SCR_NAME))
+
+    def swap_installer():
+        (folder / SETUP).rename(folder / "held.exe")
+        (folder / SETUP).write_bytes(b"MZ a user's program")
+
+    code, message = run_installer(folder, shots, "swapped-installer", before_click=swap_installer)
+    assert code == 0
+    # Wine names the image by the path it was started from, which now holds another file: the
+    # file held is not the program's, and nothing is installed. (Windows names the image by its
+    # file's current name: the file held is the program's, and it is the uninstaller copied.)
+    assert "インストーラーが起動後に置き換えられました" in message, message
+    assert installed_files() == set() and uninstall_entry() is None
+    (folder / SETUP).unlink()
+    (folder / "held.exe").rename(folder / SETUP)
+    code, message = run_installer(folder, shots, "as-shipped")
+    assert (code, message) == (0, INSTALLED)
+    assert SETUP_COPY.read_bytes() == shipped(SETUP)
+
+
+def test_no_link_in_the_settings_folder_leads_outside(prefix, distribution, tmp_path):
+    """Symbolic links (what Wine can show of junctions) in place of the settings folder and of
+    the idiom file: neither the installation nor the removal reaches what they point at."""
+    other = tmp_path / "他のプログラム"
+    other.mkdir()
+    theirs = {"settei.ini": b"theirs", "追加問題.txt": b"their idioms", "追加問題.txt.kumoyomi-new": b"theirs too"}
+    for name, data in theirs.items():
+        (other / name).write_bytes(data)
+
+    def untouched():
+        return {p.name: p.read_bytes() for p in other.iterdir()} == theirs
+
+    # The folder itself a link: the installation refuses before it copies anything.
+    fresh_machine()
+    c("MarlinBenchWorks").mkdir()
+    SETTINGS.symlink_to(other, target_is_directory=True)
+    assert silent("/S", folder=distribution) == 10
+    log = temp_log()
+    assert len(log) == 1 and log[0].startswith("[10] ") and "MarlinBenchWorks" in log[0], log
+    assert untouched() and not (WINDOWS / harness.SCR_NAME).exists()
+
+    # Re-pointed after an installation: the removal takes ours and leaves everything in it.
+    SETTINGS.unlink()
+    assert silent("/S", folder=distribution) == 0
+    shutil.rmtree(SETTINGS)
+    SETTINGS.symlink_to(other, target_is_directory=True)
+    assert silent("/uninstall", "/S", folder=distribution) == 10
+    assert untouched()
+    assert not (WINDOWS / harness.SCR_NAME).exists() and uninstall_entry() is None
+    SETTINGS.unlink()
+
+    # A link in place of the idiom file is not written through.
+    fresh_machine()
+    SETTINGS.mkdir(parents=True)
+    (SETTINGS / "追加問題.txt").symlink_to(other / "追加問題.txt")
+    assert silent("/S", folder=distribution) == 4
+    assert untouched() and (SETTINGS / "追加問題.txt").is_symlink()
+    assert "追加問題.txt" in temp_log()[0] and "リンク" in temp_log()[0], temp_log()
+
+
+def test_the_log_is_not_written_through_a_link(prefix, distribution, tmp_path):
+    fresh_machine()
+    assert silent("/S", "/quiet", folder=distribution) == 1  # makes the log and shows where it is
+    log = [p for p in (PREFIX / "drive_c" / "users").glob(f"*/Temp/{LOG}")][0]
+    victim = tmp_path / "victim.txt"
+    victim.write_bytes(b"someone else's file")
+    log.unlink()
+    log.symlink_to(victim)
+    try:
+        assert silent("/S", "/quiet", folder=distribution) == 1
+        assert victim.read_bytes() == b"someone else's file"
+        assert log.is_symlink()
+    finally:
+        log.unlink()
+
+
+def test_started_inside_the_zip_it_says_to_extract_it_first(prefix, distribution, shots, tmp_path):
+    """Explorer runs a program opened inside a zip from a temporary folder holding it alone."""
+    fresh_machine()
+    inside = tmp_path / "Temp1_KumoyomiSaver.zip"
+    inside.mkdir()
+    shutil.copy(distribution / SETUP, inside)
+    code, message = run_installer(inside, shots, "inside-zip")
+    assert code == 0
+    assert message == NOT_EXTRACTED
+    assert not DATA.exists() and not c("MarlinBenchWorks").exists(), "something was created"
+    assert silent("/S", folder=inside) == 11
+
+
+def test_a_saver_in_use_says_to_close_the_settings_and_retries(prefix, distribution, shots):
+    fresh_machine()
+    assert silent("/S", folder=distribution) == 0
+    (WINDOWS / harness.SCR_NAME).write_bytes(shipped(harness.SCR_NAME))
+    # The settings dialog of the installed saver holds it, as the preview of Windows' screen
+    # saver settings does.
+    dialog = subprocess.Popen(["wine", r"C:\windows\くもよみセーバー.scr", "/c"], env=harness.wine_env(env()),
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL)
+    try:
+        assert harness.wait_for(lambda: texts("TKumoyomiSaverSetteiForm"), 60), "no settings dialog"
+
+        def answer(pid):
+            box = harness.wait_for(lambda: texts(MESSAGE), 60)
+            assert box and box[0] == pid
+            assert "再試行" in box[2] and "キャンセル" in box[2], box[2]
+            text = [t for t in box[2] if t.startswith(FAILED)][0]
+            time.sleep(1)
+            harness.screenshot(shots / "in-use-message.png")
+            click("TKumoyomiSaverSetteiForm", "キャンセル")
+            assert dialog.wait(timeout=60) == 0
+            click(MESSAGE, "再試行")
+            return text, answer_message(pid, shots / "in-use-retried.png")
+
+        code, (first, then) = run_installer(distribution, shots, "in-use", answer=answer)
+    finally:
+        if dialog.poll() is None:
+            dialog.kill()
+    assert code == 0
+    assert IN_USE in first and harness.SCR_NAME + "（ほかのプログラムが使用中です）" in first, first
+    assert then == INSTALLED
+    check_installed()
