@@ -93,7 +93,7 @@ class HandleReader : public ReadableFile {
   std::optional<size_t> Read(uint8_t* into, size_t n) override {
     DWORD got = 0;
     if (!ReadFile(h_, into, DWORD(std::min<size_t>(n, 1 << 30)), &got, nullptr)) {
-      *error_ = FileError::kRead;
+      if (error_) *error_ = FileError::kRead;
       return std::nullopt;
     }
     return got;
@@ -155,6 +155,8 @@ bool LeadsElsewhere(HANDLE h, const std::u16string& path) {
   const std::u16string final_path = FinalPath(h);
   return !final_path.empty() && !SameText(final_path, path);
 }
+
+std::unique_ptr<ReadableFile> ReaderOf(HANDLE h) { return std::make_unique<HandleReader>(h, nullptr); }
 
 std::wstring FolderDescriptor(FolderAccess access) {
   // Owner Administrators; a protected DACL (nothing inherited from the drive's root, where

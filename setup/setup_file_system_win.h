@@ -66,6 +66,9 @@ std::wstring FolderDescriptor(FolderAccess access);
 // then names the target).
 bool LeadsElsewhere(HANDLE h, const std::u16string& path);
 
+// A reader of an open file from where its pointer stands; closes the handle when done.
+std::unique_ptr<ReadableFile> ReaderOf(HANDLE h);
+
 // The error a Win32 error code means to the installer.
 FileError FileErrorOf(DWORD error);
 

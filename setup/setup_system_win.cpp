@@ -87,26 +87,6 @@ HANDLE OpenImageFile() {
                      nullptr, OPEN_EXISTING, 0, nullptr);
 }
 
-class SelfReader : public ReadableFile {
- public:
-  explicit SelfReader(HANDLE h) : h_(h) {
-    LARGE_INTEGER size{};
-    size_ = GetFileSizeEx(h, &size) ? uint64_t(size.QuadPart) : 0;
-  }
-  ~SelfReader() override { CloseHandle(h_); }
-  std::optional<size_t> Read(uint8_t* into, size_t n) override {
-    DWORD got = 0;
-    if (!ReadFile(h_, into, DWORD(std::min<size_t>(n, 1 << 30)), &got, nullptr)) return std::nullopt;
-    return got;
-  }
-  uint64_t Size() override { return size_; }
-
- private:
-  HANDLE h_;
-  uint64_t size_ = 0;
-};
-
-
 }  // namespace
 
 std::wstring WindowsLines(std::u16string_view s) {
@@ -169,7 +149,7 @@ std::unique_ptr<ReadableFile> Win32System::OpenSelf() {
     return nullptr;
   LARGE_INTEGER start{};
   SetFilePointerEx(copy, start, nullptr, FILE_BEGIN);
-  return std::make_unique<SelfReader>(copy);
+  return ReaderOf(copy);
 }
 
 void Win32System::ShowMessage(const std::u16string& text) {

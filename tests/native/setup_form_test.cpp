@@ -13,6 +13,7 @@
 #include "base/sha256.h"
 #include "base/text.h"
 #include "setup/setup_form.h"
+#include "tests/native/string_reader.h"
 
 namespace kumoyomi::setup {
 namespace {
@@ -228,23 +229,6 @@ class TreeFileSystem : public SetupFileSystem {
  private:
   fs::path root_;
   std::u16string pending_source_;
-};
-
-// The installer's own file as the program holds it.
-class StringReader : public ReadableFile {
- public:
-  explicit StringReader(std::string bytes) : bytes_(std::move(bytes)) {}
-  std::optional<size_t> Read(uint8_t* into, size_t n) override {
-    n = std::min(n, bytes_.size() - at_);
-    std::copy_n(bytes_.data() + at_, n, into);
-    at_ += n;
-    return n;
-  }
-  uint64_t Size() override { return bytes_.size(); }
-
- private:
-  std::string bytes_;
-  size_t at_ = 0;
 };
 
 class RecordingSystem : public SetupSystem {
@@ -983,6 +967,18 @@ TEST(SetupForm, SilentInstallExitCodesAndLog) {
   }
 }
 
+// The distribution laid out and arranged, and the installer's form over it.
+struct Installer {
+  explicit Installer(void (*arrange)(TreeFileSystem&)) {
+    LayOutDistribution(tree);
+    arrange(tree);
+    form.FormCreate(kDist);
+  }
+  TreeFileSystem tree;
+  RecordingSystem system;
+  SetupForm form{tree, system, ShippedTable()};
+};
+
 // What a standard user can do to the distribution while the elevated window waits.
 TEST(SetupForm, InstallsOnlyWhatItWasBuiltWith) {
   const std::u16string saver = Dist(u"くもよみセーバー.scr");
@@ -1094,12 +1090,8 @@ TEST(SetupForm, TheSettingsFolderIsOursOrRefused) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    TreeFileSystem tree;
-    RecordingSystem system;
-    LayOutDistribution(tree);
-    c.arrange(tree);
-    SetupForm form(tree, system, ShippedTable());
-    form.FormCreate(kDist);
+    Installer run(c.arrange);
+    auto& [tree, system, form] = run;
     EXPECT_EQ(form.InstallSilently(), c.code);
     EXPECT_EQ(tree.secured, c.secured);
     // Refused: nothing installed, nothing written inside.
@@ -1252,12 +1244,8 @@ TEST(SetupForm, FailuresSayWhatToDo) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    TreeFileSystem tree;
-    RecordingSystem system;
-    LayOutDistribution(tree);
-    c.arrange(tree);
-    SetupForm form(tree, system, ShippedTable());
-    form.FormCreate(kDist);
+    Installer run(c.arrange);
+    auto& [tree, system, form] = run;
     form.ButtonInstClick();
     ASSERT_EQ(system.errors.size(), 1u);
     EXPECT_NE(system.errors[0].find(c.says), std::u16string::npos) << Utf16ToUtf8(system.errors[0]);

@@ -17,6 +17,7 @@
 #include "setup/setup_file_system_win.h"
 #include "setup/setup_form.h"
 #include "setup/setup_system_win.h"
+#include "tests/native/string_reader.h"
 
 namespace kumoyomi::setup {
 namespace {
@@ -166,22 +167,6 @@ TEST_F(SetupFilesTest, FoldersFilesAndImages) {
   EXPECT_FALSE(IsX64WindowsImage(files_.ReadHead(U(deep / L"t.dll"), 64 * 1024)));
   EXPECT_TRUE(files_.ReadHead(U(deep / L"none.dll"), 64).empty());
 }
-
-class StringReader : public ReadableFile {
- public:
-  explicit StringReader(std::string bytes) : bytes_(std::move(bytes)) {}
-  std::optional<size_t> Read(uint8_t* into, size_t n) override {
-    n = std::min(n, bytes_.size() - at_);
-    std::copy_n(bytes_.data() + at_, n, into);
-    at_ += n;
-    return n;
-  }
-  uint64_t Size() override { return bytes_.size(); }
-
- private:
-  std::string bytes_;
-  size_t at_ = 0;
-};
 
 class TempSystem : public SetupSystem {
  public:
