@@ -33,6 +33,8 @@ NOT_AS_BUILT = "配布されたときと内容が違います: "
 NOT_EXTRACTED = ("ZIP ファイルの中から起動されたため、インストールできません。\\n"
                  "ZIP ファイルを右クリックして「すべて展開」を選び、\\n展開したフォルダーの KumoyomiSaverSetUp.exe を起動してください。")
 IN_USE = "「スクリーン セーバーの設定」を閉じてから、「再試行」を押してください。"
+# Where the desktop's shell cannot open the help as the user, it is not opened as administrator.
+README_ELSEWHERE = "説明書を開けませんでした。説明書はここにあります:\\n" + r"C:\windows\KumoyomiSaverData\ReadMe.txt"
 LABEL = "くもよみセーバーのインストールを開始します。\\n「インストール」ボタンを押してください。"
 DATA_FILES = ["hit.wav", "seikai.wav", "data.qda"]
 # A library that an earlier installation may have left: a 32-bit image the saver cannot load.
@@ -128,10 +130,12 @@ def clear_installation():
 
 
 def run_installer(distribution, shots, name, button="インストール", client=(337, 122), before_click=None,
-                  answer=None):
+                  answer=None, readme=None):
     """Starts the installer from the distribution folder, checks its window, runs before_click
     while it waits, and clicks button; returns (exit code, message text or None). answer, when
-    given, is called with (pid, text of the message) instead of pressing OK."""
+    given, is called with the program's pid instead of pressing OK. After the success message,
+    what follow_help found goes into the list readme."""
+    log_before = len(opened())
     proc = subprocess.Popen(["wine", str(distribution / SETUP)], cwd=distribution, env=harness.wine_env(env()),
                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL)
     try:
@@ -153,6 +157,10 @@ def run_installer(distribution, shots, name, button="インストール", client
             message = answer(pid)
         elif button == "インストール":
             message = answer_message(pid, shots / f"{name}-message.png")
+        if message == INSTALLED or (answer and message and message[-1] == INSTALLED):
+            found = follow_help(pid, shots, name, log_before)
+            if readme is not None:
+                readme.append(found)
         return proc.wait(timeout=60), message
     finally:
         if proc.poll() is None:
@@ -196,6 +204,19 @@ def earlier_layout():
     (DATA / "追加問題.txt").write_bytes("前のインストールの問題\r\n".encode("cp932"))
     (DATA / "settei.ini").write_bytes(b"[Clock]\r\nVisible=1\r\n")
     (WINDOWS / "VBMP3.dll").write_bytes(DLL32)  # replaced: the 64-bit saver could not load it
+
+
+def follow_help(pid, shots, name, log_before):
+    """After the success message the help opens through the desktop's shell, as the user
+    (Wine's explorer answers as Windows' does, though not always at once), or a message says
+    where it is: that message's text, or None when the help opened."""
+    def readme_message():
+        box = texts(MESSAGE)
+        return box if box and any("説明書" in t for t in box[2]) else None
+
+    where = harness.wait_for(lambda: len(opened()) > log_before or readme_message(), 30)
+    assert where, "the help text was neither opened nor shown where it is"
+    return None if where is True else answer_message(pid, shots / f"{name}-readme.png")
 
 
 def second_run_setup(distribution, shots):
@@ -243,15 +264,19 @@ def test_installs_and_the_installed_saver_runs(prefix, distribution, shots, tmp_
     arrange(distribution, shots)
     log_before = len(opened())
 
-    code, message = run_installer(distribution, shots, name)
+    found = []
+    code, message = run_installer(distribution, shots, name, readme=found)
     assert message == INSTALLED
     assert code == 0
-    # Through the desktop's shell, as the user (Wine's explorer answers as Windows' does).
-    assert harness.wait_for(lambda: len(opened()) > log_before, 30), "the help text was not opened"
-    assert opened()[log_before:] == [harness.windows_path(distribution / "ReadMe.txt")]
+    readme = found[0]
+    if readme is None:
+        assert opened()[log_before:] == [harness.windows_path(distribution / "ReadMe.txt")]
+    else:
+        assert readme == README_ELSEWHERE and opened()[log_before:] == []
 
-    # A 64-bit library already there is kept; a 32-bit one is replaced.
-    check_installed(dll=shipped("VBMP3.dll") + b"kept" if name == "second-run" else None)
+    # A 32-bit library is replaced; so is a 64-bit one that the first installation put there
+    # and someone changed since (another program's stays: the native tests show it).
+    check_installed()
     assert (SETTINGS / "追加問題.txt").read_bytes() == (idioms or shipped("KumoyomiSaverData/追加問題.txt"))
     assert ((SETTINGS / "settei.ini").read_bytes() if (SETTINGS / "settei.ini").exists() else None) == settei
     assert not (DATA / "追加問題.txt").exists() and not (DATA / "settei.ini").exists()
