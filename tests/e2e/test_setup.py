@@ -7,6 +7,7 @@ installation meets a machine that never had the saver. The shell's program for t
 replaced in it by e2e_open_log, which records what the installer asked the shell to open.
 Wine honours the requireAdministrator manifest silently: the installer just runs.
 """
+import os
 import shutil
 import subprocess
 import tempfile
@@ -765,3 +766,32 @@ def test_a_saver_in_use_says_to_close_the_settings_and_retries(prefix, distribut
     assert IN_USE in first and harness.SCR_NAME + "（ほかのプログラムが使用中です）" in first, first
     assert then == INSTALLED
     check_installed()
+
+
+def test_removal_after_a_killed_installation_leaves_nothing(prefix, distribution, tmp_path):
+    """The installer killed while it reads the saver (a FIFO stands in for a share that holds the
+    read), then removal: no temporary copy and none of our files is left."""
+    fresh_machine()
+    folder = tmp_path / "ダウンロード"
+    shutil.copytree(distribution, folder)
+    (folder / harness.SCR_NAME).unlink()
+    os.mkfifo(folder / harness.SCR_NAME)
+    writer = os.open(folder / harness.SCR_NAME, os.O_RDWR)  # a first part, then nothing
+    os.write(writer, shipped(harness.SCR_NAME)[:4096])
+    proc = subprocess.Popen(["wine", str(folder / SETUP), "/S"], env=harness.wine_env(env()),
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL)
+    try:
+        temporaries = lambda: sorted(p.name for p in [*DATA.glob("*.kumoyomi-new"), *WINDOWS.glob("*.kumoyomi-new"),
+                                                       *SETTINGS.glob("*.kumoyomi-new")])
+        assert harness.wait_for(lambda: len(temporaries()) >= 5, 60), temporaries()
+        time.sleep(1)
+    finally:
+        proc.kill()
+        proc.wait(timeout=30)
+        os.close(writer)
+    time.sleep(2)
+    assert len(temporaries()) >= 5, "the installation was not cut short"
+    # Our library landed as an earlier run was cut short, before the entry could say it was ours.
+    (WINDOWS / "VBMP3.dll").write_bytes(shipped("VBMP3.dll"))
+    assert silent("/uninstall", "/S", folder=distribution) == 0
+    assert temporaries() == [] and installed_files() == set(), (temporaries(), installed_files())
