@@ -322,15 +322,21 @@ std::array<uint8_t, 32> DigestOf(const std::string& bytes) {
   return Sha256({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
 }
 
-// The digests the build records of that distribution.
+// The digests the build records of that distribution: one for every source of the copy table,
+// as the dist step makes them.
 std::span<const ShippedDigest> ShippedTable() {
+  static const std::vector<std::u16string> names = [] {
+    std::vector<std::u16string> n;
+    for (const InstallCopy& c : InstallCopies(kDist, kWin, kSettings))
+      n.push_back(c.from.substr(std::u16string_view(kDist).size()));
+    return n;
+  }();
   static const std::vector<ShippedDigest> table = [] {
     std::vector<ShippedDigest> t;
-    for (std::u16string_view name : {u"KumoyomiSaverData\\hit.wav", u"KumoyomiSaverData\\seikai.wav",
-                                     u"KumoyomiSaverData\\data.qda", u"KumoyomiSaverData\\追加問題.txt", u"ReadMe.txt"})
-      t.push_back({name, DigestOf("new " + Utf16ToUtf8(name))});
-    t.push_back({u"VBMP3.dll", DigestOf(kNewDll)});
-    t.push_back({u"くもよみセーバー.scr", DigestOf("new saver")});
+    for (const std::u16string& name : names)
+      t.push_back({name, DigestOf(name == u"VBMP3.dll"              ? kNewDll
+                                  : name == u"くもよみセーバー.scr" ? std::string("new saver")
+                                                                    : "new " + Utf16ToUtf8(name))});
     return t;
   }();
   return table;

@@ -216,11 +216,12 @@ TEST_F(SetupFilesTest, InstallsOverAnEarlierLayoutWithTheRealCalls) {
   Write(windows / L"VBMP3.dll", "32-bit");  // no image: replaced, though nothing ships here
   TempSystem system(U(windows));
   system.self = U(dist / L"KumoyomiSaverSetUp.exe");
-  std::vector<ShippedDigest> shipped;
+  // Every source of the copy table as built holds "new".
   const std::string bytes = "new";
-  for (std::u16string_view name : {u"KumoyomiSaverData\\hit.wav", u"KumoyomiSaverData\\seikai.wav",
-                                   u"KumoyomiSaverData\\data.qda", u"KumoyomiSaverData\\追加問題.txt", u"ReadMe.txt",
-                                   u"くもよみセーバー.scr"})
+  std::vector<std::u16string> names;
+  for (const InstallCopy& c : InstallCopies(u"", u"C:\\W", u"C:\\S")) names.push_back(c.from);
+  std::vector<ShippedDigest> shipped;
+  for (const std::u16string& name : names)
     shipped.push_back({name, Sha256({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()})});
   SetupForm form(files_, system, shipped);
   form.FormCreate(U(dist) + u"\\");
