@@ -551,7 +551,8 @@ TEST(SetupForm, CopiesInTheTableOrderWithEachRowsRule) {
   SetupForm second(earlier, first_time, ShippedTable());
   second.FormCreate(kDist);
   second.ButtonInstClick();
-  ASSERT_EQ(earlier.copies.size(), 7u);
+  // Two moves, then every row but the kept idioms and library.
+  ASSERT_EQ(earlier.copies.size(), InstallCopies(kDist, kWin, kSettings).size());
   EXPECT_EQ(earlier.copies[0], to_temp(In(kData, u"追加問題.txt"), In(kSettings, u"追加問題.txt")));
   EXPECT_EQ(earlier.copies[1], to_temp(In(kData, u"settei.ini"), In(kSettings, u"settei.ini")));
   for (const C& c : earlier.copies) EXPECT_NE(c.from, Dist(u"VBMP3.dll"));

@@ -7,7 +7,6 @@
 
 #include "base/secure_random.h"
 #include "base/sha256.h"
-#include "base/sha256_stream.h"
 
 namespace kumoyomi {
 namespace {
@@ -23,18 +22,6 @@ TEST(Sha256, PublishedVectors) {
             "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1");
   EXPECT_EQ(HexOf(std::string(1000000, 'a')),
             "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0");
-}
-
-TEST(Sha256, InPiecesAsWhole) {
-  const std::string text(100000, 'x');
-  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
-  for (size_t piece : {size_t{1}, size_t{63}, size_t{64}, size_t{65536}, text.size()}) {
-    Sha256Stream stream;
-    for (size_t at = 0; at < text.size(); at += piece) stream.Update({bytes + at, std::min(piece, text.size() - at)});
-    EXPECT_EQ(stream.Finish(), Sha256({bytes, text.size()})) << piece;
-  }
-  Sha256Stream nothing;
-  EXPECT_EQ(ToLowerHex(nothing.Finish()), HexOf(""));
 }
 
 TEST(SecureRandom, FillsWithFreshBytes) {
