@@ -41,7 +41,7 @@ std::u16string_view ReasonText(FileError e) {
     case FileError::kDenied: return u"アクセスが拒否されました";
     case FileError::kDiskFull: return u"ディスクの空きが足りません";
     case FileError::kNotFound: return u"ファイルが見つかりません";
-    case FileError::kLink: return u"リンクになっているため使いません";
+    case FileError::kLink: return u"リンクになっています";
     case FileError::kRead: return u"最後まで読み取れません";
     case FileError::kOther: return u"Windows がエラーを返しました";
     case FileError::kNone: break;

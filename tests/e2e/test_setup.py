@@ -488,13 +488,10 @@ def test_silent_failures_have_exit_codes_and_log_lines(prefix, distribution, tmp
     assert len(log) == 1 and log[0].startswith("[5] ") and harness.SCR_NAME in log[0]
 
 
-@pytest.mark.parametrize("tick", [False, True], ids=["keep-own-files", "remove-own-files"])
-def test_removal_from_the_installed_apps_entry(prefix, distribution, shots, tick):
-    clear_installation()
-    assert silent("/S", folder=distribution) == 0
-    (SETTINGS / "追加問題.txt").write_bytes("花鳥風月\r\n".encode("cp932"))
-    (SETTINGS / "settei.ini").write_bytes(b"[Imi]\r\nHyoji=1\r\n")
-    # What Windows runs when the user presses アンインストール.
+def remove_through_window(shots, name, tick):
+    """Runs what Windows runs when the user presses アンインストール, answers the confirmation
+    (ticking 「追加した四文字言葉と設定も削除する」 when tick) and the message; returns (exit code,
+    message text)."""
     command = uninstall_entry()["UninstallString"]
     program, args = command.split('" ')
     proc = subprocess.Popen(["wine", program.strip('"'), *args.split()], env=harness.wine_env(env()),
@@ -508,13 +505,23 @@ def test_removal_from_the_installed_apps_entry(prefix, distribution, shots, tick
         if tick:
             assert wine(harness.WIN64 / "e2e_click.exe", "press", MESSAGE, USER_FILES, check=False).returncode == 0
         time.sleep(1)
-        harness.screenshot(shots / f"removal-{'tick' if tick else 'keep'}-confirm.png")
+        harness.screenshot(shots / f"removal-{name}-confirm.png")
         click(MESSAGE, "削除")
-        assert answer_message(box[0], shots / f"removal-{'tick' if tick else 'keep'}-done.png") == REMOVED
-        assert proc.wait(timeout=60) == 0
+        message = answer_message(box[0], shots / f"removal-{name}-done.png")
+        return proc.wait(timeout=60), message
     finally:
         if proc.poll() is None:
             proc.kill()
+
+
+@pytest.mark.parametrize("tick", [False, True], ids=["keep-own-files", "remove-own-files"])
+def test_removal_from_the_installed_apps_entry(prefix, distribution, shots, tick):
+    clear_installation()
+    assert silent("/S", folder=distribution) == 0
+    (SETTINGS / "追加問題.txt").write_bytes("花鳥風月\r\n".encode("cp932"))
+    (SETTINGS / "settei.ini").write_bytes(b"[Imi]\r\nHyoji=1\r\n")
+    code, message = remove_through_window(shots, "tick" if tick else "keep", tick)
+    assert (code, message) == (0, REMOVED)
     left = {SETTINGS / "追加問題.txt", SETTINGS / "settei.ini"}
     assert installed_files() == (set() if tick else left)
     assert only_parked_left()
@@ -795,3 +802,18 @@ def test_removal_after_a_killed_installation_leaves_nothing(prefix, distribution
     (WINDOWS / "VBMP3.dll").write_bytes(shipped("VBMP3.dll"))
     assert silent("/uninstall", "/S", folder=distribution) == 0
     assert temporaries() == [] and installed_files() == set(), (temporaries(), installed_files())
+
+
+def test_a_removal_with_the_users_files_leaves_a_link_and_what_it_points_at(prefix, distribution, shots, tmp_path):
+    other = tmp_path / "他のプログラム"
+    other.mkdir()
+    (other / "大事.txt").write_bytes(b"theirs")
+    fresh_machine()
+    assert silent("/S", folder=distribution) == 0
+    (SETTINGS / "追加問題.txt").unlink()
+    (SETTINGS / "追加問題.txt").symlink_to(other / "大事.txt")
+    code, message = remove_through_window(shots, "link", tick=True)
+    assert code == 10
+    assert message.startswith("くもよみセーバーの削除に失敗しました。") and "追加問題.txt" in message, message
+    assert (other / "大事.txt").read_bytes() == b"theirs" and (SETTINGS / "追加問題.txt").is_symlink()
+    assert not (WINDOWS / harness.SCR_NAME).exists() and uninstall_entry() is None
