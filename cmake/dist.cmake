@@ -90,3 +90,15 @@ add_custom_command(
   COMMAND python3 ${CMAKE_SOURCE_DIR}/cmake/zip_folder.py ${CMAKE_BINARY_DIR}/KumoyomiSaver.zip ${dist} ${dist_names}
   DEPENDS ${dist_files} ${CMAKE_SOURCE_DIR}/cmake/zip_folder.py VERBATIM)
 add_custom_target(dist DEPENDS ${dist_files} ${CMAKE_BINARY_DIR}/KumoyomiSaver.zip)
+
+# The installer carries the SHA-256 of every file of its copy table, as made above, and
+# installs only files that match (setup/shipped_digests.h). It cannot carry its own.
+set(shipped_digests ${CMAKE_BINARY_DIR}/generated/shipped_digests.cpp)
+set(shipped_files ${dist_files})
+list(REMOVE_ITEM shipped_files ${dist}/KumoyomiSaverSetUp.exe)
+add_custom_command(
+  OUTPUT ${shipped_digests}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/generated
+  COMMAND ${KUMOYOMI_NATIVE_TOOLS}/kumoyomi_setup_digests ${dist} ${shipped_digests}
+  DEPENDS ${shipped_files} ${KUMOYOMI_NATIVE_TOOLS}/kumoyomi_setup_digests
+  COMMENT "Recording the digests of the shipped files")

@@ -8,18 +8,19 @@
 #include "base/system_dirs.h"
 #include "setup/setup_file_system_win.h"
 #include "setup/setup_form.h"
+#include "setup/shipped_digests.h"
 #include "setup/setup_system_win.h"
 #include "setup/setup_window_win.h"
 
 namespace kumoyomi::setup {
 namespace {
 
-int RunWithoutWindow(const SetupRequest& request) {
+int RunWithoutWindow(const SetupRequest& request, HANDLE self) {
   HWND no_window = nullptr;
   const bool removal = request.mode == SetupMode::kUninstall || request.mode == SetupMode::kUninstallSilent;
-  Win32System system(no_window, removal ? kRemovalCaption : kSetupCaption);
+  Win32System system(no_window, removal ? kRemovalCaption : kSetupCaption, self);
   WinSetupFileSystem files;
-  SetupForm form(files, system);
+  SetupForm form(files, system, ShippedDigests());
   form.FormCreate(ProgramFolder());
   switch (request.mode) {
     case SetupMode::kInstallSilent:
@@ -38,10 +39,21 @@ int RunWithoutWindow(const SetupRequest& request) {
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   using namespace kumoyomi::setup;
   kumoyomi::LoadLibrariesFromSystemOnly();
+  // Held from the start: the file this program runs from can then be neither renamed nor
+  // replaced, and the uninstaller is copied from it.
+  HANDLE self = OpenOwnFile();
   const SetupRequest request = ParseSetupArgs(kumoyomi::CommandLineArgs());
+  const bool removal = request.mode == SetupMode::kUninstall || request.mode == SetupMode::kUninstallSilent;
+  if (removal && self != INVALID_HANDLE_VALUE) {
+    // Removal moves its own running copy aside, which the held file would forbid.
+    CloseHandle(self);
+    self = INVALID_HANDLE_VALUE;
+  }
   // The shell's open of the help text and the desktop's shell use COM.
   const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
-  const int code = request.mode == SetupMode::kWindow ? RunSetupWindow(instance) : RunWithoutWindow(request);
+  const int code =
+      request.mode == SetupMode::kWindow ? RunSetupWindow(instance, self, ShippedDigests()) : RunWithoutWindow(request, self);
   if (SUCCEEDED(com)) CoUninitialize();
+  if (self != INVALID_HANDLE_VALUE) CloseHandle(self);
   return code;
 }

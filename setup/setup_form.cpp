@@ -1,5 +1,6 @@
 #include "setup/setup_form.h"
 
+#include "base/sha256_stream.h"
 #include "saver/settings/settings_dir.h"
 #include "saver/settings/show_settings.h"
 
@@ -27,6 +28,33 @@ bool SamePath(std::u16string_view a, std::u16string_view b) {
 }
 
 std::u16string Quoted(const std::u16string& path) { return u"\"" + path + u"\""; }
+
+// The folder part of a path, without the separator.
+std::u16string FolderOf(const std::u16string& path) {
+  const size_t slash = path.find_last_of(u'\\');
+  return slash == std::u16string::npos ? std::u16string() : path.substr(0, slash);
+}
+
+std::u16string_view ReasonText(FileError e) {
+  switch (e) {
+    case FileError::kInUse: return u"ほかのプログラムが使用中です";
+    case FileError::kDenied: return u"アクセスが拒否されました";
+    case FileError::kDiskFull: return u"ディスクの空きが足りません";
+    case FileError::kNotFound: return u"ファイルが見つかりません";
+    case FileError::kLink: return u"リンクになっています";
+    case FileError::kRead: return u"最後まで読み取れません";
+    case FileError::kOther: return u"Windows がエラーを返しました";
+    case FileError::kNone: break;
+  }
+  return u"";
+}
+
+// "what: path（reason）"
+std::u16string Because(std::u16string_view what, const std::u16string& path, FileError why) {
+  std::u16string out = std::u16string(what) + u": " + path;
+  if (why != FileError::kNone) out += u"（" + std::u16string(ReasonText(why)) + u"）";
+  return out;
+}
 
 uint32_t Le(const std::vector<uint8_t>& b, size_t at, int bytes) {
   uint32_t v = 0;
@@ -72,16 +100,61 @@ SetupRequest ParseSetupArgs(const std::vector<std::u16string>& args) {
 
 std::u16string TemporaryNameFor(const std::u16string& to) { return to + u".kumoyomi-new"; }
 
+CopyResult CopyToTemporary(SetupFileSystem& files, ReadableFile& source, const std::u16string& temp,
+                           const std::array<uint8_t, 32>* expected, FileError* why) {
+  FileError ignored;
+  if (!why) why = &ignored;
+  *why = FileError::kNone;
+  if (files.FileExists(temp) || files.IsLink(temp)) files.Delete(temp);  // left by a run that was cut short
+  std::unique_ptr<WritableFile> out = files.CreateNew(temp);
+  if (!out) {
+    *why = files.LastError();
+    return CopyResult::kFailed;
+  }
+  Sha256Stream hash;
+  std::vector<uint8_t> buffer(1 << 20);
+  uint64_t total = 0;
+  bool ok = true;
+  for (;;) {
+    const std::optional<size_t> n = source.Read(buffer.data(), buffer.size());
+    if (!n) {
+      ok = false, *why = FileError::kRead;
+      break;
+    }
+    if (*n == 0) break;
+    hash.Update({buffer.data(), *n});
+    total += *n;
+    if (!out->Write(buffer.data(), *n)) {
+      ok = false, *why = files.LastError();
+      break;
+    }
+  }
+  if (!out->Commit() && ok) ok = false, *why = files.LastError();
+  out.reset();
+  // A read that ended early without saying so (Wine's reads of some files) is no copy.
+  if (ok && total != source.Size()) ok = false, *why = FileError::kRead;
+  CopyResult result = ok ? CopyResult::kCopied : CopyResult::kFailed;
+  if (ok && expected && hash.Finish() != *expected) result = CopyResult::kNotAsBuilt;
+  if (result != CopyResult::kCopied) files.Delete(temp);
+  return result;
+}
+
 CopyResult CopySafely(SetupFileSystem& files, const std::u16string& from, const std::u16string& to,
-                      bool keep_existing) {
-  if (!files.FileExists(from)) return CopyResult::kNoSource;
+                      bool keep_existing, FileError* why) {
+  FileError ignored;
+  if (!why) why = &ignored;
+  *why = FileError::kNone;
   if (keep_existing && files.FileExists(to)) return CopyResult::kKept;
+  std::unique_ptr<ReadableFile> source = files.OpenToRead(from);
+  if (!source) {
+    *why = files.LastError();
+    return *why == FileError::kNotFound ? CopyResult::kNoSource : CopyResult::kFailed;
+  }
   const std::u16string temp = TemporaryNameFor(to);
-  if (files.FileExists(temp)) files.Delete(temp);  // left by a run that was cut short
-  // The size check catches a copy that ended early without saying so (Wine's CopyFileW takes
-  // a failed read for the end of the file).
-  if (files.Copy(from, temp) && files.FileSize(temp) == files.FileSize(from) && files.Replace(temp, to))
-    return CopyResult::kCopied;
+  const CopyResult result = CopyToTemporary(files, *source, temp, nullptr, why);
+  if (result != CopyResult::kCopied) return result;
+  if (files.Replace(temp, to)) return CopyResult::kCopied;
+  *why = files.LastError();
   files.Delete(temp);
   return CopyResult::kFailed;
 }
@@ -104,8 +177,8 @@ void SetupForm::Fail(ExitCode code, std::u16string what) { failures_.push_back({
 void SetupForm::WriteLog() {
   std::vector<std::u16string> lines;
   for (const Failure& f : failures_) {
-    const int n = static_cast<int>(f.code);
-    lines.push_back(u"[" + std::u16string(1, char16_t(u'0' + n)) + u"] " + f.what);
+    const std::string n = std::to_string(static_cast<int>(f.code));
+    lines.push_back(u"[" + std::u16string(n.begin(), n.end()) + u"] " + f.what);
   }
   system_.WriteLog(lines);
 }
@@ -116,57 +189,183 @@ void SetupForm::MoveEarlierFile(const std::u16string& data_dir, const std::u16st
   if (CopySafely(files_, old_file, Join(settings_dir, name), false) == CopyResult::kCopied) files_.Delete(old_file);
 }
 
+const std::array<uint8_t, 32>* SetupForm::ShippedDigestOf(const std::u16string& from) const {
+  if (from.size() <= exe_dir_.size() || !SamePath(std::u16string_view(from).substr(0, exe_dir_.size()), exe_dir_))
+    return nullptr;
+  const std::u16string_view name = std::u16string_view(from).substr(exe_dir_.size());
+  for (const ShippedDigest& d : shipped_)
+    if (SamePath(d.name, name)) return &d.sha256;
+  return nullptr;
+}
+
+bool SetupForm::IsShipped(const std::u16string& path, const std::u16string& from) {
+  const std::array<uint8_t, 32>* expected = ShippedDigestOf(from);
+  std::unique_ptr<ReadableFile> file = expected ? files_.OpenToRead(path) : nullptr;
+  if (!file) return false;
+  Sha256Stream hash;
+  std::vector<uint8_t> buffer(1 << 20);
+  for (;;) {
+    const std::optional<size_t> n = file->Read(buffer.data(), buffer.size());
+    if (!n) return false;
+    if (*n == 0) break;
+    hash.Update({buffer.data(), *n});
+  }
+  return hash.Finish() == *expected;
+}
+
+bool SetupForm::PrepareFolder(const std::u16string& path, FolderAccess access, bool* created) {
+  *created = false;
+  switch (files_.OpenFolder(path)) {
+    case FolderState::kMissing:
+      if (files_.CreateFolder(path, access)) {
+        *created = true;
+        return true;
+      }
+      Fail(ExitCode::kFolder, Because(u"フォルダーを作れません", path, files_.LastError()));
+      return false;
+    case FolderState::kOurs:
+    case FolderState::kForeignOwner:
+      // An earlier installation's folder took "Authenticated Users: Modify" from the drive's
+      // root, and one another account made is theirs to re-point: either gets our owner and
+      // rights, set through the handle held, so on the very folder that was checked.
+      if (files_.SecureFolder(path, access)) return true;
+      Fail(ExitCode::kUnsafeFolder, Because(u"フォルダーの権限を設定できません", path, files_.LastError()));
+      return false;
+    case FolderState::kLink:
+      break;
+  }
+  Fail(ExitCode::kUnsafeFolder, Because(u"フォルダーを使えません", path, FileError::kLink) +
+                                    u"\rこのフォルダーを削除してから、もう一度インストールしてください。");
+  return false;
+}
+
 void SetupForm::Install() {
   // No step is skipped because an earlier one failed: each copy stands on its own.
   failures_.clear();
+  saver_in_use_ = false;
   const std::u16string windows_dir = system_.WindowsDirectory();
   if (windows_dir.empty()) {
     // Without it every destination would be relative to wherever the installer runs.
     Fail(ExitCode::kNoWindowsDir, u"Windows フォルダーが分かりません");
     return;
   }
-  const std::u16string data_dir = Join(windows_dir, kDataFolder);
-  if (!files_.DirectoryExists(data_dir) && !files_.CreateDirectories(data_dir))
-    Fail(ExitCode::kFolder, u"フォルダーを作れません: " + data_dir);
-
   const std::u16string settings_dir = SettingsDirFromWindowsDir(windows_dir);
-  if (!files_.DirectoryExists(settings_dir)) {
-    if (!files_.CreateDirectories(settings_dir)) Fail(ExitCode::kFolder, u"フォルダーを作れません: " + settings_dir);
+  const std::vector<InstallCopy> copies = InstallCopies(exe_dir_, windows_dir, settings_dir);
+  // Explorer runs a program opened inside a zip from a temporary folder that holds it alone.
+  bool any_source = false;
+  for (const InstallCopy& c : copies) any_source = any_source || files_.FileExists(c.from);
+  if (!any_source) {
+    Fail(ExitCode::kNotExtracted, std::u16string(kNotExtractedMessage));
+    return;
+  }
+  // Removal runs a copy of this very program: the one running, whatever its path names now.
+  const std::u16string data_dir = Join(windows_dir, kDataFolder);
+  const std::u16string setup_copy = Join(data_dir, kSetupFileName);
+  const bool from_copy = SamePath(system_.SelfPath(), setup_copy);
+  std::unique_ptr<ReadableFile> self = from_copy ? nullptr : system_.OpenSelf();
+  if (!from_copy && !self) {
+    Fail(ExitCode::kNotAsBuilt, u"インストーラーが起動後に置き換えられました: " + system_.SelfPath() + u"\r" +
+                                    std::u16string(kNotAsBuiltAdvice));
+    return;
+  }
+  // The settings folder is one users write in: never through a link, never one they own.
+  bool parent_created = false, settings_created = false;
+  if (!PrepareFolder(FolderOf(settings_dir), FolderAccess::kAdministrators, &parent_created) ||
+      !PrepareFolder(settings_dir, FolderAccess::kUsersFiles, &settings_created))
+    return;
+
+  if (!files_.DirectoryExists(data_dir) && !files_.CreateDirectories(data_dir))
+    Fail(ExitCode::kFolder, Because(u"フォルダーを作れません", data_dir, files_.LastError()));
+  if (settings_created) {
     MoveEarlierFile(data_dir, settings_dir, kIdiomFile);
     MoveEarlierFile(data_dir, settings_dir, kSetteiIniName);
   }
 
-  // The library is ours to remove later only if an installation of ours put it there.
+  // The library is ours to remove later if an installation of ours put it there, or if it is
+  // the very file we ship (an installation cut short before it could say so).
   const bool owned_before = system_.ReadUninstallNumber(std::u16string(kOwnsLibraryValue)).value_or(0) == 1;
   bool owns_library = false;
+
+  // Every source goes to a temporary name first; only when each is the file the installer
+  // was built with does any of them take its place.
+  struct Staged {
+    CopyResult result = CopyResult::kKept;
+    FileError why = FileError::kNone;
+  };
+  std::vector<Staged> staged(copies.size());
+  bool not_as_built = false;
+  for (size_t i = 0; i < copies.size(); ++i) {
+    const InstallCopy& c = copies[i];
+    bool keep = c.existing == Existing::kKept && files_.FileExists(c.to);
+    if (c.existing == Existing::kKeptIf64Bit && files_.FileExists(c.to)) {
+      const bool ours = IsShipped(c.to, c.from);
+      keep = ours || (!owned_before && IsX64WindowsImage(files_.ReadHead(c.to, kPeHeadBytes)));
+      if (ours) owns_library = true;
+    }
+    if (keep) continue;
+    std::unique_ptr<ReadableFile> source = files_.OpenToRead(c.from);
+    if (!source) {
+      staged[i].why = files_.LastError();
+      staged[i].result = staged[i].why == FileError::kNotFound ? CopyResult::kNoSource : CopyResult::kFailed;
+      continue;
+    }
+    const std::array<uint8_t, 32>* expected = ShippedDigestOf(c.from);
+    staged[i].result = expected ? CopyToTemporary(files_, *source, TemporaryNameFor(c.to), expected, &staged[i].why)
+                                : CopyResult::kNotAsBuilt;
+    if (staged[i].result == CopyResult::kNotAsBuilt) {
+      not_as_built = true;
+      Fail(ExitCode::kNotAsBuilt, u"配布されたときと内容が違います: " + c.from);
+    }
+  }
+  if (not_as_built) {
+    for (size_t i = 0; i < copies.size(); ++i)
+      if (staged[i].result == CopyResult::kCopied) files_.Delete(TemporaryNameFor(copies[i].to));
+    failures_.back().what += u"\r" + std::u16string(kNotAsBuiltAdvice);
+    return;
+  }
+
   std::vector<std::u16string> installed;
-  const std::vector<InstallCopy> copies = InstallCopies(exe_dir_, windows_dir, settings_dir);
-  for (const InstallCopy& c : copies) {
-    bool keep = c.existing == Existing::kKept;
-    if (c.existing == Existing::kKeptIf64Bit)
-      keep = files_.FileExists(c.to) && IsX64WindowsImage(files_.ReadHead(c.to, kPeHeadBytes));
-    const bool is_saver = &c == &copies.back();
-    const bool is_library = c.removed == Removed::kIfInstalledHere;
-    const CopyResult result = CopySafely(files_, c.from, c.to, keep);
-    if (result == CopyResult::kFailed || (is_saver && result == CopyResult::kNoSource))
-      Fail(is_saver ? ExitCode::kSaver : ExitCode::kFile, u"コピーできません: " + c.from + u" → " + c.to);
-    if (is_library) owns_library = result == CopyResult::kCopied || (owned_before && files_.FileExists(c.to));
+  for (size_t i = 0; i < copies.size(); ++i) {
+    const InstallCopy& c = copies[i];
+    Staged& s = staged[i];
+    const bool is_saver = i + 1 == copies.size();
+    if (s.result == CopyResult::kCopied && !files_.Replace(TemporaryNameFor(c.to), c.to)) {
+      s.result = CopyResult::kFailed;
+      s.why = files_.LastError();
+      files_.Delete(TemporaryNameFor(c.to));
+    }
+    if (s.result == CopyResult::kFailed || (is_saver && s.result == CopyResult::kNoSource)) {
+      Fail(is_saver ? ExitCode::kSaver : ExitCode::kFile,
+           Because(u"コピーできません", s.result == CopyResult::kNoSource ? c.from : c.to, s.why));
+      if (is_saver && s.why == FileError::kInUse) saver_in_use_ = true;
+    }
+    if (c.removed == Removed::kIfInstalledHere && s.result != CopyResult::kKept)
+      owns_library = s.result == CopyResult::kCopied || (owned_before && files_.FileExists(c.to));
     if (files_.FileExists(c.to)) installed.push_back(c.to);
   }
   // Registered whenever a saver is in place, so that even a partial installation can be removed.
-  if (files_.FileExists(copies.back().to)) Register(windows_dir, owns_library, installed);
+  if (files_.FileExists(copies.back().to)) Register(windows_dir, owns_library, installed, self.get());
 }
 
-void SetupForm::Register(const std::u16string& windows_dir, bool owns_library,
-                         std::vector<std::u16string> installed) {
+void SetupForm::Register(const std::u16string& windows_dir, bool owns_library, std::vector<std::u16string> installed,
+                         ReadableFile* self) {
   // Removal runs a copy of the installer kept where only administrators can write: Windows
   // starts it with administrator rights.
   const std::u16string data_dir = Join(windows_dir, kDataFolder);
   const std::u16string setup_copy = Join(data_dir, kSetupFileName);
-  const std::u16string self = system_.SelfPath();
-  if (!SamePath(self, setup_copy) && CopySafely(files_, self, setup_copy, false) != CopyResult::kCopied) {
-    Fail(ExitCode::kRegistration, u"コピーできません: " + self + u" → " + setup_copy);
-    return;  // an entry without its uninstaller would fail when chosen
+  if (self) {
+    FileError why = FileError::kNone;
+    const std::u16string temp = TemporaryNameFor(setup_copy);
+    CopyResult r = CopyToTemporary(files_, *self, temp, nullptr, &why);
+    if (r == CopyResult::kCopied && !files_.Replace(temp, setup_copy)) {
+      why = files_.LastError();
+      files_.Delete(temp);
+      r = CopyResult::kFailed;
+    }
+    if (r != CopyResult::kCopied) {
+      Fail(ExitCode::kRegistration, Because(u"コピーできません", setup_copy, why));
+      return;  // an entry without its uninstaller would fail when chosen
+    }
   }
   installed.push_back(setup_copy);
   uint64_t bytes = 0;
@@ -187,15 +386,34 @@ void SetupForm::Register(const std::u16string& windows_dir, bool owns_library,
   if (!system_.WriteUninstallEntry(values)) Fail(ExitCode::kRegistration, u"アプリの一覧に登録できません");
 }
 
+std::u16string SetupForm::FailureText() const {
+  // A failure that has its own advice says it alone.
+  for (const Failure& f : failures_)
+    if (f.code == ExitCode::kNotExtracted) return f.what;
+  std::u16string text(kFailedMessage);
+  for (const Failure& f : failures_) text += u"\r" + f.what;
+  if (saver_in_use_) text += u"\r\r" + std::u16string(kSaverInUseAdvice);
+  return text;
+}
+
 void SetupForm::ButtonInstClick() {
-  Install();
-  if (failures_.empty()) {
-    if (system_.ShowInstalledMessage(std::u16string(kInstalledMessage)))
-      system_.RunAsUser(u"control.exe", u"desk.cpl,,@screensaver");
-    system_.OpenDocument(exe_dir_ + u"ReadMe.txt");
-  } else {
-    system_.ShowMessage(std::u16string(kFailedMessage));
+  for (;;) {
+    Install();
+    if (failures_.empty()) break;
+    // A saver in use (the screen saver settings' preview holds it) is worth another try.
+    if (!system_.ShowError(FailureText(), saver_in_use_) || !saver_in_use_) {
+      system_.CloseWindow();
+      return;
+    }
   }
+  if (system_.ShowInstalledMessage(std::u16string(kInstalledMessage)) &&
+      !system_.RunAsUser(u"control.exe", u"desk.cpl,,@screensaver"))
+    system_.ShowMessage(std::u16string(kSettingsNotOpened));
+  // Never opened with the installer's rights: where there is no desktop shell to open it as
+  // the user, the message says where the help is.
+  if (!system_.OpenDocument(exe_dir_ + u"ReadMe.txt"))
+    system_.ShowMessage(std::u16string(kReadMeElsewhere) +
+                        Join(Join(system_.WindowsDirectory(), kDataFolder), u"ReadMe.txt"));
   system_.CloseWindow();
 }
 
@@ -219,6 +437,11 @@ int SetupForm::Usage(bool silent) {
 }
 
 void SetupForm::RemoveFile(const std::u16string& path) {
+  if (files_.IsLink(path)) {
+    // Planted in a folder users write in: what it points at is not ours.
+    Fail(ExitCode::kUnsafeFolder, Because(u"削除しません", path, FileError::kLink));
+    return;
+  }
   if (!files_.FileExists(path) || files_.Delete(path)) return;
   // In use (the preview pane or a running show holds the saver; removal runs from its own
   // copy). A running program can still be renamed: moved aside, it goes at the next start
@@ -226,7 +449,7 @@ void SetupForm::RemoveFile(const std::u16string& path) {
   const std::u16string parked = path + u".kumoyomi-removed";
   const bool moved = files_.Replace(path, parked);
   if (!files_.DeleteAtRestart(moved ? parked : path)) {
-    Fail(ExitCode::kRemoval, u"削除できません: " + path);
+    Fail(ExitCode::kRemoval, Because(u"削除できません", path, files_.LastError()));
     return;
   }
   if (!SamePath(path, system_.SelfPath())) removed_at_restart_ = true;
@@ -247,26 +470,41 @@ void SetupForm::Remove(bool with_user_files) {
   }
   const std::u16string data_dir = Join(windows_dir, kDataFolder);
   const std::u16string settings_dir = SettingsDirFromWindowsDir(windows_dir);
+  const std::u16string settings_parent = FolderOf(settings_dir);
   const std::vector<InstallCopy> copies = InstallCopies(exe_dir_, windows_dir, settings_dir);
+
+  // Nothing inside a folder that is a link is touched; a plain one is held from here on.
+  const FolderState parent_state = files_.OpenFolder(settings_parent);
+  const bool settings_usable =
+      parent_state != FolderState::kLink && files_.OpenFolder(settings_dir) != FolderState::kLink;
+  if (!settings_usable)
+    Fail(ExitCode::kUnsafeFolder, Because(u"中のファイルは削除しません", settings_dir, FileError::kLink));
+  auto usable = [&](const std::u16string& path) { return settings_usable || !SamePath(FolderOf(path), settings_dir); };
 
   // Windows must not point at a saver that is gone.
   if (SamePath(system_.CurrentScreenSaver(), copies.back().to) && !system_.ClearScreenSaver())
     Fail(ExitCode::kRemoval, u"スクリーン セーバーの設定を戻せません");
 
-  const bool owns_library = system_.ReadUninstallNumber(std::u16string(kOwnsLibraryValue)).value_or(0) == 1;
+  // The library is ours if the entry says so, or if it is the very file we ship.
+  bool owns_library = system_.ReadUninstallNumber(std::u16string(kOwnsLibraryValue)).value_or(0) == 1;
+  for (const InstallCopy& c : copies)
+    if (c.removed == Removed::kIfInstalledHere && !owns_library) owns_library = IsShipped(c.to, c.from);
   for (const InstallCopy& c : copies) {
+    if (!usable(c.to)) continue;
+    // An installation cut short leaves its temporary copies: always ours.
+    RemoveFile(TemporaryNameFor(c.to));
     if (c.removed == Removed::kAlways || (c.removed == Removed::kIfInstalledHere && owns_library) ||
         (c.removed == Removed::kWithUserFiles && with_user_files))
       RemoveFile(c.to);
   }
+  RemoveFile(TemporaryNameFor(Join(data_dir, kSetupFileName)));
   RemoveFile(Join(data_dir, kSetupFileName));
   RemoveFolder(data_dir);
-  if (with_user_files) {
+  if (with_user_files && settings_usable) {
     RemoveFile(SetteiIniPath(settings_dir));
     RemoveFolder(settings_dir);
-    const size_t parent = settings_dir.find_last_of(u'\\');
-    if (parent != std::u16string::npos && files_.DirectoryExists(settings_dir.substr(0, parent)))
-      files_.DeleteEmptyFolder(settings_dir.substr(0, parent));  // only when nothing else is in it
+    if (files_.DirectoryExists(settings_parent))
+      files_.DeleteEmptyFolder(settings_parent);  // only when nothing else is in it
   }
   if (!system_.DeleteUninstallEntry()) Fail(ExitCode::kRemoval, u"アプリの一覧から外せません");
 }
@@ -281,9 +519,13 @@ int SetupForm::Uninstall(bool silent) {
   if (silent) {
     WriteLog();
   } else {
-    system_.ShowMessage(std::u16string(!failures_.empty()     ? kRemovalFailedMessage
-                                       : removed_at_restart_ ? kRemovedAtRestartMessage
-                                                             : kRemovedMessage));
+    if (failures_.empty()) {
+      system_.ShowMessage(std::u16string(removed_at_restart_ ? kRemovedAtRestartMessage : kRemovedMessage));
+    } else {
+      std::u16string text(kRemovalFailedMessage);
+      for (const Failure& f : failures_) text += u"\r" + f.what;
+      system_.ShowError(text, false);
+    }
   }
   return exit_code();
 }

@@ -6,10 +6,12 @@
 #include <shldisp.h>
 #include <shlguid.h>
 #include <shlobj.h>
+#include <psapi.h>
 
 #include <string>
 
 #include "base/system_dirs.h"
+#include "setup/setup_file_system_win.h"
 
 namespace kumoyomi::setup {
 namespace {
@@ -72,10 +74,17 @@ bool ExecuteThroughDesktop(const std::wstring& file, const std::wstring& paramet
   return done;
 }
 
-void StartAsUser(const std::wstring& file, const std::wstring& parameters) {
-  if (ExecuteThroughDesktop(file, parameters)) return;
-  ShellExecuteW(nullptr, nullptr, file.c_str(), parameters.empty() ? nullptr : parameters.c_str(), nullptr,
-                SW_SHOWNORMAL);
+// The file the process image was mapped from, opened for its identity only; it names that
+// file as it is called now, whatever the path the program was started by names.
+HANDLE OpenImageFile() {
+  std::wstring name(1024, L'\0');
+  const DWORD n = K32GetMappedFileNameW(GetCurrentProcess(), GetModuleHandleW(nullptr), name.data(), DWORD(name.size()));
+  if (n == 0 || n >= name.size()) return INVALID_HANDLE_VALUE;
+  name.resize(n);
+  // Windows names the device ("\Device\HarddiskVolume3\..."), Wine the drive ("\??\C:\...").
+  const std::wstring path = name.rfind(L"\\??\\", 0) == 0 ? L"\\\\?\\" + name.substr(4) : L"\\\\?\\GLOBALROOT" + name;
+  return CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                     nullptr, OPEN_EXISTING, 0, nullptr);
 }
 
 }  // namespace
@@ -95,6 +104,28 @@ HICON SetupIcon() {
   return icon ? icon : LoadIconW(nullptr, IDI_APPLICATION);
 }
 
+HANDLE OpenOwnFile() {
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD n = GetModuleFileNameW(nullptr, path.data(), DWORD(path.size()));
+    if (n == 0) return INVALID_HANDLE_VALUE;
+    if (n < path.size()) {
+      path.resize(n);
+      break;
+    }
+    path.resize(path.size() * 2);
+  }
+  return CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                     nullptr);
+}
+
+bool SameFile(HANDLE a, HANDLE b) {
+  BY_HANDLE_FILE_INFORMATION x{}, y{};
+  return GetFileInformationByHandle(a, &x) && GetFileInformationByHandle(b, &y) &&
+         x.dwVolumeSerialNumber == y.dwVolumeSerialNumber && x.nFileIndexHigh == y.nFileIndexHigh &&
+         x.nFileIndexLow == y.nFileIndexLow;
+}
+
 std::u16string Win32System::WindowsDirectory() { return kumoyomi::WindowsDirectory(); }
 
 std::u16string Win32System::SelfPath() {
@@ -107,8 +138,47 @@ std::u16string Win32System::SelfPath() {
   }
 }
 
+std::unique_ptr<ReadableFile> Win32System::OpenSelf() {
+  if (self_ == INVALID_HANDLE_VALUE) return nullptr;
+  HANDLE image = OpenImageFile();
+  const bool same = image != INVALID_HANDLE_VALUE && SameFile(self_, image);
+  if (image != INVALID_HANDLE_VALUE) CloseHandle(image);
+  HANDLE copy = nullptr;
+  if (!same || !DuplicateHandle(GetCurrentProcess(), self_, GetCurrentProcess(), &copy, 0, FALSE,
+                                DUPLICATE_SAME_ACCESS))
+    return nullptr;
+  LARGE_INTEGER start{};
+  SetFilePointerEx(copy, start, nullptr, FILE_BEGIN);
+  return ReaderOf(copy);
+}
+
 void Win32System::ShowMessage(const std::u16string& text) {
-  MessageBoxW(hwnd_, WindowsLines(text).c_str(), Wide(caption_).c_str(), MB_OK);
+  MessageBoxW(hwnd_, WindowsLines(text).c_str(), Wide(caption_).c_str(), MB_OK | MB_ICONINFORMATION);
+}
+
+bool Win32System::ShowError(const std::u16string& text, bool retry) {
+  const std::wstring caption = Wide(caption_), content = WindowsLines(text), again = Wide(kRetryButton),
+                     cancel = Wide(kCancelButton);
+  const TASKDIALOG_BUTTON buttons[] = {{IDRETRY, again.c_str()}, {IDCANCEL, cancel.c_str()}};
+  TASKDIALOGCONFIG config{};
+  config.cbSize = sizeof config;
+  config.hwndParent = hwnd_;
+  config.dwFlags = TDF_ALLOW_DIALOG_CANCELLATION | TDF_POSITION_RELATIVE_TO_WINDOW;
+  config.pszWindowTitle = caption.c_str();
+  config.pszMainIcon = TD_ERROR_ICON;
+  config.pszContent = content.c_str();
+  if (retry) {
+    config.pButtons = buttons;
+    config.cButtons = 2;
+    config.nDefaultButton = IDRETRY;
+  } else {
+    config.dwCommonButtons = TDCBF_OK_BUTTON;
+  }
+  int pressed = 0;
+  if (SUCCEEDED(TaskDialogIndirect(&config, &pressed, nullptr, nullptr))) return pressed == IDRETRY;
+  // No task dialogs (common controls 6 missing): the system's own buttons.
+  return MessageBoxW(hwnd_, content.c_str(), caption.c_str(), MB_ICONERROR | (retry ? MB_RETRYCANCEL : MB_OK)) ==
+         IDRETRY;
 }
 
 bool Win32System::ShowInstalledMessage(const std::u16string& text) {
@@ -155,18 +225,18 @@ RemovalAnswer Win32System::ConfirmRemoval() {
   return {yes, false};
 }
 
-void Win32System::OpenDocument(const std::u16string& path) { StartAsUser(Wide(path), L""); }
+bool Win32System::OpenDocument(const std::u16string& path) { return ExecuteThroughDesktop(Wide(path), L""); }
 
-void Win32System::RunAsUser(const std::u16string& program, const std::u16string& parameters) {
+bool Win32System::RunAsUser(const std::u16string& program, const std::u16string& parameters) {
   std::wstring file = Wide(program);
   if (file.find(L'\\') == std::wstring::npos) {
     // A bare name is a program of the system folder, never one found elsewhere.
     wchar_t system[MAX_PATH] = L"";
     const UINT n = GetSystemDirectoryW(system, MAX_PATH);
-    if (n == 0 || n >= MAX_PATH) return;
+    if (n == 0 || n >= MAX_PATH) return false;
     file = std::wstring(system) + L"\\" + file;
   }
-  StartAsUser(file, Wide(parameters));
+  return ExecuteThroughDesktop(file, Wide(parameters));
 }
 
 void Win32System::CloseWindow() {
@@ -232,10 +302,12 @@ bool Win32System::ClearScreenSaver() {
 }
 
 void Win32System::WriteLog(const std::vector<std::u16string>& lines) {
-  wchar_t temp[MAX_PATH + 1] = L"";
+  wchar_t temp[MAX_PATH + 1] = L"", long_temp[MAX_PATH + 1] = L"";
   const DWORD n = GetTempPathW(MAX_PATH + 1, temp);
   if (n == 0 || n > MAX_PATH) return;
-  const std::wstring path = std::wstring(temp) + Wide(kLogFileName);
+  // The long form, which the check against the file's final path below compares with.
+  const DWORD m = GetLongPathNameW(temp, long_temp, MAX_PATH + 1);
+  const std::wstring path = std::wstring(m > 0 && m <= MAX_PATH ? long_temp : temp) + Wide(kLogFileName);
   std::string text = "\xEF\xBB\xBF";  // UTF-8, marked so that Notepad reads it as such
   for (const std::u16string& line : lines) {
     const std::wstring w = WindowsLines(line);
@@ -246,8 +318,16 @@ void Win32System::WriteLog(const std::vector<std::u16string>& lines) {
     WideCharToMultiByte(CP_UTF8, 0, flat.c_str(), int(flat.size()), utf8.data(), bytes, nullptr, nullptr);
     text += utf8 + "\r\n";
   }
-  HANDLE f = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  // %TEMP% is the user's: a link planted there under the log's name is not written through.
+  // An existing log is opened without being truncated, checked, and only then emptied.
+  HANDLE f = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (f == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_NOT_FOUND)
+    f = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (f == INVALID_HANDLE_VALUE) return;
+  if (LeadsElsewhere(f, U16(path)) || !SetEndOfFile(f)) {
+    CloseHandle(f);
+    return;
+  }
   DWORD written = 0;
   WriteFile(f, text.data(), DWORD(text.size()), &written, nullptr);
   CloseHandle(f);

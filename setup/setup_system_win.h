@@ -12,15 +12,20 @@ namespace kumoyomi::setup {
 class Win32System : public SetupSystem {
  public:
   // hwnd: the installer's window once it exists (owner of the messages), else null.
-  Win32System(HWND& hwnd, std::u16string_view caption) : hwnd_(hwnd), caption_(caption) {}
+  // self: the program's own file as OpenOwnFile opened it at the start (or
+  // INVALID_HANDLE_VALUE); not closed here.
+  Win32System(HWND& hwnd, std::u16string_view caption, HANDLE self = INVALID_HANDLE_VALUE)
+      : hwnd_(hwnd), caption_(caption), self_(self) {}
 
   std::u16string WindowsDirectory() override;
   std::u16string SelfPath() override;
+  std::unique_ptr<ReadableFile> OpenSelf() override;
   void ShowMessage(const std::u16string& text) override;
+  bool ShowError(const std::u16string& text, bool retry) override;
   bool ShowInstalledMessage(const std::u16string& text) override;
   RemovalAnswer ConfirmRemoval() override;
-  void OpenDocument(const std::u16string& path) override;
-  void RunAsUser(const std::u16string& program, const std::u16string& parameters) override;
+  bool OpenDocument(const std::u16string& path) override;
+  bool RunAsUser(const std::u16string& program, const std::u16string& parameters) override;
   void CloseWindow() override;
   bool WriteUninstallEntry(const std::vector<RegistryValue>& values) override;
   std::optional<uint32_t> ReadUninstallNumber(const std::u16string& name) override;
@@ -32,7 +37,16 @@ class Win32System : public SetupSystem {
  private:
   HWND& hwnd_;
   std::u16string caption_;
+  HANDLE self_;
 };
+
+// The running program's own file, opened with read sharing only, so that it can be neither
+// renamed nor replaced while the program runs; INVALID_HANDLE_VALUE when it cannot be opened.
+// Called first thing, before the path can have changed.
+HANDLE OpenOwnFile();
+
+// True when both handles hold the same file (volume serial number and file index).
+bool SameFile(HANDLE a, HANDLE b);
 
 // The installer's icon, for its window and its messages.
 HICON SetupIcon();

@@ -33,7 +33,8 @@ std::wstring Wide(std::u16string_view s) { return std::wstring(s.begin(), s.end(
 
 class SetupWindow {
  public:
-  SetupWindow() : system_(hwnd_, kSetupCaption), form_(files_, system_) {}
+  SetupWindow(HANDLE self, std::span<const ShippedDigest> shipped)
+      : system_(hwnd_, kSetupCaption, self), form_(files_, system_, shipped) {}
   ~SetupWindow() { DeleteFonts(); if (blue_brush_) DeleteObject(blue_brush_); }
 
   bool Create(HINSTANCE instance) {
@@ -220,10 +221,10 @@ class SetupWindow {
 
 }  // namespace
 
-int RunSetupWindow(HINSTANCE instance) {
+int RunSetupWindow(HINSTANCE instance, HANDLE self, std::span<const ShippedDigest> shipped) {
   INITCOMMONCONTROLSEX icc{sizeof icc, ICC_STANDARD_CLASSES};
   InitCommonControlsEx(&icc);
-  auto window = std::make_unique<SetupWindow>();
+  auto window = std::make_unique<SetupWindow>(self, shipped);
   if (!window->Create(instance)) {
     MessageBoxW(nullptr, L"インストーラーの画面を作れませんでした。", Wide(kSetupCaption).c_str(), MB_OK | MB_ICONERROR);
     return 1;

@@ -7,6 +7,7 @@ installation meets a machine that never had the saver. The shell's program for t
 replaced in it by e2e_open_log, which records what the installer asked the shell to open.
 Wine honours the requireAdministrator manifest silently: the installer just runs.
 """
+import os
 import shutil
 import subprocess
 import tempfile
@@ -29,6 +30,12 @@ REMOVED = "くもよみセーバーを削除しました。"
 USER_FILES = "追加した四文字言葉と設定も削除する"
 UNINSTALL_KEY = r"HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\KumoyomiSaver"
 FAILED = "くもよみセーバーのインストールに失敗しました。"
+NOT_AS_BUILT = "配布されたときと内容が違います: "
+NOT_EXTRACTED = ("ZIP ファイルの中から起動されたため、インストールできません。\\n"
+                 "ZIP ファイルを右クリックして「すべて展開」を選び、\\n展開したフォルダーの KumoyomiSaverSetUp.exe を起動してください。")
+IN_USE = "「スクリーン セーバーの設定」を閉じてから、「再試行」を押してください。"
+# Where the desktop's shell cannot open the help as the user, it is not opened as administrator.
+README_ELSEWHERE = "説明書を開けませんでした。説明書はここにあります:\\n" + r"C:\windows\KumoyomiSaverData\ReadMe.txt"
 LABEL = "くもよみセーバーのインストールを開始します。\\n「インストール」ボタンを押してください。"
 DATA_FILES = ["hit.wav", "seikai.wav", "data.qda", "data_large.qda"]
 # A library that an earlier installation may have left: a 32-bit image the saver cannot load.
@@ -123,9 +130,13 @@ def clear_installation():
             p.unlink()
 
 
-def run_installer(distribution, shots, name, button="インストール", client=(337, 122)):
-    """Starts the installer from the distribution folder, checks its window and clicks button;
-    returns (exit code, message text or None)."""
+def run_installer(distribution, shots, name, button="インストール", client=(337, 122), before_click=None,
+                  answer=None, readme=None):
+    """Starts the installer from the distribution folder, checks its window, runs before_click
+    while it waits, and clicks button; returns (exit code, message text or None). answer, when
+    given, is called with the program's pid instead of pressing OK. After the success message,
+    what follow_help found goes into the list readme."""
+    log_before = len(opened())
     proc = subprocess.Popen(["wine", str(distribution / SETUP)], cwd=distribution, env=harness.wine_env(env()),
                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL)
     try:
@@ -139,10 +150,18 @@ def run_installer(distribution, shots, name, button="インストール", client
         x, y, w, h = map(int, top[5:9])
         assert abs(x + w / 2 - 320) <= 1 and abs(y + h / 2 - 240) <= 1, "not centred"
         harness.screenshot(shots / f"{name}-window.png")
+        if before_click:
+            before_click()
         click(FORM, button)
         message = None
-        if button == "インストール":
+        if button == "インストール" and answer:
+            message = answer(pid)
+        elif button == "インストール":
             message = answer_message(pid, shots / f"{name}-message.png")
+        if message == INSTALLED or (answer and message and message[-1] == INSTALLED):
+            found = follow_help(pid, shots, name, log_before)
+            if readme is not None:
+                readme.append(found)
         return proc.wait(timeout=60), message
     finally:
         if proc.poll() is None:
@@ -157,7 +176,7 @@ def answer_message(pid, shot, button="#1"):
     assert box[0] == pid
     top = [f for f in windows_of(pid) if f[9] == MESSAGE][0]
     assert top[10] in (CAPTION, "くもよみセーバーの削除"), top[10]
-    text = [t for t in box[2] if t not in ("OK", "", OPEN_SETTINGS, "キャンセル", "削除", USER_FILES)][0]
+    text = [t for t in box[2] if t not in ("OK", "", OPEN_SETTINGS, "キャンセル", "削除", USER_FILES, "再試行")][0]
     time.sleep(1)
     harness.screenshot(shot)
     click(MESSAGE, button)
@@ -186,6 +205,19 @@ def earlier_layout():
     (DATA / "追加問題.txt").write_bytes("前のインストールの問題\r\n".encode("cp932"))
     (DATA / "settei.ini").write_bytes(b"[Clock]\r\nVisible=1\r\n")
     (WINDOWS / "VBMP3.dll").write_bytes(DLL32)  # replaced: the 64-bit saver could not load it
+
+
+def follow_help(pid, shots, name, log_before):
+    """After the success message the help opens through the desktop's shell, as the user
+    (Wine's explorer answers as Windows' does, though not always at once), or a message says
+    where it is: that message's text, or None when the help opened."""
+    def readme_message():
+        box = texts(MESSAGE)
+        return box if box and any("説明書" in t for t in box[2]) else None
+
+    where = harness.wait_for(lambda: len(opened()) > log_before or readme_message(), 30)
+    assert where, "the help text was neither opened nor shown where it is"
+    return None if where is True else answer_message(pid, shots / f"{name}-readme.png")
 
 
 def second_run_setup(distribution, shots):
@@ -233,14 +265,19 @@ def test_installs_and_the_installed_saver_runs(prefix, distribution, shots, tmp_
     arrange(distribution, shots)
     log_before = len(opened())
 
-    code, message = run_installer(distribution, shots, name)
+    found = []
+    code, message = run_installer(distribution, shots, name, readme=found)
     assert message == INSTALLED
     assert code == 0
-    assert harness.wait_for(lambda: len(opened()) > log_before, 30), "the help text was not opened"
-    assert opened()[log_before:] == [harness.windows_path(distribution / "ReadMe.txt")]
+    readme = found[0]
+    if readme is None:
+        assert opened()[log_before:] == [harness.windows_path(distribution / "ReadMe.txt")]
+    else:
+        assert readme == README_ELSEWHERE and opened()[log_before:] == []
 
-    # A 64-bit library already there is kept; a 32-bit one is replaced.
-    check_installed(dll=shipped("VBMP3.dll") + b"kept" if name == "second-run" else None)
+    # A 32-bit library is replaced; so is a 64-bit one that the first installation put there
+    # and someone changed since (another program's stays: the native tests show it).
+    check_installed()
     assert (SETTINGS / "追加問題.txt").read_bytes() == (idioms or shipped("KumoyomiSaverData/追加問題.txt"))
     assert ((SETTINGS / "settei.ini").read_bytes() if (SETTINGS / "settei.ini").exists() else None) == settei
     assert not (DATA / "追加問題.txt").exists() and not (DATA / "settei.ini").exists()
@@ -264,7 +301,8 @@ def test_a_distribution_without_the_saver_reports_failure(prefix, distribution, 
     shutil.copytree(distribution, partial)
     (partial / harness.SCR_NAME).unlink()
     code, message = run_installer(partial, shots, "no-saver")
-    assert message == FAILED
+    assert message.startswith(FAILED + "\\n"), message
+    assert harness.SCR_NAME in message and "（ファイルが見つかりません）" in message, message
     assert code == 0
     time.sleep(2)
     assert opened() == [], "the help text opens only after a successful install"
@@ -452,13 +490,10 @@ def test_silent_failures_have_exit_codes_and_log_lines(prefix, distribution, tmp
     assert len(log) == 1 and log[0].startswith("[5] ") and harness.SCR_NAME in log[0]
 
 
-@pytest.mark.parametrize("tick", [False, True], ids=["keep-own-files", "remove-own-files"])
-def test_removal_from_the_installed_apps_entry(prefix, distribution, shots, tick):
-    clear_installation()
-    assert silent("/S", folder=distribution) == 0
-    (SETTINGS / "追加問題.txt").write_bytes("花鳥風月\r\n".encode("cp932"))
-    (SETTINGS / "settei.ini").write_bytes(b"[Imi]\r\nHyoji=1\r\n")
-    # What Windows runs when the user presses アンインストール.
+def remove_through_window(shots, name, tick):
+    """Runs what Windows runs when the user presses アンインストール, answers the confirmation
+    (ticking 「追加した四文字言葉と設定も削除する」 when tick) and the message; returns (exit code,
+    message text)."""
     command = uninstall_entry()["UninstallString"]
     program, args = command.split('" ')
     proc = subprocess.Popen(["wine", program.strip('"'), *args.split()], env=harness.wine_env(env()),
@@ -472,13 +507,23 @@ def test_removal_from_the_installed_apps_entry(prefix, distribution, shots, tick
         if tick:
             assert wine(harness.WIN64 / "e2e_click.exe", "press", MESSAGE, USER_FILES, check=False).returncode == 0
         time.sleep(1)
-        harness.screenshot(shots / f"removal-{'tick' if tick else 'keep'}-confirm.png")
+        harness.screenshot(shots / f"removal-{name}-confirm.png")
         click(MESSAGE, "削除")
-        assert answer_message(box[0], shots / f"removal-{'tick' if tick else 'keep'}-done.png") == REMOVED
-        assert proc.wait(timeout=60) == 0
+        message = answer_message(box[0], shots / f"removal-{name}-done.png")
+        return proc.wait(timeout=60), message
     finally:
         if proc.poll() is None:
             proc.kill()
+
+
+@pytest.mark.parametrize("tick", [False, True], ids=["keep-own-files", "remove-own-files"])
+def test_removal_from_the_installed_apps_entry(prefix, distribution, shots, tick):
+    clear_installation()
+    assert silent("/S", folder=distribution) == 0
+    (SETTINGS / "追加問題.txt").write_bytes("花鳥風月\r\n".encode("cp932"))
+    (SETTINGS / "settei.ini").write_bytes(b"[Imi]\r\nHyoji=1\r\n")
+    code, message = remove_through_window(shots, "tick" if tick else "keep", tick)
+    assert (code, message) == (0, REMOVED)
     left = {SETTINGS / "追加問題.txt", SETTINGS / "settei.ini"}
     assert installed_files() == (set() if tick else left)
     assert only_parked_left()
@@ -577,3 +622,200 @@ def test_no_planted_library_is_loaded(prefix, distribution, shots, tmp_path):
     assert trace.exists(), "the show did not run"
     print("Wine's baseline:", baseline, "loaded:", loaded)
     assert all(names <= baseline for names in loaded.values()), loaded
+
+
+# What a standard user can do to the elevated installer, and what a new user trips over.
+
+def fresh_machine():
+    clear_installation()
+    wine("reg", "delete", UNINSTALL_KEY, "/f", check=False)
+
+
+def test_a_file_swapped_while_the_window_waits_is_refused(prefix, distribution, shots, tmp_path):
+    fresh_machine()
+    folder = tmp_path / "ダウンロード"
+    shutil.copytree(distribution, folder)
+
+    def swap():
+        (folder / harness.SCR_NAME).write_bytes(b"MZ a user's program")
+        # Windows lets a user rename a running program: the installer holds its own file.
+        wine("cmd", "/c", "move", harness.windows_path(folder / SETUP), harness.windows_path(folder / "old.exe"),
+             check=False)
+        assert not (folder / "old.exe").exists(), "the running installer could be renamed"
+
+    code, message = run_installer(folder, shots, "swapped-saver", before_click=swap)
+    assert code == 0
+    assert message.startswith(FAILED) and NOT_AS_BUILT + harness.windows_path(folder / harness.SCR_NAME) in message, \
+        message
+    assert installed_files() == set(), "something was installed"
+    assert uninstall_entry() is None
+    assert silent("/S", folder=folder) == 9
+    log = temp_log()
+    assert log[0].startswith("[9] ") and harness.SCR_NAME in log[0], log
+
+    # The saver as shipped again: installed, and the uninstaller registered is this installer
+    # itself, even when its path was swapped beneath Wine's own sharing rules meanwhile.
+    (folder / harness.SCR_NAME).write_bytes(shipped(harness.SCR_NAME))
+
+    def swap_installer():
+        (folder / SETUP).rename(folder / "held.exe")
+        (folder / SETUP).write_bytes(b"MZ a user's program")
+
+    code, message = run_installer(folder, shots, "swapped-installer", before_click=swap_installer)
+    assert code == 0
+    # Wine names the image by the path it was started from, which now holds another file: the
+    # file held is not the program's, and nothing is installed. (Windows names the image by its
+    # file's current name: the file held is the program's, and it is the uninstaller copied.)
+    assert "インストーラーが起動後に置き換えられました" in message, message
+    assert installed_files() == set() and uninstall_entry() is None
+    (folder / SETUP).unlink()
+    (folder / "held.exe").rename(folder / SETUP)
+    code, message = run_installer(folder, shots, "as-shipped")
+    assert (code, message) == (0, INSTALLED)
+    assert SETUP_COPY.read_bytes() == shipped(SETUP)
+
+
+def test_no_link_in_the_settings_folder_leads_outside(prefix, distribution, tmp_path):
+    """Symbolic links (what Wine can show of junctions) in place of the settings folder and of
+    the idiom file: neither the installation nor the removal reaches what they point at."""
+    other = tmp_path / "他のプログラム"
+    other.mkdir()
+    theirs = {"settei.ini": b"theirs", "追加問題.txt": b"their idioms", "追加問題.txt.kumoyomi-new": b"theirs too"}
+    for name, data in theirs.items():
+        (other / name).write_bytes(data)
+
+    def untouched():
+        return {p.name: p.read_bytes() for p in other.iterdir()} == theirs
+
+    # The folder itself a link: the installation refuses before it copies anything.
+    fresh_machine()
+    c("MarlinBenchWorks").mkdir()
+    SETTINGS.symlink_to(other, target_is_directory=True)
+    assert silent("/S", folder=distribution) == 10
+    log = temp_log()
+    assert len(log) == 1 and log[0].startswith("[10] ") and "MarlinBenchWorks" in log[0], log
+    assert untouched() and not (WINDOWS / harness.SCR_NAME).exists()
+
+    # Re-pointed after an installation: the removal takes ours and leaves everything in it.
+    SETTINGS.unlink()
+    assert silent("/S", folder=distribution) == 0
+    shutil.rmtree(SETTINGS)
+    SETTINGS.symlink_to(other, target_is_directory=True)
+    assert silent("/uninstall", "/S", folder=distribution) == 10
+    assert untouched()
+    assert not (WINDOWS / harness.SCR_NAME).exists() and uninstall_entry() is None
+    SETTINGS.unlink()
+
+    # A link in place of the idiom file is not written through.
+    fresh_machine()
+    SETTINGS.mkdir(parents=True)
+    (SETTINGS / "追加問題.txt").symlink_to(other / "追加問題.txt")
+    assert silent("/S", folder=distribution) == 4
+    assert untouched() and (SETTINGS / "追加問題.txt").is_symlink()
+    assert "追加問題.txt" in temp_log()[0] and "リンク" in temp_log()[0], temp_log()
+
+
+def test_the_log_is_not_written_through_a_link(prefix, distribution, tmp_path):
+    fresh_machine()
+    assert silent("/S", "/quiet", folder=distribution) == 1  # makes the log and shows where it is
+    log = [p for p in (PREFIX / "drive_c" / "users").glob(f"*/Temp/{LOG}")][0]
+    victim = tmp_path / "victim.txt"
+    victim.write_bytes(b"someone else's file")
+    log.unlink()
+    log.symlink_to(victim)
+    try:
+        assert silent("/S", "/quiet", folder=distribution) == 1
+        assert victim.read_bytes() == b"someone else's file"
+        assert log.is_symlink()
+    finally:
+        log.unlink()
+
+
+def test_started_inside_the_zip_it_says_to_extract_it_first(prefix, distribution, shots, tmp_path):
+    """Explorer runs a program opened inside a zip from a temporary folder holding it alone."""
+    fresh_machine()
+    inside = tmp_path / "Temp1_KumoyomiSaver.zip"
+    inside.mkdir()
+    shutil.copy(distribution / SETUP, inside)
+    code, message = run_installer(inside, shots, "inside-zip")
+    assert code == 0
+    assert message == NOT_EXTRACTED
+    assert not DATA.exists() and not c("MarlinBenchWorks").exists(), "something was created"
+    assert silent("/S", folder=inside) == 11
+
+
+def test_a_saver_in_use_says_to_close_the_settings_and_retries(prefix, distribution, shots):
+    fresh_machine()
+    assert silent("/S", folder=distribution) == 0
+    (WINDOWS / harness.SCR_NAME).write_bytes(shipped(harness.SCR_NAME))
+    # The settings dialog of the installed saver holds it, as the preview of Windows' screen
+    # saver settings does.
+    dialog = subprocess.Popen(["wine", r"C:\windows\くもよみセーバー.scr", "/c"], env=harness.wine_env(env()),
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL)
+    try:
+        assert harness.wait_for(lambda: texts("TKumoyomiSaverSetteiForm"), 60), "no settings dialog"
+
+        def answer(pid):
+            box = harness.wait_for(lambda: texts(MESSAGE), 60)
+            assert box and box[0] == pid
+            assert "再試行" in box[2] and "キャンセル" in box[2], box[2]
+            text = [t for t in box[2] if t.startswith(FAILED)][0]
+            time.sleep(1)
+            harness.screenshot(shots / "in-use-message.png")
+            click("TKumoyomiSaverSetteiForm", "キャンセル")
+            assert dialog.wait(timeout=60) == 0
+            click(MESSAGE, "再試行")
+            return text, answer_message(pid, shots / "in-use-retried.png")
+
+        code, (first, then) = run_installer(distribution, shots, "in-use", answer=answer)
+    finally:
+        if dialog.poll() is None:
+            dialog.kill()
+    assert code == 0
+    assert IN_USE in first and harness.SCR_NAME + "（ほかのプログラムが使用中です）" in first, first
+    assert then == INSTALLED
+    check_installed()
+
+
+def test_removal_after_a_killed_installation_leaves_nothing(prefix, distribution, tmp_path):
+    """The installer killed while it reads the saver (a FIFO stands in for a share that holds the
+    read), then removal: no temporary copy and none of our files is left."""
+    fresh_machine()
+    folder = tmp_path / "ダウンロード"
+    shutil.copytree(distribution, folder)
+    (folder / harness.SCR_NAME).unlink()
+    os.mkfifo(folder / harness.SCR_NAME)
+    writer = os.open(folder / harness.SCR_NAME, os.O_RDWR)  # a first part, then nothing
+    os.write(writer, shipped(harness.SCR_NAME)[:4096])
+    proc = subprocess.Popen(["wine", str(folder / SETUP), "/S"], env=harness.wine_env(env()),
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL)
+    try:
+        temporaries = lambda: sorted(p.name for p in [*DATA.glob("*.kumoyomi-new"), *WINDOWS.glob("*.kumoyomi-new"),
+                                                       *SETTINGS.glob("*.kumoyomi-new")])
+        assert harness.wait_for(lambda: len(temporaries()) >= 5, 60), temporaries()
+        time.sleep(1)
+    finally:
+        proc.kill()
+        proc.wait(timeout=30)
+        os.close(writer)
+    time.sleep(2)
+    assert len(temporaries()) >= 5, "the installation was not cut short"
+    # Our library landed as an earlier run was cut short, before the entry could say it was ours.
+    (WINDOWS / "VBMP3.dll").write_bytes(shipped("VBMP3.dll"))
+    assert silent("/uninstall", "/S", folder=distribution) == 0
+    assert temporaries() == [] and installed_files() == set(), (temporaries(), installed_files())
+
+
+def test_a_removal_with_the_users_files_leaves_a_link_and_what_it_points_at(prefix, distribution, shots, tmp_path):
+    other = tmp_path / "他のプログラム"
+    other.mkdir()
+    (other / "大事.txt").write_bytes(b"theirs")
+    fresh_machine()
+    assert silent("/S", folder=distribution) == 0
+    (SETTINGS / "追加問題.txt").unlink()
+    (SETTINGS / "追加問題.txt").symlink_to(other / "大事.txt")
+    code, message = remove_through_window(shots, "link", tick=True)
+    assert code == 10
+    assert message.startswith("くもよみセーバーの削除に失敗しました。") and "追加問題.txt" in message, message
+    assert (other / "大事.txt").read_bytes() == b"theirs" and (SETTINGS / "追加問題.txt").is_symlink()
+    assert not (WINDOWS / harness.SCR_NAME).exists() and uninstall_entry() is None

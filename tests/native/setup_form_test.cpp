@@ -5,13 +5,16 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <functional>
 #include <map>
 #include <optional>
 #include <random>
 #include <set>
 
+#include "base/sha256.h"
 #include "base/text.h"
 #include "setup/setup_form.h"
+#include "tests/native/string_reader.h"
 
 namespace kumoyomi::setup {
 namespace {
@@ -74,42 +77,118 @@ class TreeFileSystem : public SetupFileSystem {
     return out;
   }
 
-  bool DirectoryExists(const std::u16string& path) override { return fs::is_directory(Local(path)); }
+  bool DirectoryExists(const std::u16string& path) override {
+    return !links.count(path) && fs::is_directory(Local(path));
+  }
   bool CreateDirectories(const std::u16string& path) override {
     std::error_code ec;
     fs::create_directories(Local(path), ec);
     return !ec;
   }
-  bool FileExists(const std::u16string& path) override { return fs::is_regular_file(Local(path)); }
-  bool Copy(const std::u16string& from, const std::u16string& to) override {
-    copies.push_back({from, to});
-    if (!fs::is_regular_file(Local(from))) return false;
-    if (fail_part_way.count(from) || cut_short.count(from)) {
-      // A disk that fills, a source that cannot be read to its end: half the bytes written.
-      const std::string bytes = *Read(from);
-      std::ofstream(Local(to), std::ios::binary) << bytes.substr(0, bytes.size() / 2);
-      return cut_short.count(from) > 0;
-    }
+  FolderState OpenFolder(const std::u16string& path) override {
+    opened_folders.push_back(path);
+    if (links.count(path)) return FolderState::kLink;
+    if (!fs::exists(Local(path))) return FolderState::kMissing;
+    if (!fs::is_directory(Local(path))) return FolderState::kLink;
+    return foreign.count(path) ? FolderState::kForeignOwner : FolderState::kOurs;
+  }
+  bool CreateFolder(const std::u16string& path, FolderAccess access) override {
     std::error_code ec;
-    fs::copy_file(Local(from), Local(to), fs::copy_options::overwrite_existing, ec);
-    return !ec;
+    if (refused.count(path) || !fs::create_directories(Local(path), ec)) return Failed(FileError::kDenied);
+    secured[path] = access;
+    return true;
+  }
+  bool SecureFolder(const std::u16string& path, FolderAccess access) override {
+    if (unsecurable.count(path)) return Failed(FileError::kDenied);
+    secured[path] = access;
+    foreign.erase(path);
+    return true;
+  }
+  bool FileExists(const std::u16string& path) override {
+    return !links.count(path) && fs::is_regular_file(Local(path));
+  }
+  bool IsLink(const std::u16string& path) override { return links.count(path) > 0; }
+
+  // A source as it was when opened: a swap of the path afterwards does not reach it.
+  class Reader : public ReadableFile {
+   public:
+    Reader(std::string bytes, size_t break_at, bool silently)
+        : bytes_(std::move(bytes)), size_(bytes_.size()), break_at_(break_at), silently_(silently) {}
+    std::optional<size_t> Read(uint8_t* into, size_t n) override {
+      if (at_ >= break_at_ && at_ < size_) {
+        if (!silently_) return std::nullopt;
+        return 0;  // the end, early, as Wine's reads of some files say
+      }
+      n = std::min({n, bytes_.size() - at_, break_at_ - at_});
+      std::copy_n(bytes_.data() + at_, n, into);
+      at_ += n;
+      return n;
+    }
+    uint64_t Size() override { return size_; }
+
+   private:
+    std::string bytes_;
+    size_t size_, at_ = 0, break_at_;
+    bool silently_;
+  };
+  std::unique_ptr<ReadableFile> OpenToRead(const std::u16string& path) override {
+    ++opens[path];
+    if (links.count(path)) return Failed(FileError::kLink), nullptr;
+    const std::optional<std::string> bytes = fs::is_regular_file(Local(path)) ? Read(path) : std::nullopt;
+    if (!bytes) return Failed(FileError::kNotFound), nullptr;
+    pending_source_ = path;
+    auto reader = std::make_unique<Reader>(*bytes, fail_part_way.count(path) || cut_short.count(path)
+                                                       ? bytes->size() / 2 : bytes->size(),
+                                           cut_short.count(path) > 0);
+    if (auto it = swap_after_open.find(path); it != swap_after_open.end()) Write(path, it->second);
+    return reader;
+  }
+  class Writer : public WritableFile {
+   public:
+    Writer(TreeFileSystem& tree, std::u16string path, bool full) : tree_(tree), path_(std::move(path)), full_(full) {}
+    bool Write(const uint8_t* bytes, size_t n) override {
+      if (full_) return tree_.Failed(FileError::kDiskFull);
+      std::ofstream(tree_.Local(path_), std::ios::binary | std::ios::app).write(reinterpret_cast<const char*>(bytes), n);
+      return true;
+    }
+    bool Commit() override { return true; }
+
+   private:
+    TreeFileSystem& tree_;
+    std::u16string path_;
+    bool full_;
+  };
+  std::unique_ptr<WritableFile> CreateNew(const std::u16string& path) override {
+    if (links.count(path) || fs::exists(Local(path))) return Failed(FileError::kLink), nullptr;
+    if (!fs::is_directory(Local(path).parent_path())) return Failed(FileError::kNotFound), nullptr;
+    std::ofstream(Local(path), std::ios::binary);
+    if (!pending_source_.empty()) copies.push_back({pending_source_, path});
+    pending_source_.clear();
+    const bool full = disk_full.count(path.substr(0, path.size() - TemporaryNameFor(u"").size())) > 0;
+    return std::make_unique<Writer>(*this, path, full);
   }
   bool Replace(const std::u16string& from, const std::u16string& to) override {
-    if (refused.count(to) || in_use.count(to) || (in_use.count(from) && no_rename_in_use)) return false;
+    if (links.count(from) || links.count(to)) return Failed(FileError::kLink);
+    if (refused.count(to)) return Failed(FileError::kDenied);
+    if (in_use.count(to) || (in_use.count(from) && no_rename_in_use)) return Failed(FileError::kInUse);
     std::error_code ec;
     fs::rename(Local(from), Local(to), ec);
     if (!ec && in_use.erase(from)) in_use.insert(to);  // a running program may be renamed
-    return !ec;
+    return !ec || Failed(FileError::kNotFound);
   }
-  bool Delete(const std::u16string& path) override { return !in_use.count(path) && fs::remove(Local(path)); }
+  bool Delete(const std::u16string& path) override {
+    if (links.count(path)) return Failed(FileError::kLink);
+    if (in_use.count(path)) return Failed(FileError::kInUse);
+    return fs::remove(Local(path)) || Failed(FileError::kNotFound);
+  }
   bool DeleteAtRestart(const std::u16string& path) override {
-    if (no_restart_delete) return false;
+    if (no_restart_delete || links.count(path)) return Failed(FileError::kDenied);
     at_restart.push_back(path);
     return true;
   }
   bool DeleteEmptyFolder(const std::u16string& path) override {
     std::error_code ec;
-    return fs::is_empty(Local(path), ec) && fs::remove(Local(path), ec);
+    return !links.count(path) && fs::is_empty(Local(path), ec) && fs::remove(Local(path), ec);
   }
   std::optional<uint64_t> FileSize(const std::u16string& path) override {
     std::error_code ec;
@@ -120,29 +199,53 @@ class TreeFileSystem : public SetupFileSystem {
     const auto bytes = Read(path).value_or("");
     return std::vector<uint8_t>(bytes.begin(), bytes.begin() + std::min(bytes.size(), max_bytes));
   }
+  FileError LastError() override { return last_error; }
+  bool Failed(FileError e) {
+    last_error = e;
+    return false;
+  }
 
   struct CopyCall {
     std::u16string from, to;
     bool operator==(const CopyCall&) const = default;
   };
   std::vector<CopyCall> copies;
-  std::set<std::u16string> refused;        // destinations that cannot be replaced
-  std::set<std::u16string> fail_part_way;  // sources whose copy breaks off
-  std::set<std::u16string> cut_short;      // ... and says it succeeded (Wine's CopyFileW on a read error)
+  std::set<std::u16string> refused;        // destinations (and folders) that cannot be replaced or made
+  std::set<std::u16string> fail_part_way;  // sources whose reading breaks off
+  std::set<std::u16string> cut_short;      // ... with the read saying it reached the end
+  std::set<std::u16string> disk_full;      // destinations whose copy fills the disk
   std::set<std::u16string> in_use;         // files that cannot be deleted or replaced now
+  std::set<std::u16string> links;          // reparse points: no call may go through them
+  std::set<std::u16string> foreign;        // folders another account owns
+  std::set<std::u16string> unsecurable;    // folders whose owner and rights cannot be set
+  std::map<std::u16string, std::string> swap_after_open;  // what a user puts at a path once it is open
+  std::map<std::u16string, FolderAccess> secured;
+  std::map<std::u16string, int> opens;
+  std::vector<std::u16string> opened_folders;
   bool no_restart_delete = false;
   bool no_rename_in_use = false;
   std::vector<std::u16string> at_restart;
+  FileError last_error = FileError::kNone;
 
  private:
   fs::path root_;
+  std::u16string pending_source_;
 };
 
 class RecordingSystem : public SetupSystem {
  public:
   std::u16string WindowsDirectory() override { return kWin; }
   std::u16string SelfPath() override { return self; }
+  std::unique_ptr<ReadableFile> OpenSelf() override {
+    ++self_opens;
+    return self_bytes ? std::make_unique<StringReader>(*self_bytes) : nullptr;
+  }
   void ShowMessage(const std::u16string& text) override { messages.push_back(text); }
+  bool ShowError(const std::u16string& text, bool retry) override {
+    errors.push_back(text);
+    retries_offered.push_back(retry);
+    return retry && retries_left-- > 0 && (before_retry ? (before_retry(), true) : true);
+  }
   bool ShowInstalledMessage(const std::u16string& text) override {
     messages.push_back(text);
     return open_settings;
@@ -151,9 +254,13 @@ class RecordingSystem : public SetupSystem {
     ++confirmations;
     return answer;
   }
-  void OpenDocument(const std::u16string& path) override { opened.push_back(path); }
-  void RunAsUser(const std::u16string& program, const std::u16string& parameters) override {
+  bool OpenDocument(const std::u16string& path) override {
+    opened.push_back(path);
+    return desktop_shell;
+  }
+  bool RunAsUser(const std::u16string& program, const std::u16string& parameters) override {
     started.push_back(program + u" " + parameters);
+    return desktop_shell;
   }
   void CloseWindow() override { ++closed; }
   bool WriteUninstallEntry(const std::vector<RegistryValue>& values) override {
@@ -179,6 +286,13 @@ class RecordingSystem : public SetupSystem {
   void WriteLog(const std::vector<std::u16string>& lines) override { logs.push_back(lines); }
 
   std::u16string self = std::u16string(kDist) + u"KumoyomiSaverSetUp.exe";
+  std::optional<std::string> self_bytes = "new setup";  // std::nullopt: the file held is not the program's
+  int self_opens = 0;
+  bool desktop_shell = true;
+  int retries_left = 0;
+  std::function<void()> before_retry;
+  std::vector<std::u16string> errors;
+  std::vector<bool> retries_offered;
   bool open_settings = false;
   RemovalAnswer answer{true, false};
   int confirmations = 0;
@@ -203,6 +317,30 @@ void LayOutDistribution(TreeFileSystem& tree, bool with_saver = true, bool with_
   if (with_dll) tree.Write(Dist(u"VBMP3.dll"), kNewDll);
   if (with_saver) tree.Write(Dist(u"くもよみセーバー.scr"), "new saver");
   tree.Write(Dist(u"KumoyomiSaverSetUp.exe"), "new setup");
+}
+
+std::array<uint8_t, 32> DigestOf(const std::string& bytes) {
+  return Sha256({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
+}
+
+// The digests the build records of that distribution: one for every source of the copy table,
+// as the dist step makes them.
+std::span<const ShippedDigest> ShippedTable() {
+  static const std::vector<std::u16string> names = [] {
+    std::vector<std::u16string> n;
+    for (const InstallCopy& c : InstallCopies(kDist, kWin, kSettings))
+      n.push_back(c.from.substr(std::u16string_view(kDist).size()));
+    return n;
+  }();
+  static const std::vector<ShippedDigest> table = [] {
+    std::vector<ShippedDigest> t;
+    for (const std::u16string& name : names)
+      t.push_back({name, DigestOf(name == u"VBMP3.dll"              ? kNewDll
+                                  : name == u"くもよみセーバー.scr" ? std::string("new saver")
+                                                                    : "new " + Utf16ToUtf8(name))});
+    return t;
+  }();
+  return table;
 }
 
 // An installation of the current layout, every file of it "old".
@@ -353,7 +491,7 @@ TEST(SetupForm, InstallCases) {
     c.arrange(tree);
     tree.refused.insert(c.refused.begin(), c.refused.end());
     (c.broken_silently ? tree.cut_short : tree.fail_part_way).insert(c.broken.begin(), c.broken.end());
-    SetupForm form(tree, system);
+    SetupForm form(tree, system, ShippedTable());
     form.FormCreate(kDist);
     form.ButtonInstClick();
 
@@ -367,8 +505,13 @@ TEST(SetupForm, InstallCases) {
     if (c.installed) {
       EXPECT_EQ(system.messages, std::vector<std::u16string>{std::u16string(kInstalledMessage)});
       EXPECT_EQ(system.opened, std::vector<std::u16string>{Dist(u"ReadMe.txt")});
+      EXPECT_TRUE(system.errors.empty());
     } else {
-      EXPECT_EQ(system.messages, std::vector<std::u16string>{std::u16string(kFailedMessage)});
+      // The failure names what could not be copied.
+      EXPECT_TRUE(system.messages.empty());
+      ASSERT_EQ(system.errors.size(), 1u);
+      EXPECT_EQ(system.errors[0].rfind(std::u16string(kFailedMessage) + u"\rコピーできません: ", 0), 0u)
+          << Utf16ToUtf8(system.errors[0]);
       EXPECT_TRUE(system.opened.empty());
     }
     EXPECT_EQ(system.closed, 1);
@@ -381,7 +524,7 @@ TEST(SetupForm, CopiesInTheTableOrderWithEachRowsRule) {
   LayOutDistribution(tree);
   LayOutInstallation(tree, kDll32);
   tree.Write(In(kData, u"settei.ini"), "earlier settings");  // not moved: the settings folder exists
-  SetupForm form(tree, system);
+  SetupForm form(tree, system, ShippedTable());
   form.FormCreate(kDist);
   form.ButtonInstClick();
   // Each copy goes to a temporary name beside its destination; the kept idioms are not copied.
@@ -395,9 +538,12 @@ TEST(SetupForm, CopiesInTheTableOrderWithEachRowsRule) {
       to_temp(Dist(u"ReadMe.txt"), In(kData, u"ReadMe.txt")),
       to_temp(Dist(u"VBMP3.dll"), In(kWin, u"VBMP3.dll")),  // the 32-bit one is replaced
       to_temp(Dist(u"くもよみセーバー.scr"), In(kWin, u"くもよみセーバー.scr")),
-      to_temp(Dist(u"KumoyomiSaverSetUp.exe"), In(kData, u"KumoyomiSaverSetUp.exe")),
   };
   EXPECT_EQ(tree.copies, expected);
+  // Each source opened once; the uninstaller comes from the program's own file.
+  for (const C& c : expected) EXPECT_EQ(tree.opens[c.from], 1) << Utf16ToUtf8(c.from);
+  EXPECT_EQ(tree.opens[Dist(u"KumoyomiSaverSetUp.exe")], 0);
+  EXPECT_EQ(system.self_opens, 1);
 
   // The moves come first, each copy before its delete; a 64-bit library is kept.
   TreeFileSystem earlier;
@@ -405,10 +551,12 @@ TEST(SetupForm, CopiesInTheTableOrderWithEachRowsRule) {
   earlier.Write(In(kData, u"追加問題.txt"), "earlier idioms");
   earlier.Write(In(kData, u"settei.ini"), "earlier settings");
   earlier.Write(In(kWin, u"VBMP3.dll"), kDll64);
-  SetupForm second(earlier, system);
+  RecordingSystem first_time;
+  SetupForm second(earlier, first_time, ShippedTable());
   second.FormCreate(kDist);
   second.ButtonInstClick();
-  ASSERT_EQ(earlier.copies.size(), 9u);
+  // Two moves, then every row but the kept idioms and library.
+  ASSERT_EQ(earlier.copies.size(), InstallCopies(kDist, kWin, kSettings).size());
   EXPECT_EQ(earlier.copies[0], to_temp(In(kData, u"追加問題.txt"), In(kSettings, u"追加問題.txt")));
   EXPECT_EQ(earlier.copies[1], to_temp(In(kData, u"settei.ini"), In(kSettings, u"settei.ini")));
   for (const C& c : earlier.copies) EXPECT_NE(c.from, Dist(u"VBMP3.dll"));
@@ -419,7 +567,7 @@ TEST(SetupForm, CancelTouchesNothing) {
   RecordingSystem system;
   LayOutDistribution(tree);
   const auto before = tree.AllFiles();
-  SetupForm form(tree, system);
+  SetupForm form(tree, system, ShippedTable());
   form.FormCreate(kDist);
   EXPECT_EQ(form.Label1Caption(), kSetupLabel);
   form.ButtonCancelClick();
@@ -450,7 +598,7 @@ TEST(SetupForm, SettingsFolderBesideTheWindowsDirectory) {
     } system;
     system.dir = c.windows;
     LayOutDistribution(tree);
-    SetupForm form(tree, system);
+    SetupForm form(tree, system, ShippedTable());
     form.FormCreate(kDist);
     form.ButtonInstClick();
     EXPECT_TRUE(tree.FileExists(In(c.settings, u"追加問題.txt")));
@@ -465,12 +613,13 @@ TEST(SetupForm, NoWindowsDirectoryIsAFailureThatCopiesNothing) {
   } system;
   LayOutDistribution(tree);
   const auto before = tree.AllFiles();
-  SetupForm form(tree, system);
+  SetupForm form(tree, system, ShippedTable());
   form.FormCreate(kDist);
   form.ButtonInstClick();
   EXPECT_EQ(tree.AllFiles(), before);
   EXPECT_TRUE(tree.copies.empty());
-  EXPECT_EQ(system.messages, std::vector<std::u16string>{std::u16string(kFailedMessage)});
+  ASSERT_EQ(system.errors.size(), 1u);
+  EXPECT_EQ(system.errors[0].rfind(kFailedMessage, 0), 0u);
   EXPECT_TRUE(system.opened.empty());
   EXPECT_EQ(system.closed, 1);
 }
@@ -506,7 +655,7 @@ TEST(SetupForm, RegistersInTheInstalledAppsList) {
   TreeFileSystem tree;
   RecordingSystem system;
   LayOutDistribution(tree);
-  SetupForm form(tree, system);
+  SetupForm form(tree, system, ShippedTable());
   form.FormCreate(kDist);
   form.ButtonInstClick();
   ASSERT_TRUE(system.entry);
@@ -550,7 +699,7 @@ TEST(SetupForm, RegistersInTheInstalledAppsList) {
     LayOutDistribution(t, true, c.ship_dll);
     if (!c.installed_dll.empty()) t.Write(In(kWin, u"VBMP3.dll"), c.installed_dll);
     if (c.before) sys.entry = std::vector<RegistryValue>{{u"InstalledVBMP3", *c.before}};
-    SetupForm f(t, sys);
+    SetupForm f(t, sys, ShippedTable());
     f.FormCreate(kDist);
     EXPECT_EQ(f.InstallSilently(), 0);
     EXPECT_EQ(ValueOf(sys, u"InstalledVBMP3"), (RegistryValue{u"InstalledVBMP3", c.owned}));
@@ -564,7 +713,7 @@ TEST(SetupForm, RunningFromItsOwnCopyDoesNotCopyItselfOverItself) {
   LayOutInstallation(tree);
   tree.Write(In(kData, u"KumoyomiSaverSetUp.exe"), "kept setup");
   system.self = u"C:\\windows\\kumoyomisaverdata\\kumoyomisaversetup.exe";
-  SetupForm form(tree, system);
+  SetupForm form(tree, system, ShippedTable());
   form.FormCreate(kDist);
   EXPECT_EQ(form.InstallSilently(), 0);
   EXPECT_EQ(tree.Read(In(kData, u"KumoyomiSaverSetUp.exe")), "kept setup");
@@ -577,7 +726,7 @@ TEST(SetupForm, TheSuccessMessageCanOpenTheScreenSaverSettings) {
     RecordingSystem system;
     system.open_settings = chosen;
     LayOutDistribution(tree);
-    SetupForm form(tree, system);
+    SetupForm form(tree, system, ShippedTable());
     form.FormCreate(kDist);
     form.ButtonInstClick();
     EXPECT_EQ(system.messages, std::vector<std::u16string>{std::u16string(kInstalledMessage)});
@@ -620,7 +769,7 @@ std::map<std::u16string, std::optional<std::string>> GoneWith(Changes... changes
 
 void Installed(TreeFileSystem& t, RecordingSystem& s) {
   LayOutDistribution(t);
-  SetupForm form(t, s);
+  SetupForm form(t, s, ShippedTable());
   form.FormCreate(kDist);
   ASSERT_EQ(form.InstallSilently(), 0);
   t.Write(In(kSettings, u"追加問題.txt"), "my idioms");
@@ -699,7 +848,7 @@ TEST(SetupForm, RemovalCases) {
       system.messages.clear();
       system.logs.clear();
       if (silent && c.with_user_files) continue;  // the tick exists only in the window
-      SetupForm form(tree, system);
+      SetupForm form(tree, system, ShippedTable());
       form.FormCreate(kDist);
       EXPECT_EQ(form.Uninstall(silent), c.exit_code);
       for (const auto& [path, content] : c.files) {
@@ -718,7 +867,15 @@ TEST(SetupForm, RemovalCases) {
         EXPECT_EQ(system.logs[0].size(), c.exit_code ? 1u : 0u);
       } else {
         EXPECT_EQ(system.confirmations, 1);
-        EXPECT_EQ(system.messages, std::vector<std::u16string>{c.message});
+        if (c.exit_code) {
+          // What could not be removed, with the error icon.
+          EXPECT_TRUE(system.messages.empty());
+          ASSERT_EQ(system.errors.size(), 1u);
+          EXPECT_EQ(system.errors[0].rfind(c.message + u"\r", 0), 0u) << Utf16ToUtf8(system.errors[0]);
+        } else {
+          EXPECT_EQ(system.messages, std::vector<std::u16string>{c.message});
+          EXPECT_TRUE(system.errors.empty());
+        }
         EXPECT_TRUE(system.logs.empty());
       }
     }
@@ -740,7 +897,7 @@ TEST(SetupForm, RemovalClearsWindowsScreenSaverOnlyWhenItIsThisOne) {
     RecordingSystem system;
     Installed(tree, system);
     system.screen_saver = c.current;
-    SetupForm form(tree, system);
+    SetupForm form(tree, system, ShippedTable());
     form.FormCreate(kDist);
     EXPECT_EQ(form.Uninstall(true), 0);
     EXPECT_EQ(system.screen_saver, c.after);
@@ -753,7 +910,7 @@ TEST(SetupForm, DeclinedRemovalChangesNothing) {
   Installed(tree, system);
   const auto before = tree.AllFiles();
   system.answer = {false, true};
-  SetupForm form(tree, system);
+  SetupForm form(tree, system, ShippedTable());
   form.FormCreate(kDist);
   EXPECT_EQ(form.Uninstall(false), 8);
   EXPECT_EQ(tree.AllFiles(), before);
@@ -765,7 +922,7 @@ TEST(SetupForm, ReinstallsAfterRemoval) {
   TreeFileSystem tree;
   RecordingSystem system;
   Installed(tree, system);
-  SetupForm form(tree, system);
+  SetupForm form(tree, system, ShippedTable());
   form.FormCreate(kDist);
   ASSERT_EQ(form.Uninstall(true), 0);
   EXPECT_EQ(form.InstallSilently(), 0);
@@ -812,7 +969,7 @@ TEST(SetupForm, SilentInstallExitCodesAndLog) {
     } system;
     system.no_windows = c.code == 2;
     c.arrange(tree, system);
-    SetupForm form(tree, system);
+    SetupForm form(tree, system, ShippedTable());
     form.FormCreate(kDist);
     EXPECT_EQ(form.InstallSilently(), c.code);
     EXPECT_TRUE(system.messages.empty());
@@ -823,6 +980,308 @@ TEST(SetupForm, SilentInstallExitCodesAndLog) {
     for (size_t i = 0; i < c.log_starts.size(); ++i)
       EXPECT_EQ(Utf16ToUtf8(system.logs[0][i]).substr(0, 4), c.log_starts[i]);
   }
+}
+
+// The distribution laid out and arranged, and the installer's form over it.
+struct Installer {
+  explicit Installer(void (*arrange)(TreeFileSystem&)) {
+    LayOutDistribution(tree);
+    arrange(tree);
+    form.FormCreate(kDist);
+  }
+  TreeFileSystem tree;
+  RecordingSystem system;
+  SetupForm form{tree, system, ShippedTable()};
+};
+
+// What a standard user can do to the distribution while the elevated window waits.
+TEST(SetupForm, InstallsOnlyWhatItWasBuiltWith) {
+  const std::u16string saver = Dist(u"くもよみセーバー.scr");
+  struct {
+    const char* name;
+    void (*arrange)(TreeFileSystem&, RecordingSystem&);
+    int code;          // of the silent run
+    bool installed;    // the saver (and everything else) in place
+    std::u16string named;  // the file the failure names
+  } cases[] = {
+      {"every file as built", [](TreeFileSystem&, RecordingSystem&) {}, 0, true, u""},
+      {"the saver swapped before the click: nothing installed",
+       [](TreeFileSystem& t, RecordingSystem&) { t.Write(Dist(u"くもよみセーバー.scr"), "a user's program"); }, 9,
+       false, u"くもよみセーバー.scr"},
+      {"the library swapped: nothing installed",
+       [](TreeFileSystem& t, RecordingSystem&) { t.Write(Dist(u"VBMP3.dll"), kDll64 + "planted"); }, 9, false,
+       u"VBMP3.dll"},
+      {"a data file swapped: nothing installed",
+       [](TreeFileSystem& t, RecordingSystem&) { t.Write(Dist(u"KumoyomiSaverData\\data.qda"), "other"); }, 9,
+       false, u"data.qda"},
+      {"the saver swapped once it is open: the file opened is the one installed",
+       [](TreeFileSystem& t, RecordingSystem&) { t.swap_after_open[Dist(u"くもよみセーバー.scr")] = "too late"; }, 0,
+       true, u""},
+      {"a short read of the saver is no copy",
+       [](TreeFileSystem& t, RecordingSystem&) { t.cut_short.insert(Dist(u"くもよみセーバー.scr")); }, 5, false,
+       u"くもよみセーバー.scr"},
+      {"the installer swapped before it was held: refused before anything is made",
+       [](TreeFileSystem&, RecordingSystem& s) { s.self_bytes.reset(); }, 9, false, u"KumoyomiSaverSetUp.exe"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (bool silent : {true, false}) {
+      TreeFileSystem tree;
+      RecordingSystem system;
+      LayOutDistribution(tree);
+      c.arrange(tree, system);
+      SetupForm form(tree, system, ShippedTable());
+      form.FormCreate(kDist);
+      if (silent) {
+        EXPECT_EQ(form.InstallSilently(), c.code);
+        ASSERT_EQ(system.logs.size(), 1u);
+        if (c.code) {
+          ASSERT_FALSE(system.logs[0].empty());
+          EXPECT_NE(system.logs[0][0].find(c.named), std::u16string::npos) << Utf16ToUtf8(system.logs[0][0]);
+        }
+      } else {
+        form.ButtonInstClick();
+        EXPECT_EQ(system.errors.size(), c.code ? 1u : 0u);
+        if (c.code == 9) {
+          EXPECT_NE(system.errors[0].find(kNotAsBuiltAdvice), std::u16string::npos);
+        }
+      }
+      EXPECT_EQ(tree.Read(In(kWin, u"くもよみセーバー.scr")),
+                c.installed ? std::optional<std::string>("new saver") : std::nullopt);
+      if (c.code == 9) {
+        // Nothing copied, nothing registered; the installer refused before it made the folders.
+        for (const std::string& f : tree.AllFiles()) EXPECT_EQ(f.rfind("C/WINDOWS", 0), std::string::npos) << f;
+        EXPECT_FALSE(system.entry);
+      }
+      for (const std::string& f : tree.AllFiles()) EXPECT_EQ(f.find(".kumoyomi-new"), std::string::npos) << f;
+      if (c.installed) {
+        EXPECT_EQ(tree.Read(kSetupCopyPath), "new setup");
+      }
+    }
+  }
+}
+
+// The folders above the user's files: created with our rights, taken over, or refused.
+TEST(SetupForm, TheSettingsFolderIsOursOrRefused) {
+  const std::u16string parent = u"C:\\MarlinBenchWorks";
+  struct {
+    const char* name;
+    void (*arrange)(TreeFileSystem&);
+    int code;
+    std::map<std::u16string, FolderAccess> secured;  // afterwards
+  } cases[] = {
+      {"made fresh with our rights", [](TreeFileSystem&) {}, 0,
+       {{u"C:\\MarlinBenchWorks", FolderAccess::kAdministrators}, {kSettings, FolderAccess::kUsersFiles}}},
+      {"an earlier installation's folder gets our rights",
+       [](TreeFileSystem& t) { t.Write(In(kSettings, u"settei.ini"), "mine"); }, 0,
+       {{u"C:\\MarlinBenchWorks", FolderAccess::kAdministrators}, {kSettings, FolderAccess::kUsersFiles}}},
+      {"a folder a user made is taken over",
+       [](TreeFileSystem& t) {
+         t.Write(In(kSettings, u"settei.ini"), "mine");
+         t.foreign = {u"C:\\MarlinBenchWorks", kSettings};
+       },
+       0, {{u"C:\\MarlinBenchWorks", FolderAccess::kAdministrators}, {kSettings, FolderAccess::kUsersFiles}}},
+      {"a settings folder that is a link is refused",
+       [](TreeFileSystem& t) {
+         t.CreateDirectories(kSettings);
+         t.links.insert(kSettings);
+       },
+       10, {{u"C:\\MarlinBenchWorks", FolderAccess::kAdministrators}}},
+      {"a parent that is a link is refused",
+       [](TreeFileSystem& t) {
+         t.CreateDirectories(u"C:\\MarlinBenchWorks");
+         t.links.insert(u"C:\\MarlinBenchWorks");
+       },
+       10, {}},
+      {"a folder whose rights cannot be set is refused",
+       [](TreeFileSystem& t) {
+         t.CreateDirectories(kSettings);
+         t.unsecurable.insert(kSettings);
+       },
+       10, {{u"C:\\MarlinBenchWorks", FolderAccess::kAdministrators}}},
+      {"a folder that cannot be made",
+       [](TreeFileSystem& t) { t.refused.insert(kSettings); }, 3,
+       {{u"C:\\MarlinBenchWorks", FolderAccess::kAdministrators}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Installer run(c.arrange);
+    auto& [tree, system, form] = run;
+    EXPECT_EQ(form.InstallSilently(), c.code);
+    EXPECT_EQ(tree.secured, c.secured);
+    // Refused: nothing installed, nothing written inside.
+    EXPECT_EQ(tree.FileExists(In(kWin, u"くもよみセーバー.scr")), c.code == 0);
+    if (c.code) {
+      EXPECT_FALSE(tree.FileExists(In(kSettings, u"追加問題.txt")));
+      EXPECT_FALSE(system.entry);
+      ASSERT_EQ(system.logs[0].size(), 1u);
+      EXPECT_NE(system.logs[0][0].find(u"MarlinBenchWorks"), std::u16string::npos);
+    }
+    EXPECT_EQ(tree.opened_folders.at(0), parent);
+  }
+}
+
+TEST(SetupForm, ALinkInTheSettingsFolderIsNeitherFollowedNorRemoved) {
+  const std::u16string idioms = In(kSettings, u"追加問題.txt");
+  // Installing: the link is not written through (a file in its place would be kept).
+  {
+    TreeFileSystem tree;
+    RecordingSystem system;
+    LayOutDistribution(tree);
+    tree.Write(idioms, "elsewhere");
+    tree.links.insert(idioms);
+    SetupForm form(tree, system, ShippedTable());
+    form.FormCreate(kDist);
+    EXPECT_EQ(form.InstallSilently(), 4);
+    EXPECT_EQ(tree.Read(idioms), "elsewhere");
+    EXPECT_EQ(tree.Read(In(kWin, u"くもよみセーバー.scr")), "new saver");
+  }
+  // Removing with the user's files: the link stays, the rest goes; the settings folder as a
+  // link keeps everything inside it.
+  struct {
+    const char* name;
+    std::u16string link;
+  } cases[] = {{"a link for the idiom file", idioms}, {"a link for the folder", kSettings}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TreeFileSystem tree;
+    RecordingSystem system;
+    Installed(tree, system);
+    tree.links.insert(c.link);
+    system.answer = {true, true};
+    SetupForm form(tree, system, ShippedTable());
+    form.FormCreate(kDist);
+    EXPECT_EQ(form.Uninstall(false), 10);
+    EXPECT_EQ(tree.Read(idioms), "my idioms");
+    EXPECT_EQ(tree.Read(In(kSettings, u"settei.ini")),
+              c.link == kSettings ? std::optional<std::string>("my settings") : std::nullopt);
+    EXPECT_FALSE(tree.Exists(kSaver));
+    EXPECT_FALSE(system.entry);
+    ASSERT_EQ(system.errors.size(), 1u);
+    EXPECT_NE(system.errors[0].find(c.link), std::u16string::npos);
+  }
+}
+
+// An installation killed part way (a power cut, the process ended) is cleaned by the removal.
+TEST(SetupForm, RemovalCleansAfterAKilledInstallation) {
+  for (bool reinstalled : {false, true}) {
+    SCOPED_TRACE(reinstalled ? "killed, then installed again" : "killed once the library landed");
+    TreeFileSystem tree;
+    RecordingSystem system;
+    LayOutDistribution(tree);
+    // Where it stopped: temporaries of every row beside their destinations, our library in
+    // place, no entry yet.
+    for (const InstallCopy& c : InstallCopies(kDist, kWin, kSettings)) tree.Write(TemporaryNameFor(c.to), "part");
+    tree.Write(TemporaryNameFor(kSetupCopy), "part");
+    tree.Write(In(kWin, u"VBMP3.dll"), kNewDll);
+    if (reinstalled) {
+      SetupForm again(tree, system, ShippedTable());
+      again.FormCreate(kDist);
+      ASSERT_EQ(again.InstallSilently(), 0);
+      EXPECT_EQ(ValueOf(system, u"InstalledVBMP3"), (RegistryValue{u"InstalledVBMP3", 1u}));
+    } else {
+      tree.Write(In(kWin, u"くもよみセーバー.scr"), "new saver");
+    }
+    SetupForm form(tree, system, ShippedTable());
+    form.FormCreate(kDist);
+    EXPECT_EQ(form.Uninstall(true), 0);
+    // The user's idioms stay, as after any removal without the tick.
+    for (const std::string& f : tree.AllFiles())
+      EXPECT_TRUE(f.rfind("C/配布", 0) == 0 || (reinstalled && f == "C/MarlinBenchWorks/KumoyomiSaverData/追加問題.txt"))
+          << f << " left behind";
+  }
+  // A library of another program's, of the same name, stays.
+  TreeFileSystem tree;
+  RecordingSystem system;
+  tree.Write(In(kWin, u"VBMP3.dll"), kDll64);
+  SetupForm form(tree, system, ShippedTable());
+  form.FormCreate(kDist);
+  EXPECT_EQ(form.Uninstall(true), 0);
+  EXPECT_EQ(tree.Read(In(kWin, u"VBMP3.dll")), kDll64);
+}
+
+TEST(SetupForm, FailuresSayWhatToDo) {
+  // Started from inside the zip: Explorer's temporary folder holds the installer alone.
+  {
+    TreeFileSystem tree;
+    RecordingSystem system;
+    tree.Write(Dist(u"KumoyomiSaverSetUp.exe"), "new setup");
+    const auto before = tree.AllFiles();
+    SetupForm form(tree, system, ShippedTable());
+    form.FormCreate(kDist);
+    form.ButtonInstClick();
+    EXPECT_EQ(system.errors, std::vector<std::u16string>{std::u16string(kNotExtractedMessage)});
+    EXPECT_EQ(system.retries_offered, std::vector<bool>{false});
+    EXPECT_EQ(tree.AllFiles(), before);
+    EXPECT_FALSE(tree.DirectoryExists(kData));
+    EXPECT_FALSE(tree.DirectoryExists(u"C:\\MarlinBenchWorks"));
+    EXPECT_EQ(form.InstallSilently(), 11);
+  }
+  // The saver in use (the screen saver settings' preview holds it): close it and try again.
+  for (bool closed : {true, false}) {
+    SCOPED_TRACE(closed ? "closed, then 再試行" : "キャンセル");
+    TreeFileSystem tree;
+    RecordingSystem system;
+    LayOutDistribution(tree);
+    LayOutInstallation(tree);
+    tree.in_use.insert(In(kWin, u"くもよみセーバー.scr"));
+    system.retries_left = closed ? 1 : 0;
+    system.before_retry = [&] { tree.in_use.clear(); };
+    SetupForm form(tree, system, ShippedTable());
+    form.FormCreate(kDist);
+    form.ButtonInstClick();
+    ASSERT_EQ(system.errors.size(), 1u);
+    EXPECT_EQ(system.retries_offered, std::vector<bool>{true});
+    const std::u16string& text = system.errors[0];
+    EXPECT_NE(text.find(kSaverInUseAdvice), std::u16string::npos);
+    EXPECT_NE(text.find(u"くもよみセーバー.scr（ほかのプログラムが使用中です）"), std::u16string::npos)
+        << Utf16ToUtf8(text);
+    EXPECT_EQ(tree.Read(In(kWin, u"くもよみセーバー.scr")), closed ? "new saver" : "old saver");
+    EXPECT_EQ(system.messages, closed ? std::vector<std::u16string>{std::u16string(kInstalledMessage)}
+                                      : std::vector<std::u16string>{});
+    EXPECT_EQ(system.closed, 1);
+  }
+  // Every other failure names the file and the reason, and offers no retry.
+  struct {
+    const char* name;
+    void (*arrange)(TreeFileSystem&);
+    std::u16string says;
+  } cases[] = {
+      {"access denied", [](TreeFileSystem& t) { t.refused.insert(In(kData, u"data.qda")); },
+       In(kData, u"data.qda") + u"（アクセスが拒否されました）"},
+      {"disk full", [](TreeFileSystem& t) { t.disk_full.insert(In(kData, u"hit.wav")); },
+       In(kData, u"hit.wav") + u"（ディスクの空きが足りません）"},
+      {"no saver beside the installer", [](TreeFileSystem& t) { fs::remove(t.Local(Dist(u"くもよみセーバー.scr"))); },
+       Dist(u"くもよみセーバー.scr") + u"（ファイルが見つかりません）"},
+      {"a read that breaks off",
+       [](TreeFileSystem& t) { t.fail_part_way.insert(Dist(u"KumoyomiSaverData\\seikai.wav")); },
+       In(kData, u"seikai.wav") + u"（最後まで読み取れません）"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Installer run(c.arrange);
+    auto& [tree, system, form] = run;
+    form.ButtonInstClick();
+    ASSERT_EQ(system.errors.size(), 1u);
+    EXPECT_NE(system.errors[0].find(c.says), std::u16string::npos) << Utf16ToUtf8(system.errors[0]);
+    EXPECT_EQ(system.retries_offered, std::vector<bool>{false});
+  }
+}
+
+TEST(SetupForm, NothingOpensWithTheInstallersRights) {
+  // Without a desktop shell to open them as the user, the messages say where to look.
+  TreeFileSystem tree;
+  RecordingSystem system;
+  system.desktop_shell = false;
+  system.open_settings = true;
+  LayOutDistribution(tree);
+  SetupForm form(tree, system, ShippedTable());
+  form.FormCreate(kDist);
+  form.ButtonInstClick();
+  EXPECT_EQ(system.messages,
+            (std::vector<std::u16string>{std::u16string(kInstalledMessage), std::u16string(kSettingsNotOpened),
+                                         std::u16string(kReadMeElsewhere) + In(kData, u"ReadMe.txt")}));
+  EXPECT_TRUE(tree.FileExists(In(kData, u"ReadMe.txt")));
 }
 
 TEST(SetupForm, CommandLines) {
@@ -849,7 +1308,7 @@ TEST(SetupForm, CommandLines) {
   // The usage changes nothing: a window's message, or a silent run's log line.
   TreeFileSystem tree;
   RecordingSystem system;
-  SetupForm form(tree, system);
+  SetupForm form(tree, system, ShippedTable());
   EXPECT_EQ(form.Usage(false), 1);
   EXPECT_EQ(system.messages, std::vector<std::u16string>{std::u16string(kUsageMessage)});
   EXPECT_EQ(form.Usage(true), 1);

@@ -10,8 +10,14 @@
 #include <optional>
 #include <random>
 
+#include <aclapi.h>
+#include <sddl.h>
+
+#include "base/sha256.h"
 #include "setup/setup_file_system_win.h"
 #include "setup/setup_form.h"
+#include "setup/setup_system_win.h"
+#include "tests/native/string_reader.h"
 
 namespace kumoyomi::setup {
 namespace {
@@ -167,14 +173,22 @@ class TempSystem : public SetupSystem {
   explicit TempSystem(std::u16string windows) : windows_(std::move(windows)) {}
   std::u16string WindowsDirectory() override { return windows_; }
   std::u16string SelfPath() override { return self; }
+  std::unique_ptr<ReadableFile> OpenSelf() override { return std::make_unique<StringReader>("new"); }
   void ShowMessage(const std::u16string& text) override { messages.push_back(text); }
+  bool ShowError(const std::u16string& text, bool) override {
+    messages.push_back(text);
+    return false;
+  }
   bool ShowInstalledMessage(const std::u16string& text) override {
     messages.push_back(text);
     return false;
   }
   RemovalAnswer ConfirmRemoval() override { return {true, false}; }
-  void OpenDocument(const std::u16string& path) override { opened.push_back(path); }
-  void RunAsUser(const std::u16string&, const std::u16string&) override {}
+  bool OpenDocument(const std::u16string& path) override {
+    opened.push_back(path);
+    return true;
+  }
+  bool RunAsUser(const std::u16string&, const std::u16string&) override { return true; }
   void CloseWindow() override {}
   bool WriteUninstallEntry(const std::vector<RegistryValue>&) override { return true; }
   std::optional<uint32_t> ReadUninstallNumber(const std::u16string&) override { return std::nullopt; }
@@ -202,7 +216,14 @@ TEST_F(SetupFilesTest, InstallsOverAnEarlierLayoutWithTheRealCalls) {
   Write(windows / L"VBMP3.dll", "32-bit");  // no image: replaced, though nothing ships here
   TempSystem system(U(windows));
   system.self = U(dist / L"KumoyomiSaverSetUp.exe");
-  SetupForm form(files_, system);
+  // Every source of the copy table as built holds "new".
+  const std::string bytes = "new";
+  std::vector<std::u16string> names;
+  for (const InstallCopy& c : InstallCopies(u"", u"C:\\W", u"C:\\S")) names.push_back(c.from);
+  std::vector<ShippedDigest> shipped;
+  for (const std::u16string& name : names)
+    shipped.push_back({name, Sha256({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()})});
+  SetupForm form(files_, system, shipped);
   form.FormCreate(U(dist) + u"\\");
   form.ButtonInstClick();
 
@@ -218,6 +239,149 @@ TEST_F(SetupFilesTest, InstallsOverAnEarlierLayoutWithTheRealCalls) {
   EXPECT_EQ(Read(data / L"KumoyomiSaverSetUp.exe"), "new");  // kept for removal
   EXPECT_EQ(system.messages, std::vector<std::u16string>{std::u16string(kInstalledMessage)});
   EXPECT_EQ(system.opened, std::vector<std::u16string>{U(dist) + u"\\ReadMe.txt"});
+}
+
+// What the descriptor of each folder lets Users do to the folder itself, and to the files in it.
+TEST(SetupFolderRights, UsersWriteTheFilesButNeverTheFolders) {
+  PSID users = nullptr, admins = nullptr, system = nullptr;
+  ASSERT_TRUE(ConvertStringSidToSidW(L"BU", &users) && ConvertStringSidToSidW(L"BA", &admins) &&
+              ConvertStringSidToSidW(L"SY", &system));
+  struct Rights {
+    ACCESS_MASK folder = 0, files = 0;
+  };
+  auto rights_of = [](PACL acl, PSID who) {
+    Rights r;
+    for (DWORD i = 0; i < acl->AceCount; ++i) {
+      ACCESS_ALLOWED_ACE* ace = nullptr;
+      if (!GetAce(acl, i, reinterpret_cast<void**>(&ace))) continue;
+      EXPECT_EQ(ace->Header.AceType, ACCESS_ALLOWED_ACE_TYPE);
+      if (!EqualSid(reinterpret_cast<PSID>(&ace->SidStart), who)) continue;
+      if (!(ace->Header.AceFlags & INHERIT_ONLY_ACE)) r.folder |= ace->Mask;
+      if (ace->Header.AceFlags & OBJECT_INHERIT_ACE) r.files |= ace->Mask;
+    }
+    return r;
+  };
+  constexpr ACCESS_MASK kRepoint = DELETE | WRITE_DAC | WRITE_OWNER | FILE_ADD_SUBDIRECTORY | FILE_DELETE_CHILD |
+                                   FILE_WRITE_ATTRIBUTES | FILE_WRITE_EA;
+  for (FolderAccess access : {FolderAccess::kAdministrators, FolderAccess::kUsersFiles}) {
+    SCOPED_TRACE(access == FolderAccess::kAdministrators ? "MarlinBenchWorks" : "the settings folder");
+    PSECURITY_DESCRIPTOR sd = nullptr;
+    ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorW(FolderDescriptor(access).c_str(),
+                                                                     SDDL_REVISION_1, &sd, nullptr));
+    PSID owner = nullptr;
+    PACL dacl = nullptr;
+    BOOL defaulted = FALSE, present = FALSE;
+    SECURITY_DESCRIPTOR_CONTROL control = 0;
+    DWORD revision = 0;
+    ASSERT_TRUE(GetSecurityDescriptorOwner(sd, &owner, &defaulted));
+    ASSERT_TRUE(GetSecurityDescriptorDacl(sd, &present, &dacl, &defaulted) && present && dacl);
+    ASSERT_TRUE(GetSecurityDescriptorControl(sd, &control, &revision));
+    EXPECT_TRUE(EqualSid(owner, admins));
+    EXPECT_TRUE(control & SE_DACL_PROTECTED) << "nothing inherited from the drive's root";
+    for (PSID full : {admins, system}) EXPECT_EQ(rights_of(dacl, full).folder & FILE_ALL_ACCESS, FILE_ALL_ACCESS);
+    const Rights u = rights_of(dacl, users);
+    EXPECT_EQ(u.folder & kRepoint, 0u) << std::hex << u.folder;
+    EXPECT_EQ(u.folder & (FILE_LIST_DIRECTORY | FILE_TRAVERSE), ACCESS_MASK(FILE_LIST_DIRECTORY | FILE_TRAVERSE));
+    if (access == FolderAccess::kUsersFiles) {
+      // The dialog and the show, running as the user, make, write and replace settei.ini.
+      EXPECT_TRUE(u.folder & FILE_ADD_FILE);
+      for (ACCESS_MASK m : {ACCESS_MASK(FILE_GENERIC_READ), ACCESS_MASK(FILE_GENERIC_WRITE), ACCESS_MASK(DELETE)})
+        EXPECT_EQ(u.files & m, m) << std::hex << m;
+      EXPECT_EQ(u.files & (WRITE_DAC | WRITE_OWNER), 0u);
+      for (PSID full : {admins, system}) EXPECT_EQ(rights_of(dacl, full).files & FILE_ALL_ACCESS, FILE_ALL_ACCESS);
+    } else {
+      EXPECT_EQ(u.folder & FILE_ADD_FILE, 0u);
+      EXPECT_EQ(u.files, 0u) << "its rights reach nothing else inside";
+    }
+    LocalFree(sd);
+  }
+  LocalFree(users), LocalFree(admins), LocalFree(system);
+}
+
+TEST_F(SetupFilesTest, AHeldFolderStaysWhereItWasCheckedAndItsFilesGoThroughItsHandle) {
+  const fs::path parent = root_ / L"MarlinBenchWorks", settings = parent / L"KumoyomiSaverData";
+  EXPECT_EQ(files_.OpenFolder(U(parent)), FolderState::kMissing);
+  ASSERT_TRUE(files_.CreateFolder(U(parent), FolderAccess::kAdministrators));
+  ASSERT_TRUE(files_.CreateFolder(U(settings), FolderAccess::kUsersFiles));
+  EXPECT_TRUE(files_.SecureFolder(U(settings), FolderAccess::kUsersFiles));
+  EXPECT_NE(files_.OpenFolder(U(settings)), FolderState::kLink);
+  // Held: neither it nor its parent can be renamed away and replaced.
+  EXPECT_FALSE(MoveFileW(settings.c_str(), (parent / L"moved").c_str()));
+  EXPECT_FALSE(MoveFileW(parent.c_str(), (root_ / L"moved").c_str()));
+  // Its files: made, replaced and deleted relative to the handle.
+  const std::u16string ini = U(settings / L"settei.ini"), temp = TemporaryNameFor(ini);
+  Write(settings / L"settei.ini", "old");
+  ASSERT_TRUE(SetFileAttributesW((settings / L"settei.ini").c_str(), FILE_ATTRIBUTE_READONLY));
+  std::unique_ptr<WritableFile> out = files_.CreateNew(temp);
+  ASSERT_TRUE(out);
+  EXPECT_FALSE(files_.CreateNew(temp)) << "a file already there is never opened for writing";
+  ASSERT_TRUE(out->Write(reinterpret_cast<const uint8_t*>("new"), 3) && out->Commit());
+  EXPECT_TRUE(files_.FileExists(temp));
+  EXPECT_FALSE(files_.IsLink(temp));
+  EXPECT_TRUE(files_.Replace(temp, ini));
+  EXPECT_EQ(Read(settings / L"settei.ini"), "new");
+  EXPECT_FALSE(fs::exists(fs::path(temp)));
+  std::unique_ptr<ReadableFile> in = files_.OpenToRead(ini);
+  ASSERT_TRUE(in);
+  EXPECT_EQ(in->Size(), 3u);
+  in.reset();
+  EXPECT_TRUE(files_.Delete(ini));
+  EXPECT_FALSE(files_.FileExists(ini));
+  EXPECT_EQ(files_.LastError(), FileError::kNotFound);
+  EXPECT_TRUE(files_.DeleteEmptyFolder(U(settings)));
+  EXPECT_TRUE(files_.DeleteEmptyFolder(U(parent)));
+  EXPECT_FALSE(fs::exists(parent));
+  // A file in the place of a folder is no folder to use.
+  Write(parent, "a file");
+  EXPECT_EQ(files_.OpenFolder(U(parent)), FolderState::kLink);
+}
+
+TEST_F(SetupFilesTest, ASourceBeingCopiedCanBeNeitherWrittenNorRenamed) {
+  const fs::path from = root_ / L"配布" / L"くもよみセーバー.scr";
+  Write(from, "shipped");
+  std::unique_ptr<ReadableFile> source = files_.OpenToRead(U(from));
+  ASSERT_TRUE(source);
+  HANDLE writer = CreateFileW(from.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, 0, nullptr);
+  EXPECT_EQ(writer, INVALID_HANDLE_VALUE);
+  if (writer != INVALID_HANDLE_VALUE) CloseHandle(writer);
+  EXPECT_FALSE(MoveFileW(from.c_str(), (root_ / L"配布" / L"moved").c_str()));
+  source.reset();
+  EXPECT_TRUE(MoveFileW(from.c_str(), (root_ / L"配布" / L"moved").c_str()));
+}
+
+TEST(SetupSelf, TheUninstallerComesFromTheRunningProgramsOwnFile) {
+  HANDLE self = OpenOwnFile();
+  ASSERT_NE(self, INVALID_HANDLE_VALUE);
+  wchar_t path[MAX_PATH];
+  ASSERT_GT(GetModuleFileNameW(nullptr, path, MAX_PATH), 0u);
+  // Held: renaming the running program, the first step of swapping it, fails.
+  EXPECT_FALSE(MoveFileW(path, (std::wstring(path) + L".moved").c_str()));
+  HWND none = nullptr;
+  Win32System system(none, kSetupCaption, self);
+  for (int twice = 0; twice < 2; ++twice) {
+    std::unique_ptr<ReadableFile> reader = system.OpenSelf();
+    ASSERT_TRUE(reader);
+    std::string bytes(reader->Size(), '\0');
+    size_t got = 0;
+    while (got < bytes.size()) {
+      const auto n = reader->Read(reinterpret_cast<uint8_t*>(bytes.data()) + got, bytes.size() - got);
+      ASSERT_TRUE(n && *n > 0);
+      got += *n;
+    }
+    EXPECT_EQ(bytes, Read(path)) << "read from its start each time";
+  }
+  // Another file held in its place is not the program.
+  const fs::path other = fs::temp_directory_path() / L"not-the-program.exe";
+  Write(other, "MZ");
+  HANDLE wrong = CreateFileW(other.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  EXPECT_FALSE(SameFile(self, wrong));
+  EXPECT_TRUE(SameFile(self, self));
+  Win32System swapped(none, kSetupCaption, wrong);
+  EXPECT_FALSE(swapped.OpenSelf());
+  CloseHandle(wrong);
+  fs::remove(other);
+  CloseHandle(self);
 }
 
 }  // namespace
