@@ -93,7 +93,7 @@ TEST_F(InputTest, MouseClosesWithCauseInTheTrace) {
   EXPECT_EQ(trace.lines.back(), "0 close mouse");
 }
 
-class PassWordTest : public ShowFixture {
+class ExitPasswordTest : public ShowFixture {
  protected:
   // settei.ini with the exit password "kumo7" in force: the safe form as the dialog stores
   // it, or the legacy form of earlier installations.
@@ -133,7 +133,7 @@ class PassWordTest : public ShowFixture {
   }
 };
 
-TEST_F(PassWordTest, OnlyTheWholeTypingSinceDeleteEndsTheShow) {
+TEST_F(ExitPasswordTest, OnlyTheWholeTypingSinceDeleteEndsTheShow) {
   struct Case { const char16_t* typed; size_t closes_at; };
   const Case cases[] = {
       {u"kumo7", 5},
@@ -161,7 +161,7 @@ TEST_F(PassWordTest, OnlyTheWholeTypingSinceDeleteEndsTheShow) {
   }
 }
 
-TEST_F(PassWordTest, KeysAndTheMouseDoNotEndTheShowButCtrlStillShowsTheClock) {
+TEST_F(ExitPasswordTest, KeysAndTheMouseDoNotEndTheShowButCtrlStillShowsTheClock) {
   PassWord(false);
   KumoyomiShowImpl& s = Create();
   for (uint16_t key : {uint16_t{0x1B}, uint16_t{0x0D}, uint16_t{0x73}, uint16_t{0x41}}) show->FormKeyDown(key, false);
@@ -175,7 +175,7 @@ TEST_F(PassWordTest, KeysAndTheMouseDoNotEndTheShowButCtrlStillShowsTheClock) {
   EXPECT_FALSE(show->Closing());
 }
 
-TEST_F(PassWordTest, InputThatThePasswordStopsShowsTheHint) {
+TEST_F(ExitPasswordTest, InputThatThePasswordStopsShowsTheHint) {
   // 'k' key down, 'c' character, 'm' mouse move to (a, b).
   struct Input { char kind; int a, b = 0; };
   struct Case { const char* what; bool password; std::vector<Input> inputs; bool hint; };
@@ -212,7 +212,7 @@ TEST_F(PassWordTest, InputThatThePasswordStopsShowsTheHint) {
   }
 }
 
-TEST_F(PassWordTest, HintShowsFiveSecondsAfterTheLastStoppedInputAboveThePool) {
+TEST_F(ExitPasswordTest, HintShowsFiveSecondsAfterTheLastStoppedInputAboveThePool) {
   PassWord(false);
   KumoyomiShowImpl& s = Create();
   FakeTextWriter small(FontSpec{});
@@ -259,7 +259,7 @@ TEST_F(PassWordTest, HintShowsFiveSecondsAfterTheLastStoppedInputAboveThePool) {
             2);
 }
 
-TEST_F(PassWordTest, LongTypingKeepsTheCheckSmallAndDeleteStillWorks) {
+TEST_F(ExitPasswordTest, LongTypingKeepsTheCheckSmallAndDeleteStillWorks) {
   PassWord(false);
   KumoyomiShowImpl& s = Create();
   // A key held for an hour repeats about 100000 times.
