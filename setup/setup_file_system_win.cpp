@@ -50,6 +50,10 @@ bool WinSetupFileSystem::Copy(const std::u16string& from, const std::u16string& 
 
 bool WinSetupFileSystem::Replace(const std::u16string& from, const std::u16string& to) {
   MakeWritable(to);
+  return MoveOver(from, to);
+}
+
+bool WinSetupFileSystem::MoveOver(const std::u16string& from, const std::u16string& to) {
   return MoveFileExW(W(from), W(to), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }
 

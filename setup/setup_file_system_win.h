@@ -18,6 +18,10 @@ class WinSetupFileSystem : public SetupFileSystem {
   bool DeleteEmptyFolder(const std::u16string& path) override;
   std::optional<uint64_t> FileSize(const std::u16string& path) override;
   std::vector<uint8_t> ReadHead(const std::u16string& path, size_t max_bytes) override;
+
+ protected:
+  // Replace's move alone, after the destination was made writable (tests look at what it meets).
+  virtual bool MoveOver(const std::u16string& from, const std::u16string& to);
 };
 
 }  // namespace kumoyomi::setup
