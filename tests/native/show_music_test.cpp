@@ -604,6 +604,16 @@ TEST_F(MusicTest, NothingPlaysWhileTheDisplayIsOff) {
     if (FileExtension(impl().BgmFile) == u".mid") {
       EXPECT_EQ(midi.mode, MediaMode::kPlaying);
     }
+    // The piece that waited for the display starts once and plays on (each piece lasts longer
+    // than these frames); a held one plays on without a new start.
+    RunFrames(98);
+    const auto starts = std::count_if(calls.begin(), calls.end(), [](const std::string& call) {
+      return call.rfind("midi open", 0) == 0 || call.rfind("vbmp3_open", 0) == 0;
+    });
+    EXPECT_LE(starts, 1) << ::testing::PrintToString(calls);
+    if (c.when != When::kOnTheCheckingFrame) {
+      EXPECT_EQ(starts, 1) << ::testing::PrintToString(calls);
+    }
     midi.calls = mp3.calls = nullptr;
   }
 }
