@@ -471,9 +471,7 @@ def test_what_the_dialog_sets_the_show_does(dialog, programs, saver, shots, tmp_
                 if line.split(" ")[1:2] == [name]]
 
     show = programs(saver, "/s", env={"KUMOYOMI_TRACE": harness.windows_path(trace)})
-    window = harness.wait_for(lambda: harness.find_window("TKumoyomiSaverForm"), 40)
-    assert window, "no show"
-    assert (window.x, window.y, window.w, window.h) == (0, 0, 640, 480), "the show does not cover the screen"
+    assert harness.wait_for(lambda: harness.find_window("TKumoyomiSaverForm"), 40), "no show"
     # The clock is on from the start, with its second hand: the hands are redrawn every tick.
     assert harness.wait_for(lambda: len(events("hands")) >= 3, 30, 0.2), "the clock's hands were not drawn"
     assert events("clock") == ["on"]

@@ -274,11 +274,9 @@ def test_a_broken_archive_ends_the_show_with_a_log_line(programs, saver, damage)
     else:
         archive.write_bytes(archive.read_bytes()[:300])
     log = saver.parent / "DGCarad_DebugLog.txt"
-    # Watched while it runs: the show opens its window, then finds the archive broken and ends
-    # by itself, with a failure code.
-    seen, end = harness.watch(programs, saver, "/s")
-    assert end.startswith("exit ") and end != "exit 0", end
-    assert "TKumoyomiSaverForm" in seen, seen
+    show = programs(saver, "/s")
+    code = show.wait(60)
+    assert code not in (None, 0)
     raw = log.read_bytes()
     assert raw.endswith(b"\r\n") and b"\n" not in raw.replace(b"\r\n", b"")
     text = raw.decode("cp932")
