@@ -47,8 +47,15 @@ def worker_prefix():
     SHARED_PREFIX.parent.mkdir(parents=True, exist_ok=True)
     with open(SHARED_PREFIX.parent / f".{SHARED_PREFIX.name}.lock", "w") as lock:
         fcntl.flock(lock, fcntl.LOCK_EX)
-        subprocess.run([str(harness.ROOT / "scripts" / "wine-prefix")],
-                       env=harness.wine_env({"WINEPREFIX": str(SHARED_PREFIX)}), stdout=subprocess.DEVNULL, check=True)
+        shared = harness.wine_env({"WINEPREFIX": str(SHARED_PREFIX)})
+        subprocess.run([str(harness.ROOT / "scripts" / "wine-prefix")], env=shared, stdout=subprocess.DEVNULL,
+                       check=True)
+        # Its server writes the registry as it ends (the Windows tests may just have used it):
+        # copied once that is done.
+        try:
+            subprocess.run(["wineserver", "-w"], env=shared, timeout=30, check=False)
+        except subprocess.TimeoutExpired:
+            pass
     if harness.PREFIX.exists():
         harness.stop_wine()
         shutil.rmtree(harness.PREFIX)
