@@ -384,8 +384,6 @@ std::unique_ptr<WritableFile> WinSetupFileSystem::CreateNew(const std::u16string
 }
 
 bool WinSetupFileSystem::Replace(const std::u16string& from, const std::u16string& to) {
-  std::u16string to_leaf;
-  const Held* folder = HeldFolder(ParentOf(to, &to_leaf));
   // A read-only destination is made writable first (never through a link).
   HANDLE dest = Open(to, FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, false, false);
@@ -395,6 +393,12 @@ bool WinSetupFileSystem::Replace(const std::u16string& from, const std::u16strin
   } else if (last_ == FileError::kLink) {
     return false;
   }
+  return MoveOver(from, to);
+}
+
+bool WinSetupFileSystem::MoveOver(const std::u16string& from, const std::u16string& to) {
+  std::u16string to_leaf;
+  const Held* folder = HeldFolder(ParentOf(to, &to_leaf));
   if (!folder) {
     if (MoveFileExW(W(from), W(to), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
     const DWORD error = GetLastError();

@@ -41,6 +41,10 @@ class WinSetupFileSystem : public SetupFileSystem {
   std::vector<uint8_t> ReadHead(const std::u16string& path, size_t max_bytes) override;
   FileError LastError() override { return last_; }
 
+ protected:
+  // Replace's move alone, after the destination was made writable (tests look at what it meets).
+  virtual bool MoveOver(const std::u16string& from, const std::u16string& to);
+
  private:
   struct Held {
     std::u16string path;

@@ -190,6 +190,26 @@ def windows():
     return result
 
 
+# Windows the system makes for any thread that makes a window of its own.
+SYSTEM_CLASSES = {"IME", "MSCTFIME UI"}
+
+
+def watch(start, exe, *args, env=None):
+    """Runs exe (started through start, the programs fixture) while e2e_windows looks for its
+    windows without pause; returns (the classes of its windows seen, its last line: "exit <code>",
+    "still-running" or "start-failed ...")."""
+    # Read line by line: the first program of a session starts Wine's services, which keep
+    # its output open after it ends.
+    w = start(WIN64 / "e2e_windows.exe", "watch", "30", windows_path(exe), *args, env=env)
+    lines = []
+    while (line := w.readline(120)) is not None:
+        lines.append(line)
+        if line.startswith("exit ") or line == "still-running" or line.startswith("start-failed"):
+            break
+    seen = {l.split(" ", 1)[1] for l in lines if l.startswith("window ")}
+    return seen - SYSTEM_CLASSES, lines[-1] if lines else None
+
+
 def close_windows(cls):
     run(WIN64 / "e2e_windows.exe", "close", cls)
 
@@ -232,6 +252,21 @@ def stop_wine():
     subprocess.run(["wineserver", "-k"], env=wine_env(), check=False)
 
 
+def start_xvfb(*screens):
+    """An Xvfb on a display number it picks itself (so that test runs side by side never take
+    the same one); returns (process, display name) once it accepts clients."""
+    r, w = os.pipe()
+    proc = subprocess.Popen(["Xvfb", "-displayfd", str(w), *screens, "-nolisten", "tcp"], pass_fds=(w,),
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(w)
+    with os.fdopen(r) as f:
+        n = f.readline().strip()
+    if not n:
+        proc.wait(timeout=10)
+        raise RuntimeError(f"Xvfb {' '.join(screens)} did not start")
+    return proc, f":{n}"
+
+
 @contextmanager
 def own_display(*screens):
     """Wine on an Xvfb of its own, started with the given screen options (for a larger screen
@@ -239,12 +274,7 @@ def own_display(*screens):
     stopped for the block and started again afterwards."""
     old_display = os.environ["DISPLAY"]
     stop_wine()
-    n = next(n for n in range(200, 250)
-             if not Path(f"/tmp/.X11-unix/X{n}").exists() and not Path(f"/tmp/.X{n}-lock").exists())
-    xvfb = subprocess.Popen(["Xvfb", f":{n}", *screens, "-nolisten", "tcp"],
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    wait_for(lambda: Path(f"/tmp/.X11-unix/X{n}").exists(), 10, 0.1)
-    os.environ["DISPLAY"] = f":{n}"
+    xvfb, os.environ["DISPLAY"] = start_xvfb(*screens)
     ensure_wineserver()
     # The first program starts the prefix's services and the desktop: before the test's own.
     run(WIN64 / "e2e_windows.exe", timeout=300)

@@ -15,6 +15,8 @@ from test_show import SEED, Trace, first_deal
 
 SHOW = "TKumoyomiSaverForm"
 PREFIX = Path(os.environ.get("KUMOYOMI_EN_PREFIX", harness.ROOT / "build" / "wineprefix-en"))
+# One prefix for the whole module: its tests run one after another on one worker.
+pytestmark = pytest.mark.xdist_group("wineprefix-en")
 ENGLISH = {"WINEPREFIX": str(PREFIX), "LANG": "en_US.UTF-8", "LC_ALL": "en_US.UTF-8"}
 HINT = (395, 445, 640, 470)  # the Ctrl hint at the bottom right, over still background
 

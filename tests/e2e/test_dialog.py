@@ -167,7 +167,8 @@ def test_stored_settings_load_into_the_controls(dialog, name, ini, shown, writte
                "disabled": not ctl.enabled, "visible": ctl.visible}[expected]
         assert got, f"{control} should be {expected}: {ctl}"
     if "ChrCount=6" in ini:
-        assert c["EditPassWord"].text in ("******", ""), "the field holds six stars (masked)"
+        assert harness.wait_for(lambda: state()[1]["EditPassWord"].text == "******", 10, 0.2), \
+            "the field holds six stars (masked)"
     close_with(p, "BtnOK")
     s = stored()
     for key, value in written.items():
@@ -329,7 +330,8 @@ def test_registering_a_password_then_cancel(dialog):
     assert harness.wait_for(lambda: stored()["PassWord/ChrCount"] == "5", 15), "登録 did not store at once"
     _, c = state()
     assert not c["BtnPassWord"].enabled
-    assert c["EditPassWord"].text in ("*****", ""), "the typed password is replaced by stars"
+    assert harness.wait_for(lambda: state()[1]["EditPassWord"].text == "*****", 10, 0.2), \
+        "the typed password is replaced by stars"
     close_with(p, "BtnCancel")
     assert stored()["PassWord/Use"] == "0"
     assert verify_password("kumo7") and not verify_password("kumo8")
@@ -515,7 +517,11 @@ def test_what_the_dialog_sets_the_show_does(dialog, programs, saver, shots, tmp_
     harness.xdotool("type", "kumo7")
     assert show.wait(20) == 0
     assert events("close") == ["password"]
-    assert img.size == (640, 480)
+    # The clock the dialog turned on, on the screen: its dial marks over the background.
+    from PIL import Image
+    from test_show import BACKGROUND, marks_shown
+
+    assert marks_shown(img, Image.open(BACKGROUND).convert("RGB")) >= 56, "no clock in show-with-clock.png"
 
 
 @pytest.fixture

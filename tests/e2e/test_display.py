@@ -66,6 +66,8 @@ def test_the_show_fills_the_screen_and_a_key_ends_it(screen, programs, saver, tm
     LOG.unlink(missing_ok=True)
     if not writable:
         log_beside.mkdir()  # as good as a folder the user cannot write
+        # The settings folder, as the installer makes it (earlier tests may not have).
+        LOG.parent.mkdir(parents=True, exist_ok=True)
     harness.xdotool("mousemove", w // 2, h // 2)
     try:
         show, trace = start_show(programs, saver, tmp_path)

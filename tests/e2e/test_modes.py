@@ -14,24 +14,6 @@ def our_windows(pid):
     return [w for w in harness.windows() if w.pid == pid and w.cls in OURS | {"TApplication"}]
 
 
-# Windows the system makes for any thread that makes a window of its own.
-SYSTEM_CLASSES = {"IME", "MSCTFIME UI"}
-
-
-def watch(programs, saver, *args):
-    """Runs the saver while watching for its windows; (classes seen, last line)."""
-    # Read line by line: the first program of a session starts Wine's services, which keep
-    # its output open after it ends.
-    w = programs(harness.WIN64 / "e2e_windows.exe", "watch", "30", harness.windows_path(saver), *args)
-    lines = []
-    while (line := w.readline(120)) is not None:
-        lines.append(line)
-        if line.startswith("exit ") or line == "still-running" or line.startswith("start-failed"):
-            break
-    seen = {l.split(" ", 1)[1] for l in lines if l.startswith("window ")}
-    return seen - SYSTEM_CLASSES, lines[-1] if lines else None
-
-
 @pytest.mark.parametrize("args,windows", [
     (["/Sx"], set()),
     (["s"], set()),
@@ -43,21 +25,24 @@ def watch(programs, saver, *args):
     (["/p", "-5"], {"TApplication"}),
 ])
 def test_other_parameters_end_at_once_without_a_window(saver, programs, args, windows):
-    seen, end = watch(programs, saver, *args)
+    seen, end = harness.watch(programs, saver, *args)
     # A window that lives for a moment can slip between two looks on a busy machine (a CI run
     # once missed it three times in a row): the positive control may look again, the cases that
     # must open nothing never do.
     for _ in range(5 if windows else 0):
         if seen == windows:
             break
-        seen, end = watch(programs, saver, *args)
+        seen, end = harness.watch(programs, saver, *args)
     assert end == "exit 0"
     assert seen == windows
 
 
 @pytest.mark.parametrize("args", [["/s"], ["/S"], ["/s", "123"]])
-def test_show_switches_open_the_show_which_a_key_ends(saver, programs, args):
-    p = programs(saver, *args)
+def test_show_switches_open_the_show_which_a_key_ends(saver, programs, tmp_path, args):
+    from test_show import Trace
+
+    trace = Trace(tmp_path / "trace.txt")
+    p = programs(saver, *args, env={"KUMOYOMI_TRACE": harness.windows_path(trace.path)})
     show = harness.wait_for(lambda: harness.find_window(SHOW), 30)
     assert show, "no show window"
     assert show.title == "KumoyomiSaverForm"
@@ -65,8 +50,11 @@ def test_show_switches_open_the_show_which_a_key_ends(saver, programs, args):
     assert [w.title for w in app] == ["くもよみセーバー"]
     time.sleep(2)
     harness.xdotool("key", "space")
-    assert p.wait(20) is not None, "the show did not end on a key"
-    assert not harness.find_window(SHOW)
+    # The key closes the show's window (its own closing, not some other end), and the
+    # program ends well.
+    assert harness.wait_for(lambda: not harness.find_window(SHOW) or not p.running(), 20), "the show did not end"
+    assert [d for _, d in trace.events("close")] == ["key"]
+    assert p.wait(20) == 0, "the show did not end on a key"
 
 
 @pytest.mark.parametrize("args", [[], ["/c"], ["/C"], ["/c:123"], ["/Cfoo"]])
@@ -83,9 +71,10 @@ def test_settings_switches_open_the_dialog(saver, programs, args):
 
 @pytest.mark.parametrize("args", [["/p"], ["/P"], ["/p", "abc"], ["/p", "12x"]])
 def test_preview_without_a_handle_ends_cleanly(saver, programs, args):
-    p = programs(saver, *args)
-    assert p.wait(15) == 0
-    assert not [w for w in harness.windows() if w.cls in OURS]
+    # Watched while it runs: once it has ended, its windows are gone whatever it opened.
+    seen, end = harness.watch(programs, saver, *args)
+    assert end == "exit 0"
+    assert not seen & OURS
 
 
 def start_preview(programs, saver, width, height, seconds, env=None, *extra):

@@ -18,6 +18,8 @@ import pytest
 import harness
 
 PREFIX = harness.ROOT / "build" / "wineprefix-setup"
+# One prefix for the whole module: its tests run one after another on one worker.
+pytestmark = pytest.mark.xdist_group("wineprefix-setup")
 ZIP = harness.WIN64 / "KumoyomiSaver.zip"
 SETUP = "KumoyomiSaverSetUp.exe"
 FORM = "TForm1"

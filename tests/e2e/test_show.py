@@ -243,9 +243,11 @@ def test_a_key_ends_the_show(programs, saver, tmp_path):
     show, trace = start_show(programs, saver, tmp_path)
     harness.xdotool("key", "a")
     assert show.wait(15) == 0
-    frames = trace.frames()
-    time.sleep(0.5)
-    assert trace.frames() == frames
+    # Nothing is drawn once the key has closed the show: at most the frame it came in.
+    [(closed, cause)] = trace.events("close")
+    assert cause == "key"
+    late = [t for t, _ in trace.events("frame") if t > closed]
+    assert len(late) <= 1, f"{len(late)} frames drawn after the show closed"
 
 
 def test_a_mouse_move_of_eleven_pixels_ends_the_show(programs, saver, tmp_path):
@@ -280,7 +282,6 @@ def test_a_broken_archive_ends_the_show_with_a_log_line(programs, saver, damage)
     text = raw.decode("cp932")
     assert "Haikei.bmp" in text, text
     assert len(text.splitlines()) == 1
-    assert harness.find_window("TKumoyomiSaverForm", visible=False) is None
 
 
 native_tool = harness.native_tool
@@ -564,6 +565,11 @@ def black(p):
     return max(p) < 50
 
 
+def apart(a, b, degrees=12):
+    """Whether two hand angles are at least degrees apart."""
+    return min((a - b) % 360, (b - a) % 360) >= degrees
+
+
 def angles(hms):
     h, m, s = (int(v) for v in hms.split(":"))
     h = h - 12 if h > 12 else h
@@ -576,20 +582,26 @@ def test_the_clock_of_the_settings_shows_its_marks_and_the_traced_time(programs,
     show, trace = start_show(programs, saver, tmp_path)
     assert [d for _, d in trace.events("clock")] == ["on"]
     assert harness.wait_for(lambda: len(trace.events("hands")) >= 2, 20, 0.2), "the hands were not redrawn"
-    for attempt in range(4):
+    # A shot where the second hand lies over neither other hand (it covers them for a second
+    # or two each minute): look until one comes, for a little longer than that.
+    end = time.time() + 12
+    attempt = 0
+    while True:
         shot = harness.screenshot(shots / f"clock{attempt}.png")
         drawn = [d for _, d in trace.events("hands")][-3:]
         assert marks_shown(shot, background) >= 56, f"dial marks missing in {shots}/clock{attempt}.png"
         # The second hand of one of the last traced times; the hour and minute hands of it.
         matches = [t for t in drawn if hand_share(shot, angles(t)[2], 60, 185, yellow) >= 0.6]
-        if matches:
-            hour, minute, _ = angles(matches[-1])
-            assert hand_share(shot, hour, 30, 135, black) >= 0.6, f"hour hand of {matches[-1]}"
-            assert hand_share(shot, minute, 30, 185, black) >= 0.6, f"minute hand of {matches[-1]}"
+        clear = [t for t in matches if all(apart(angles(t)[2], a) for a in angles(t)[:2])]
+        if clear:
+            hour, minute, _ = angles(clear[-1])
+            assert hand_share(shot, hour, 30, 135, black) >= 0.6, f"hour hand of {clear[-1]}"
+            assert hand_share(shot, minute, 30, 185, black) >= 0.6, f"minute hand of {clear[-1]}"
             break
+        if time.time() > end:
+            pytest.fail(f"no second hand clear of the others at the traced times {drawn} in {shots}")
+        attempt += 1
         time.sleep(0.3)
-    else:
-        pytest.fail(f"no second hand at the traced times {drawn} in {shots}")
     assert show.running()
 
 

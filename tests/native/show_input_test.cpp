@@ -94,7 +94,7 @@ TEST_F(InputTest, MouseClosesWithCauseInTheTrace) {
   EXPECT_EQ(trace.lines.back(), "0 close mouse");
 }
 
-class PassWordTest : public ShowFixture {
+class ExitPasswordTest : public ShowFixture {
  protected:
   // settei.ini with the exit password "kumo7" in force: in the PBKDF2 form as the dialog
   // registers it (few iterations, for speed), the salted SHA-256 form of the previous
@@ -152,7 +152,7 @@ class PassWordTest : public ShowFixture {
   }
 };
 
-TEST_F(PassWordTest, OnlyTheWholeTypingSinceDeleteEndsTheShow) {
+TEST_F(ExitPasswordTest, OnlyTheWholeTypingSinceDeleteEndsTheShow) {
   struct Case { const char16_t* typed; size_t closes_at; };
   const Case cases[] = {
       {u"kumo7", 5},
@@ -187,7 +187,7 @@ TEST_F(PassWordTest, OnlyTheWholeTypingSinceDeleteEndsTheShow) {
 
 // The PBKDF2 check runs beside the frames: the character that completes the password returns
 // at once, and a later frame closes the show, whatever was typed in between.
-TEST_F(PassWordTest, ThePbkdf2CheckEndsTheShowFromALaterFrame) {
+TEST_F(ExitPasswordTest, ThePbkdf2CheckEndsTheShowFromALaterFrame) {
   struct Case { const char16_t* typed; bool closes; };
   const Case cases[] = {
       {u"kumo7", true},
@@ -224,7 +224,7 @@ TEST_F(PassWordTest, ThePbkdf2CheckEndsTheShowFromALaterFrame) {
 
 // A wrong password of the right length shows the hint once its check has failed, not while
 // it runs (a right one would have it flash before the show closes).
-TEST_F(PassWordTest, AFailedPbkdf2CheckShowsTheHintFromItsFrame) {
+TEST_F(ExitPasswordTest, AFailedPbkdf2CheckShowsTheHintFromItsFrame) {
   PassWord(PassWordForm::kPbkdf2);
   KumoyomiShowImpl& s = Create();
   for (char16_t ch : std::u16string(u"kumo")) show->FormKeyPress(ch);
@@ -239,7 +239,7 @@ TEST_F(PassWordTest, AFailedPbkdf2CheckShowsTheHintFromItsFrame) {
 }
 
 // The full-width block's ends, and the characters just outside it.
-TEST_F(PassWordTest, FullWidthFormsAreCollectedAsTheirAscii) {
+TEST_F(ExitPasswordTest, FullWidthFormsAreCollectedAsTheirAscii) {
   PassWord(PassWordForm::kSafe);
   Create();
   Type(u"！～\uFF00\uFF5F");
@@ -248,7 +248,7 @@ TEST_F(PassWordTest, FullWidthFormsAreCollectedAsTheirAscii) {
 
 // The password is case-sensitive: while the hint shows and Caps Lock is on, a second line under
 // it says so, and goes when Caps Lock goes off.
-TEST_F(PassWordTest, CapsLockIsNamedUnderTheHint) {
+TEST_F(ExitPasswordTest, CapsLockIsNamedUnderTheHint) {
   PassWord(PassWordForm::kSafe);
   KumoyomiShowImpl& s = Create();
   FakeTextWriter small(FontSpec{});
@@ -277,7 +277,7 @@ TEST_F(PassWordTest, CapsLockIsNamedUnderTheHint) {
   EXPECT_FALSE(Drawn("passwordhint").empty());
 }
 
-TEST_F(PassWordTest, KeysAndTheMouseDoNotEndTheShowButCtrlStillShowsTheClock) {
+TEST_F(ExitPasswordTest, KeysAndTheMouseDoNotEndTheShowButCtrlStillShowsTheClock) {
   PassWord(PassWordForm::kSafe);
   KumoyomiShowImpl& s = Create();
   for (uint16_t key : {uint16_t{0x1B}, uint16_t{0x0D}, uint16_t{0x73}, uint16_t{0x41}}) show->FormKeyDown(key, false);
@@ -291,7 +291,7 @@ TEST_F(PassWordTest, KeysAndTheMouseDoNotEndTheShowButCtrlStillShowsTheClock) {
   EXPECT_FALSE(show->Closing());
 }
 
-TEST_F(PassWordTest, InputThatThePasswordStopsShowsTheHint) {
+TEST_F(ExitPasswordTest, InputThatThePasswordStopsShowsTheHint) {
   // 'k' key down, 'c' character, 'm' mouse move to (a, b).
   struct Input { char kind; int a, b = 0; };
   struct Case { const char* what; bool password; std::vector<Input> inputs; bool hint; };
@@ -328,7 +328,7 @@ TEST_F(PassWordTest, InputThatThePasswordStopsShowsTheHint) {
   }
 }
 
-TEST_F(PassWordTest, HintShowsFiveSecondsAfterTheLastStoppedInputAboveThePool) {
+TEST_F(ExitPasswordTest, HintShowsFiveSecondsAfterTheLastStoppedInputAboveThePool) {
   PassWord(PassWordForm::kSafe);
   KumoyomiShowImpl& s = Create();
   FakeTextWriter small(FontSpec{});
@@ -376,7 +376,7 @@ TEST_F(PassWordTest, HintShowsFiveSecondsAfterTheLastStoppedInputAboveThePool) {
             2);
 }
 
-TEST_F(PassWordTest, LongTypingKeepsTheCheckSmallAndDeleteStillWorks) {
+TEST_F(ExitPasswordTest, LongTypingKeepsTheCheckSmallAndDeleteStillWorks) {
   PassWord(PassWordForm::kSafe);
   KumoyomiShowImpl& s = Create();
   // A key held for an hour repeats about 100000 times.

@@ -610,6 +610,24 @@ TEST_F(MusicTest, NothingPlaysWhileTheDisplayIsOff) {
     if (FileExtension(impl().BgmFile) == u".mid") {
       EXPECT_EQ(midi.mode, MediaMode::kPlaying);
     }
+    // The piece that waited for the display starts once and plays on (each piece lasts longer
+    // than these frames); a held one plays on without a new start.
+    // The piece may have been opened before the display went (its open runs beside the frames)
+    // or after it came back; either way it is opened at most once and set playing once.
+    RunFrames(98);
+    const auto opens = std::count_if(calls.begin(), calls.end(), [](const std::string& call) {
+      return call.rfind("midi open", 0) == 0 || call.rfind("vbmp3_open", 0) == 0;
+    });
+    const auto plays = std::count_if(calls.begin(), calls.end(), [](const std::string& call) {
+      return call == "midi play" || call == "vbmp3_play" || call == "vbmp3_restart";
+    });
+    EXPECT_LE(opens, 1) << ::testing::PrintToString(calls);
+    // A piece found ended on the checking frame (2 s long) may end once more within them.
+    if (c.when != When::kOnTheCheckingFrame) {
+      EXPECT_EQ(plays, 1) << ::testing::PrintToString(calls);
+    } else {
+      EXPECT_LE(plays, 2) << ::testing::PrintToString(calls);
+    }
     midi.calls = mp3.calls = nullptr;
   }
 }

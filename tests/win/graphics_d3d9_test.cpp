@@ -6,19 +6,21 @@
 #include <cstdlib>
 #include <memory>
 
+#include "tests/win/screen_pixels.h"
+
 namespace kumoyomi {
 namespace {
 
 constexpr uint32_t kBackground = 0xFF0000FFu;  // opaque blue
 
-HWND MakeWindow() {
+HWND MakeWindow(int x = 0, int y = 0, int w = 640, int h = 480) {
   static const wchar_t kClass[] = L"KumoyomiGraphicsTest";
   WNDCLASSW wc{};
   wc.lpfnWndProc = DefWindowProcW;
   wc.hInstance = GetModuleHandleW(nullptr);
   wc.lpszClassName = kClass;
   RegisterClassW(&wc);
-  HWND hwnd = CreateWindowExW(0, kClass, L"graphics test", WS_POPUP | WS_VISIBLE, 0, 0, 640, 480, nullptr,
+  HWND hwnd = CreateWindowExW(0, kClass, L"graphics test", WS_POPUP | WS_VISIBLE, x, y, w, h, nullptr,
                               nullptr, wc.hInstance, nullptr);
   return hwnd;
 }
@@ -227,6 +229,55 @@ TEST_F(D3D9GraphicsTest, TextWriterGlyphsTakeTheTint) {
       red += (p >> 16) > 200 && (p & 0xFF) < 60;
     }
   EXPECT_GT(red, 20);
+}
+
+// The preview copies each drawn frame into its pane, stretched over all of it: every part of a
+// known frame shows where it belongs. The frame is an 8 x 6 grid of cells whose red tells the
+// column and green the row; each cell's centre in the pane must have its cell's colour.
+TEST(D3D9Preview, ThePaneShowsEachPartOfTheFrameWhereItBelongs) {
+  wchar_t display[64];
+  if (GetEnvironmentVariableW(L"DISPLAY", display, 64) == 0) GTEST_SKIP() << "no X display for a Direct3D device";
+  constexpr int kColumns = 8, kRows = 6;
+  auto cell = [](int column, int row) { return 0xFF000000u | uint32_t(30 + 30 * column) << 16 | uint32_t(30 + 40 * row) << 8 | 0xC0; };
+  for (auto [w, h] : {std::pair{152, 112}, std::pair{300, 120}}) {
+    SCOPED_TRACE(testing::Message() << w << "x" << h);
+    HWND pane = MakeWindow(20, 20, w, h);
+    ASSERT_TRUE(pane);
+    PumpMessages();  // shown on the screen before anything is copied into it
+    {
+      D3D9Options options;
+      options.preview = true;
+      options.log_paths = {L"graphics_test_log.txt"};
+      D3D9Graphics graphics(pane, options);
+      Texture* grid = graphics.CreateTexture();
+      grid->SetSize(kColumns, kRows);
+      for (int row = 0; row < kRows; ++row)
+        for (int column = 0; column < kColumns; ++column) grid->FillRect(column, row, column + 1, row + 1, cell(column, row));
+      // The preview draws every third frame: three frames hold at least one copy.
+      for (int frame = 0; frame < 3; ++frame) {
+        ASSERT_TRUE(graphics.TestCooperativeLevel());
+        graphics.BeginScene();
+        graphics.Clear(0xFF000000u);
+        graphics.QueueSprite(*grid, 0, 0, 640, 480, 0xFFFFFFFFu);
+        graphics.RenderScene();
+        graphics.EndScene();
+        graphics.Present();
+      }
+      PumpMessages();  // Wine puts a window's drawing on the screen from its message loop
+      const std::vector<uint32_t> px = ReadScreenPixels(pane);
+      ASSERT_EQ(px.size(), size_t(w) * size_t(h));
+      for (int row = 0; row < kRows; ++row)
+        for (int column = 0; column < kColumns; ++column) {
+          const int x = (2 * column + 1) * w / (2 * kColumns), y = (2 * row + 1) * h / (2 * kRows);
+          const uint32_t got = px[size_t(y) * size_t(w) + size_t(x)], want = cell(column, row) & 0xFFFFFF;
+          bool close_enough = true;
+          for (int shift : {16, 8, 0}) close_enough &= std::abs(int((got >> shift) & 0xFF) - int((want >> shift) & 0xFF)) <= 12;
+          EXPECT_TRUE(close_enough) << "cell (" << column << ", " << row << ") at pane (" << x << ", " << y << ") shows "
+                            << std::hex << got << ", not " << want;
+        }
+    }
+    DestroyWindow(pane);
+  }
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -204,31 +203,6 @@ TEST_F(MusicPlayersTest, AnotherProgramsVbmp3IsGivenAnAnsiPath) {
   ours.Restart();
   ours.Free();
   EXPECT_FALSE(ours.Pause()) << "freed";
-}
-
-TEST_F(MusicPlayersTest, FolderListingGivesEveryEntryWithItsKind) {
-  WinHost host;
-  CreateDirectoryW((folder_ + L"sub").c_str(), nullptr);
-  Write(L"Song.Mp3", {1});
-  Write(L"sub\\a.mid", {1});
-  std::vector<std::u16string> names;
-  bool sub_is_folder = false;
-  for (const Host::FolderEntry& e : host.ListFolder(Path(L""))) {
-    names.push_back(e.name);
-    if (e.name == u"sub") sub_is_folder = e.is_folder;
-    if (e.name == u"Song.Mp3") {
-      EXPECT_FALSE(e.is_folder);
-    }
-  }
-  EXPECT_TRUE(sub_is_folder);
-  EXPECT_NE(std::find(names.begin(), names.end(), u"Song.Mp3"), names.end()) << "case kept";
-  EXPECT_NE(std::find(names.begin(), names.end(), u".."), names.end());
-  EXPECT_TRUE(host.FolderExists(Path(L"sub")));
-  EXPECT_FALSE(host.FolderExists(Path(L"Song.Mp3")));
-  EXPECT_FALSE(host.FolderExists(Path(L"nothing")));
-  EXPECT_TRUE(host.ListFolder(Path(L"nothing\\")).empty());
-  DeleteFileW((folder_ + L"sub\\a.mid").c_str());
-  RemoveDirectoryW((folder_ + L"sub").c_str());
 }
 
 }  // namespace

@@ -13,14 +13,6 @@
 namespace kumoyomi {
 namespace {
 
-void Pump() {
-  for (int i = 0; i < 20; ++i) {
-    MSG m;
-    while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
-    Sleep(10);
-  }
-}
-
 TEST(PreviewWindow, PictureFillsPanesOfAnyShape) {
   const struct { int w, h; } panes[] = {{152, 112}, {300, 120}, {90, 200}};
   WNDCLASSW wc{};
@@ -40,7 +32,7 @@ TEST(PreviewWindow, PictureFillsPanesOfAnyShape) {
     EXPECT_EQ(GetParent(child), parent);
     EXPECT_TRUE(GetWindowLongW(child, GWL_STYLE) & WS_CHILD);
     EXPECT_FALSE(GetWindowLongW(child, GWL_STYLE) & (WS_POPUP | WS_CAPTION | WS_BORDER));
-    Pump();
+    PumpMessages();
     std::vector<uint32_t> px = ReadScreenPixels(parent);
     std::set<uint32_t> colours;
     size_t magenta = 0;

@@ -7,6 +7,16 @@
 
 namespace kumoyomi {
 
+// Runs this thread's messages for a moment: Wine puts what was drawn into a window on the
+// screen from the message loop.
+inline void PumpMessages() {
+  for (int i = 0; i < 20; ++i) {
+    MSG m;
+    while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
+    Sleep(10);
+  }
+}
+
 inline std::vector<uint32_t> ReadScreenPixels(HWND hwnd) {
   RECT r{};
   GetWindowRect(hwnd, &r);

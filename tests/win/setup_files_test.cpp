@@ -9,6 +9,7 @@
 #include <iterator>
 #include <optional>
 #include <random>
+#include <vector>
 
 #include <aclapi.h>
 #include <sddl.h>
@@ -110,6 +111,18 @@ TEST_F(SetupFilesTest, ACopyThatBreaksOffLeavesTheInstalledFileWholeAndNoTempora
   EXPECT_FALSE(fs::exists(TemporaryNameFor(U(to))));
 }
 
+// The real calls, with the destination's attributes noted as the move over it meets them.
+class WatchedFileSystem : public WinSetupFileSystem {
+ public:
+  std::vector<DWORD> met;
+
+ protected:
+  bool MoveOver(const std::u16string& from, const std::u16string& to) override {
+    met.push_back(GetFileAttributesW(reinterpret_cast<const wchar_t*>(to.c_str())));
+    return WinSetupFileSystem::MoveOver(from, to);
+  }
+};
+
 TEST_F(SetupFilesTest, ReadOnlyFilesBlockNeitherAReinstallationNorTheRemoval) {
   // A distribution from a CD or an extracted archive may carry read-only files, and an earlier
   // installation made from one may have left its copies read-only.
@@ -118,8 +131,13 @@ TEST_F(SetupFilesTest, ReadOnlyFilesBlockNeitherAReinstallationNorTheRemoval) {
   Write(to, "old");
   ASSERT_TRUE(SetFileAttributesW(from.c_str(), FILE_ATTRIBUTE_READONLY));
   ASSERT_TRUE(SetFileAttributesW(to.c_str(), FILE_ATTRIBUTE_READONLY));
-  EXPECT_EQ(CopySafely(files_, U(from), U(to), false), CopyResult::kCopied);
+  WatchedFileSystem watched;
+  EXPECT_EQ(CopySafely(watched, U(from), U(to), false), CopyResult::kCopied);
   EXPECT_EQ(Read(to), "new");
+  // Windows refuses to move over a read-only file (Wine does not): it is writable by then.
+  ASSERT_EQ(watched.met.size(), 1u);
+  EXPECT_NE(watched.met[0], INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(watched.met[0] & FILE_ATTRIBUTE_READONLY, 0u) << "moved over a read-only file";
   EXPECT_EQ(GetFileAttributesW(to.c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
   ASSERT_TRUE(SetFileAttributesW(to.c_str(), FILE_ATTRIBUTE_READONLY));
   EXPECT_TRUE(files_.Delete(U(to)));

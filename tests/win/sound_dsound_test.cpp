@@ -1,8 +1,11 @@
-// DirectSound channels: silent without a device or a readable wave, and never a crash.
+// DirectSound channels: silent without a device or a readable wave, and never a crash. ctest
+// gives these tests a sound device (ALSA's file plugin) that writes what it plays to the file
+// KUMOYOMI_SOUND_FILE names, so that what loads and what plays can be told apart.
 #include "platform/dsound_channels_win.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 
@@ -24,6 +27,35 @@ std::vector<uint8_t> PcmWave(uint32_t samples) {
 
 class DSoundChannelsTest : public ::testing::Test {
  protected:
+  void SetUp() override {
+    wchar_t path[MAX_PATH] = L"";
+    const DWORD n = GetEnvironmentVariableW(L"KUMOYOMI_SOUND_FILE", path, MAX_PATH);
+    ASSERT_TRUE(n > 0 && n < MAX_PATH) << "no sound device: run through ctest, which gives one";
+    sound_file_ = path;
+    DeleteFileW(sound_file_.c_str());
+  }
+
+  // Whether anything but silence reached the device within ms.
+  bool Heard(DWORD ms) const {
+    const DWORD end = GetTickCount() + ms;
+    do {
+      HANDLE h = CreateFileW(sound_file_.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                             nullptr, OPEN_EXISTING, 0, nullptr);
+      if (h != INVALID_HANDLE_VALUE) {
+        std::vector<uint8_t> bytes(1 << 16);
+        DWORD got = 0;
+        bool sound = false;
+        while (!sound && ReadFile(h, bytes.data(), DWORD(bytes.size()), &got, nullptr) && got > 0)
+          sound = std::any_of(bytes.begin(), bytes.begin() + got, [](uint8_t b) { return b != 0; });
+        CloseHandle(h);
+        if (sound) return true;
+      }
+      Sleep(50);
+    } while (GetTickCount() < end);
+    return false;
+  }
+
+  std::wstring sound_file_;
   std::map<std::u16string, std::vector<uint8_t>> files_ = {
       {u"hit.wav", PcmWave(2205)},
       {u"broken.wav", {'R', 'I', 'F', 'F', 0, 0}},
@@ -37,18 +69,23 @@ class DSoundChannelsTest : public ::testing::Test {
 
 TEST_F(DSoundChannelsTest, MissingOrBrokenWavesLeaveTheChannelSilent) {
   DSoundChannels sound(GetDesktopWindow(), reader_);
+  ASSERT_TRUE(sound.available());
   sound.LoadWave(0, u"missing.wav");
   sound.LoadWave(1, u"broken.wav");
   EXPECT_FALSE(sound.loaded(0));
   EXPECT_FALSE(sound.loaded(1));
   sound.Play(0);
   sound.Play(1);
+  EXPECT_FALSE(Heard(500));
 }
 
 TEST_F(DSoundChannelsTest, PlaysWhenThereIsADeviceAndNothingOtherwise) {
   DSoundChannels sound(GetDesktopWindow(), reader_);
+  ASSERT_TRUE(sound.available());
   sound.LoadWave(0, u"hit.wav");
   EXPECT_EQ(sound.loaded(0), sound.available());
+  sound.Play(0);
+  EXPECT_TRUE(Heard(5000)) << "the wave did not reach the device";
   // Out-of-range channels are ignored.
   sound.LoadWave(2, u"hit.wav");
   sound.LoadWave(-1, u"hit.wav");
