@@ -136,7 +136,7 @@ def test_fresh_machine_ok_creates_the_folder_with_the_dialogs_defaults(dialog):
     assert stored() == {
         "Font/Name": "ＭＳ Ｐゴシック", "BGM/Settei": "0", "BGM/MusicName": "", "BGM/MusicFolda": "",
         "Imi/Hyoji": "0", "Clock/Visible": "0", "Clock/SecondVisible": "0", "Gamen/Kirikae": "0",
-        "PassWord/Use": "0", "PassWord/ChrCount": None,
+        "PassWord/Use": "0", "PassWord/ChrCount": None, "PassWord/Iterations": None,
     }
 
 
