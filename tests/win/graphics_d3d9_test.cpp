@@ -11,14 +11,14 @@ namespace {
 
 constexpr uint32_t kBackground = 0xFF0000FFu;  // opaque blue
 
-HWND MakeWindow() {
+HWND MakeWindow(int w = 640, int h = 480) {
   static const wchar_t kClass[] = L"KumoyomiGraphicsTest";
   WNDCLASSW wc{};
   wc.lpfnWndProc = DefWindowProcW;
   wc.hInstance = GetModuleHandleW(nullptr);
   wc.lpszClassName = kClass;
   RegisterClassW(&wc);
-  HWND hwnd = CreateWindowExW(0, kClass, L"graphics test", WS_POPUP | WS_VISIBLE, 0, 0, 640, 480, nullptr,
+  HWND hwnd = CreateWindowExW(0, kClass, L"graphics test", WS_POPUP | WS_VISIBLE, 0, 0, w, h, nullptr,
                               nullptr, wc.hInstance, nullptr);
   return hwnd;
 }
@@ -227,6 +227,74 @@ TEST_F(D3D9GraphicsTest, TextWriterGlyphsTakeTheTint) {
       red += (p >> 16) > 200 && (p & 0xFF) < 60;
     }
   EXPECT_GT(red, 20);
+}
+
+// The window path on a 1920x1080 monitor draws at its 1440x1080 picture: the layout at 2.25,
+// each sprite from round(x * 2.25) to round((x + w) * 2.25), from a texture held at the
+// scale; a change to 1280x1024 draws at 2 into a 1280x960 back buffer.
+TEST_F(D3D9GraphicsTest, TheWindowPathDrawsAtThePicturesSize) {
+  HWND wide = MakeWindow(1920, 1080);
+  ASSERT_TRUE(wide);
+  D3D9Options options;
+  options.windowed = true;
+  options.log_paths = {L"graphics_test_log.txt"};
+  D3D9Graphics* const unit = graphics_;
+  {
+    D3D9Graphics scaled(wide, options);
+    graphics_ = &scaled;
+    EXPECT_DOUBLE_EQ(scaled.Scale(), 2.25);
+    EXPECT_EQ(scaled.PictureRect(), (PixelRect{240, 0, 1680, 1080}));
+    EXPECT_EQ(scaled.buffer(), (BufferSize{1440, 1080}));
+    // Half red, half green: the joint stays one sharp edge, where the texture's own rounding
+    // puts it (round(10 * 2.25) = 23 pixels into the sprite).
+    Texture* t = scaled.CreateTexture();
+    t->SetSize(20, 10);
+    t->FillRect(0, 0, 10, 10, 0xFFFF0000u);
+    t->FillRect(10, 0, 20, 10, 0xFF00FF00u);
+    EXPECT_EQ(std::make_pair(t->PixelWidth(), t->PixelHeight()), std::make_pair(45, 23));
+    Render([&] { scaled.QueueSprite(*t, 11, 11, 20, 10, 0xFFFFFFFFu); });
+    EXPECT_EQ(std::make_pair(frame_.width, frame_.height), std::make_pair(1440, 1080));
+    // x: 24.75 -> 25 .. 69.75 -> 70, the joint at 25 + 23; y: 25 .. 47.25 -> 47.
+    EXPECT_TRUE(PixelIs(24, 30, 0x0000FF));
+    EXPECT_TRUE(PixelIs(25, 30, 0xFF0000));
+    EXPECT_TRUE(PixelIs(47, 30, 0xFF0000));
+    EXPECT_TRUE(PixelIs(48, 30, 0x00FF00));
+    EXPECT_TRUE(PixelIs(69, 46, 0x00FF00));
+    EXPECT_TRUE(PixelIs(70, 30, 0x0000FF));
+    EXPECT_TRUE(PixelIs(30, 24, 0x0000FF));
+    EXPECT_TRUE(PixelIs(30, 47, 0x0000FF));
+
+    // A text at the scale: glyphs drawn at 2.25 times the layout's size.
+    TextWriter* writer = scaled.CreateTextWriter(FontSpec{});
+    Texture* text = scaled.CreateTexture();
+    text->SetSize(writer->TextWidth(u"四"), writer->TextHeight(u"四"));
+    writer->WriteText(*text, 0, 0, u"四");
+    int rows_with_ink = 0;
+    for (int y = 0; y < text->PixelHeight(); ++y) {
+      bool ink = false;
+      for (int x = 0; x < text->PixelWidth(); ++x) ink |= (text->pixels().at(x, y) >> 24) > 128;
+      rows_with_ink += ink;
+    }
+    EXPECT_GT(rows_with_ink, 30) << "the glyph was drawn at the layout's size, not the scale's";
+
+    // The monitor changes: a new scale, a new back buffer, every texture emptied.
+    EXPECT_TRUE(scaled.DisplayChanged(1280, 1024));
+    EXPECT_DOUBLE_EQ(scaled.Scale(), 2.0);
+    EXPECT_EQ(scaled.buffer(), (BufferSize{1280, 960}));
+    EXPECT_EQ(t->PixelWidth(), 0);
+    t->SetSize(20, 10);
+    t->FillRect(0, 0, 20, 10, 0xFFFF0000u);
+    Render([&] { scaled.QueueSprite(*t, 11, 11, 20, 10, 0xFFFFFFFFu); });
+    EXPECT_EQ(std::make_pair(frame_.width, frame_.height), std::make_pair(1280, 960));
+    EXPECT_TRUE(PixelIs(21, 30, 0x0000FF));
+    EXPECT_TRUE(PixelIs(22, 30, 0xFF0000));
+    EXPECT_TRUE(PixelIs(61, 41, 0xFF0000));
+    EXPECT_TRUE(PixelIs(62, 30, 0x0000FF));
+    // The same scale again changes nothing.
+    EXPECT_FALSE(scaled.DisplayChanged(1280, 1024));
+    graphics_ = unit;
+  }
+  DestroyWindow(wide);
 }
 
 }  // namespace
