@@ -115,6 +115,12 @@ TEST(TextureScale, APictureIsScaledUpSmoothlyWithoutADarkFringe) {
   EXPECT_EQ(unit.pixels().argb, disc.argb);
 }
 
+// What the headless show of one size did: its trace and every scene in layout pixels.
+struct ShowRun {
+  std::vector<std::string> trace;
+  std::vector<std::vector<QueuedSprite>> scenes;
+};
+
 class ShowScaleTest : public ShowFixture {
  protected:
   // The show on the window path of a monitor of w x h.
@@ -129,17 +135,21 @@ class ShowScaleTest : public ShowFixture {
     EXPECT_FALSE(found.empty()) << name;
     return found.empty() ? QueuedSprite{} : found.front();
   }
+  // Ends the show and makes ready for the next one; answers its trace.
+  std::vector<std::string> End() {
+    show.reset();
+    graphics.ReleaseResources();
+    graphics.bitmap_loads.clear();
+    host.now_ms = kClockStart;
+    std::vector<std::string> lines;
+    lines.swap(trace.lines);
+    return lines;
+  }
   // Ctrl: the clock for a minute.
   void ShowClock() {
     host.At(host.now_ms, [this] { show->FormKeyDown(0x11, true); });
     RunFrames(2);
   }
-};
-
-// What the headless show of one size did: its trace and every scene in layout pixels.
-struct ShowRun {
-  std::vector<std::string> trace;
-  std::vector<std::vector<QueuedSprite>> scenes;
 };
 
 TEST_F(ShowScaleTest, EverySizeDrawsTheSameLayoutAtItsScale) {
@@ -180,10 +190,7 @@ TEST_F(ShowScaleTest, EverySizeDrawsTheSameLayoutAtItsScale) {
     EXPECT_NE(hands[1].find(" " + std::to_string(z.clock_centre) + "," + std::to_string(z.clock_centre) + " "),
               std::string::npos)
         << hands[1];
-    show.reset();
-    graphics.ReleaseResources();
-    graphics.bitmap_loads.clear();
-    trace.lines.clear();
+    End();
   }
 }
 
@@ -196,11 +203,7 @@ TEST_F(ShowScaleTest, TheGameIsTheSameAtEverySize) {
       RunFrames(1);
       r.scenes.push_back(graphics.last_scene);
     }
-    r.trace = trace.lines;
-    show.reset();
-    graphics.ReleaseResources();
-    trace.lines.clear();
-    host.now_ms = kClockStart;
+    r.trace = End();
     return r;
   };
   const ShowRun at640 = run(640, 480);
@@ -246,11 +249,7 @@ TEST_F(ShowScaleTest, AChangeOfScaleMakesEverythingAgainAndTheGameGoesOn) {
       r.scenes.push_back(graphics.last_scene);
       if (change && f == 150) EXPECT_EQ(graphics.DrawnAt(First("background")), (PixelRect{0, 0, 2880, 2160}));
     }
-    r.trace = trace.lines;
-    show.reset();
-    graphics.ReleaseResources();
-    trace.lines.clear();
-    host.now_ms = kClockStart;
+    r.trace = End();
     return r;
   };
   const ShowRun steady = run(false);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <initializer_list>
 #include <memory>
 
 namespace kumoyomi {
@@ -103,6 +104,14 @@ class D3D9GraphicsTest : public ::testing::Test {
       }
     }
     return ::testing::AssertionSuccess();
+  }
+
+  struct Expected {
+    int x, y;
+    uint32_t rgb;
+  };
+  void ExpectPixels(std::initializer_list<Expected> pixels) const {
+    for (const Expected& e : pixels) EXPECT_TRUE(PixelIs(e.x, e.y, e.rgb));
   }
 
   static inline HWND hwnd_ = nullptr;
@@ -255,14 +264,8 @@ TEST_F(D3D9GraphicsTest, TheWindowPathDrawsAtThePicturesSize) {
     Render([&] { scaled.QueueSprite(*t, 11, 11, 20, 10, 0xFFFFFFFFu); });
     EXPECT_EQ(std::make_pair(frame_.width, frame_.height), std::make_pair(1440, 1080));
     // x: 24.75 -> 25 .. 69.75 -> 70, the joint at 25 + 23; y: 25 .. 47.25 -> 47.
-    EXPECT_TRUE(PixelIs(24, 30, 0x0000FF));
-    EXPECT_TRUE(PixelIs(25, 30, 0xFF0000));
-    EXPECT_TRUE(PixelIs(47, 30, 0xFF0000));
-    EXPECT_TRUE(PixelIs(48, 30, 0x00FF00));
-    EXPECT_TRUE(PixelIs(69, 46, 0x00FF00));
-    EXPECT_TRUE(PixelIs(70, 30, 0x0000FF));
-    EXPECT_TRUE(PixelIs(30, 24, 0x0000FF));
-    EXPECT_TRUE(PixelIs(30, 47, 0x0000FF));
+    ExpectPixels({{24, 30, 0x0000FF}, {25, 30, 0xFF0000}, {47, 30, 0xFF0000}, {48, 30, 0x00FF00},
+                  {69, 46, 0x00FF00}, {70, 30, 0x0000FF}, {30, 24, 0x0000FF}, {30, 47, 0x0000FF}});
 
     // A text at the scale: glyphs drawn at 2.25 times the layout's size.
     TextWriter* writer = scaled.CreateTextWriter(FontSpec{});
@@ -286,10 +289,7 @@ TEST_F(D3D9GraphicsTest, TheWindowPathDrawsAtThePicturesSize) {
     t->FillRect(0, 0, 20, 10, 0xFFFF0000u);
     Render([&] { scaled.QueueSprite(*t, 11, 11, 20, 10, 0xFFFFFFFFu); });
     EXPECT_EQ(std::make_pair(frame_.width, frame_.height), std::make_pair(1280, 960));
-    EXPECT_TRUE(PixelIs(21, 30, 0x0000FF));
-    EXPECT_TRUE(PixelIs(22, 30, 0xFF0000));
-    EXPECT_TRUE(PixelIs(61, 41, 0xFF0000));
-    EXPECT_TRUE(PixelIs(62, 30, 0x0000FF));
+    ExpectPixels({{21, 30, 0x0000FF}, {22, 30, 0xFF0000}, {61, 41, 0xFF0000}, {62, 30, 0x0000FF}});
     // The same scale again changes nothing.
     EXPECT_FALSE(scaled.DisplayChanged(1280, 1024));
     graphics_ = unit;
