@@ -70,8 +70,8 @@ double CubicWeight(double t) {
 }
 
 struct Taps {
-  int first = 0;
-  double w[4] = {};
+  int at[4] = {};     // source indices, clamped to the picture
+  float w[4] = {};
 };
 
 // For each output pixel of one axis, the four source pixels about its centre and their weights.
@@ -82,10 +82,12 @@ std::vector<Taps> TapsFor(int from, int to) {
     const double centre = (i + 0.5) * step - 0.5;
     const int base = int(std::floor(centre));
     Taps& t = taps[size_t(i)];
-    t.first = base - 1;
-    double sum = 0;
-    for (int k = 0; k < 4; ++k) sum += t.w[k] = CubicWeight(centre - double(base - 1 + k));
-    for (double& w : t.w) w /= sum;
+    double w[4], sum = 0;
+    for (int k = 0; k < 4; ++k) sum += w[k] = CubicWeight(centre - double(base - 1 + k));
+    for (int k = 0; k < 4; ++k) {
+      t.at[k] = std::clamp(base - 1 + k, 0, from - 1);
+      t.w[k] = float(w[k] / sum);
+    }
   }
   return taps;
 }
@@ -108,32 +110,35 @@ Image ScalePicture(const Image& picture, int width, int height) {
   }
   const std::vector<Taps> across = TapsFor(sw, width), down = TapsFor(sh, height);
   std::vector<float> rows(size_t(width) * size_t(sh) * 4);
-  for (int y = 0; y < sh; ++y)
-    for (int x = 0; x < width; ++x) {
+  for (int y = 0; y < sh; ++y) {
+    const float* line = &pre[size_t(y) * size_t(sw) * 4];
+    float* out = &rows[size_t(y) * size_t(width) * 4];
+    for (int x = 0; x < width; ++x, out += 4) {
       const Taps& t = across[size_t(x)];
-      float* out = &rows[(size_t(y) * size_t(width) + size_t(x)) * 4];
       for (int k = 0; k < 4; ++k) {
-        const int sx = std::clamp(t.first + k, 0, sw - 1);
-        const float* in = &pre[(size_t(y) * size_t(sw) + size_t(sx)) * 4];
-        for (int c = 0; c < 4; ++c) out[c] += float(t.w[k]) * in[c];
+        const float* in = line + size_t(t.at[k]) * 4;
+        for (int c = 0; c < 4; ++c) out[c] += t.w[k] * in[c];
       }
     }
+  }
+  auto byte = [](float v) { return uint32_t(v + 0.5f); };  // v in 0..255
   Image result(width, height);
   for (int y = 0; y < height; ++y) {
     const Taps& t = down[size_t(y)];
+    const float* in[4];
+    for (int k = 0; k < 4; ++k) in[k] = &rows[size_t(t.at[k]) * size_t(width) * 4];
     for (int x = 0; x < width; ++x) {
       float v[4] = {};
-      for (int k = 0; k < 4; ++k) {
-        const int sy = std::clamp(t.first + k, 0, sh - 1);
-        const float* in = &rows[(size_t(sy) * size_t(width) + size_t(x)) * 4];
-        for (int c = 0; c < 4; ++c) v[c] += float(t.w[k]) * in[c];
-      }
+      for (int k = 0; k < 4; ++k)
+        for (int c = 0; c < 4; ++c) v[c] += t.w[k] * in[k][size_t(x) * 4 + size_t(c)];
       const float a = std::clamp(v[0], 0.0f, 1.0f);
-      auto channel = [&](float c) {
-        return a <= 0 ? 0u : uint32_t(std::lround(std::clamp(c / a, 0.0f, 255.0f)));
-      };
-      result.at(x, y) = uint32_t(std::lround(a * 255.0f)) << 24 | channel(v[1]) << 16 | channel(v[2]) << 8 |
-                        channel(v[3]);
+      uint32_t p = 0;
+      if (a > 0) {
+        const float inv = 1.0f / a;
+        p = byte(a * 255.0f) << 24 | byte(std::clamp(v[1] * inv, 0.0f, 255.0f)) << 16 |
+            byte(std::clamp(v[2] * inv, 0.0f, 255.0f)) << 8 | byte(std::clamp(v[3] * inv, 0.0f, 255.0f));
+      }
+      result.at(x, y) = p;
     }
   }
   return result;
