@@ -77,6 +77,8 @@ D3D9Graphics::D3D9Graphics(HWND window, const D3D9Options& options) : options_(o
 
   RECT client{};
   GetClientRect(window, &client);
+  client_width_ = client.right;
+  client_height_ = client.bottom;
   if (options_.preview) {
     device_window_ = MakeDeviceWindow();
     if (!device_window_) Fatal("CreateWindowEx of the preview's device window failed");
@@ -89,7 +91,7 @@ D3D9Graphics::D3D9Graphics(HWND window, const D3D9Options& options) : options_(o
     Opener opener(*this);
     path_ = OpenDisplay(opener, client.right, client.bottom, options_.display);
   }
-  picture_ = PictureRectFor(path_, client.right, client.bottom);
+  Fit(client.right, client.bottom);
 
   // An A8R8G8B8 back buffer shows on an X8R8G8B8 display mode; a window on the desktop's.
   D3DFORMAT adapter_format = D3DFMT_X8R8G8B8;
@@ -111,12 +113,29 @@ D3D9Graphics::D3D9Graphics(HWND window, const D3D9Options& options) : options_(o
   D3DCAPS9 caps{};
   Check(device_->GetDeviceCaps(&caps), "IDirect3DDevice9::GetDeviceCaps");
   max_texture_width_ = static_cast<int>(caps.MaxTextureWidth);
+  // Clamped, unmipped textures of any size are what a conditional non-power-of-two device takes.
+  exact_surfaces_ = !(caps.TextureCaps & D3DPTEXTURECAPS_POW2) || (caps.TextureCaps & D3DPTEXTURECAPS_NONPOW2CONDITIONAL);
+}
+
+void D3D9Graphics::Fit(int width, int height) {
+  picture_ = PictureRectFor(path_, width, height);
+  scale_.s = ScaleFor(path_, picture_);
+  buffer_ = BufferFor(path_, picture_);
+}
+
+int D3D9Graphics::MaxTextureWidth() {
+  // Whole layout pixels whose scaled width the device can still make.
+  return static_cast<int>(double(max_texture_width_) / scale_.s);
 }
 
 std::string D3D9Graphics::CreateDevice(bool windowed) {
+  if (windowed && !options_.preview) {
+    path_ = DisplayPath::kWindow;
+    Fit(client_width_, client_height_);
+  }
   D3DPRESENT_PARAMETERS pp{};
-  pp.BackBufferWidth = static_cast<UINT>(options_.width);
-  pp.BackBufferHeight = static_cast<UINT>(options_.height);
+  pp.BackBufferWidth = static_cast<UINT>(windowed && !options_.preview ? buffer_.width : options_.width);
+  pp.BackBufferHeight = static_cast<UINT>(windowed && !options_.preview ? buffer_.height : options_.height);
   // A windowed device must match the desktop's format; X8R8G8B8 is what Wine's desktop has.
   pp.BackBufferFormat = windowed ? D3DFMT_UNKNOWN : D3DFMT_A8R8G8B8;
   pp.BackBufferCount = 1;
@@ -181,7 +200,7 @@ void D3D9Graphics::ReleaseResources() {
 }
 
 Texture* D3D9Graphics::CreateTexture() {
-  textures_.push_back(std::make_unique<Texture>(static_cast<int>(textures_.size())));
+  textures_.push_back(std::make_unique<Texture>(static_cast<int>(textures_.size()), scale_.s));
   device_textures_.emplace_back();
   return textures_.back().get();
 }
@@ -192,7 +211,8 @@ TextWriter* D3D9Graphics::CreateTextWriter(const FontSpec& font) {
 }
 
 Bitmap* D3D9Graphics::CreateBitmap(int width, int height) {
-  bitmaps_.push_back(std::make_unique<GdiBitmap>(width, height, [this](const std::string& line) { Fatal(line); }));
+  bitmaps_.push_back(
+      std::make_unique<GdiBitmap>(width, height, [this](const std::string& line) { Fatal(line); }, scale_.s));
   return bitmaps_.back().get();
 }
 
@@ -200,8 +220,7 @@ void D3D9Graphics::LoadTextureFromBitmap(Texture& texture, Bitmap& bitmap) {
   // Only bitmaps this object made are GDI bitmaps.
   for (const auto& own : bitmaps_)
     if (own.get() == &bitmap) {
-      // Not Texture::LoadImage: windows.h turns that name into a macro here.
-      texture.EditPixels() = static_cast<GdiBitmap&>(bitmap).Pixels();
+      texture.LoadPixels(static_cast<GdiBitmap&>(bitmap).Pixels(), bitmap.Width(), bitmap.Height());
       return;
     }
   Fatal("LoadTextureFromBitmap: bitmap of another device");
@@ -237,8 +256,27 @@ bool D3D9Graphics::TestCooperativeLevel() {
   });
 }
 
-void D3D9Graphics::DisplayChanged(int width, int height) {
-  picture_ = PictureRectFor(path_, width, height);
+bool D3D9Graphics::DisplayChanged(int width, int height) {
+  client_width_ = width;
+  client_height_ = height;
+  const double before = scale_.s;
+  const BufferSize buffer = buffer_;
+  Fit(width, height);
+  if (path_ != DisplayPath::kWindow) return false;
+  if (!(buffer_ == buffer)) {
+    // The back buffer follows the picture; a device lost meanwhile is reset to it by the
+    // next frame's check.
+    present_.BackBufferWidth = UINT(buffer_.width);
+    present_.BackBufferHeight = UINT(buffer_.height);
+    D3DPRESENT_PARAMETERS pp = present_;
+    const HRESULT hr = device_->Reset(&pp);
+    if (FAILED(hr) && hr != D3DERR_DEVICELOST) Log(DescribeFailure("IDirect3DDevice9::Reset", hr));
+  }
+  if (scale_.s == before) return false;
+  queue_.clear();
+  for (auto& t : textures_) t->SetScale(scale_.s);
+  for (auto& b : bitmaps_) b->SetScale(scale_.s);
+  return true;
 }
 
 void D3D9Graphics::BeginScene() {
@@ -309,7 +347,7 @@ IDirect3DTexture9* D3D9Graphics::Upload(const Texture& texture) {
   DeviceTexture& dt = device_textures_[size_t(texture.id())];
   if (dt.texture && dt.version == texture.version()) return dt.texture;
 
-  const int sw = texture.SurfaceWidth(), sh = texture.SurfaceHeight();
+  const int sw = SurfaceFor(texture.PixelWidth()), sh = SurfaceFor(texture.PixelHeight());
   if (!dt.texture || dt.width != sw || dt.height != sh) {
     if (dt.texture) dt.texture->Release();
     dt.texture = nullptr;
@@ -374,20 +412,22 @@ void D3D9Graphics::RenderScene() {
   while (i < queue_.size()) {
     // One draw call per run of sprites with the same texture keeps the queue order.
     const Texture* texture = queue_[i].texture;
+    const float u = float(texture->PixelWidth()) / float(SurfaceFor(texture->PixelWidth()));
+    const float v = float(texture->PixelHeight()) / float(SurfaceFor(texture->PixelHeight()));
     vertices_.clear();
     size_t j = i;
     for (; j < queue_.size() && queue_[j].texture == texture; ++j) {
       const Sprite& s = queue_[j];
       if (s.w <= 0 || s.h <= 0) continue;
-      const float x0 = float(s.x) - 0.5f, y0 = float(s.y) - 0.5f;
-      const float x1 = x0 + float(s.w), y1 = y0 + float(s.h);
-      const float u = texture->UExtent(), v = texture->VExtent();
+      // Pixel centres on texel centres: the layout's edges land on whole device pixels.
+      const float x0 = float(scale_.Px(s.x)) - 0.5f, y0 = float(scale_.Px(s.y)) - 0.5f;
+      const float x1 = float(scale_.Px(s.x + s.w)) - 0.5f, y1 = float(scale_.Px(s.y + s.h)) - 0.5f;
       const DWORD c = s.argb;
       const Vertex a{x0, y0, 0, 1, c, 0, 0}, b{x1, y0, 0, 1, c, u, 0}, d{x0, y1, 0, 1, c, 0, v},
           e{x1, y1, 0, 1, c, u, v};
       vertices_.insert(vertices_.end(), {a, b, d, b, e, d});
     }
-    if (!vertices_.empty() && texture->Width() > 0 && texture->Height() > 0) {
+    if (!vertices_.empty() && texture->PixelWidth() > 0 && texture->PixelHeight() > 0) {
       Check(device_->SetTexture(0, Upload(*texture)), "IDirect3DDevice9::SetTexture");
       Check(device_->DrawPrimitiveUP(D3DPT_TRIANGLELIST, UINT(vertices_.size() / 3), vertices_.data(),
                                      sizeof(Vertex)),

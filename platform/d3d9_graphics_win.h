@@ -2,7 +2,8 @@
 // Graphics on Direct3D 9: one device on the show window, managed textures uploaded from the
 // CPU-side pictures when they change, sprites batched per texture in queue order. The device
 // is full screen at width x height where the adapter offers that mode and the switch works;
-// otherwise windowed, its frames scaled into the window's centred 4:3 rectangle. The preview's
+// otherwise windowed, drawing the layout at the size of the window's centred 4:3 rectangle
+// (scaled down into it when that is smaller than 640x480). The preview's
 // device draws on a hidden window of its own and each drawn frame is copied into the pane's
 // window with GDI: a child window holding a GL drawable is composed by no one under Wine, so
 // a device on the pane itself would leave it black there.
@@ -46,7 +47,7 @@ class D3D9Graphics final : public Graphics {
   Bitmap* CreateBitmap(int width, int height) override;
   void LoadTextureFromBitmap(Texture& texture, Bitmap& bitmap) override;
   void ReleaseResources() override;
-  int MaxTextureWidth() override { return max_texture_width_; }
+  int MaxTextureWidth() override;
   void QueueSprite(const Texture& texture, int x, int y, int w, int h, uint32_t argb) override;
   bool TestCooperativeLevel() override;
   void BeginScene() override;
@@ -56,7 +57,8 @@ class D3D9Graphics final : public Graphics {
   void Present() override;
   DisplayPath Path() const override { return path_; }
   PixelRect PictureRect() const override { return picture_; }
-  void DisplayChanged(int width, int height) override;
+  double Scale() const override { return scale_.s; }
+  bool DisplayChanged(int width, int height) override;
   void Log(const std::string& line_utf8) override;
   [[noreturn]] void Fatal(const std::string& line_utf8) override;
 
@@ -64,6 +66,8 @@ class D3D9Graphics final : public Graphics {
   D3DFORMAT texture_format() const { return texture_format_; }
   // How many times texture pictures were copied to the device (for tests and benchmarks).
   uint64_t upload_count() const { return upload_count_; }
+  // The size of the back buffer the frames are drawn into.
+  BufferSize buffer() const { return buffer_; }
 
  private:
   struct DeviceTexture {
@@ -83,10 +87,16 @@ class D3D9Graphics final : public Graphics {
   };
 
   class Opener;
-  // Creates the device; empty on success, else the failing call's log line.
+  // Creates the device; empty on success, else the failing call's log line. A windowed
+  // device of the window path draws at the scale of its picture in the window.
   std::string CreateDevice(bool windowed);
+  // The picture, scale and back buffer of `path_` in a window of width x height.
+  void Fit(int width, int height);
   void Check(HRESULT hr, const char* call);
   IDirect3DTexture9* Upload(const Texture& texture);
+  // The device surface for a texture of that many pixels: the size itself where the device
+  // takes any size, else the next power of two.
+  int SurfaceFor(int pixels) const { return exact_surfaces_ ? (pixels < 1 ? 1 : pixels) : Texture::SurfaceSize(pixels); }
   void SetRenderStates();
   // The preview's present: the back buffer read back and stretched into the pane's window.
   void CopyToWindow(const RECT& picture);
@@ -97,6 +107,10 @@ class D3D9Graphics final : public Graphics {
   IDirect3DSurface9* copy_ = nullptr;  // the preview's back buffer in system memory
   DisplayPath path_ = DisplayPath::kFullScreen;
   PixelRect picture_;
+  LayoutScale scale_;
+  BufferSize buffer_;
+  int client_width_ = 0, client_height_ = 0;
+  bool exact_surfaces_ = false;  // the device takes textures of any size
   D3DPRESENT_PARAMETERS present_{};  // for Reset
   uint64_t frames_ = 0;               // frames presented or skipped
   bool drawing_ = true;               // this frame is drawn

@@ -9,14 +9,18 @@ COLORREF ToColorRef(uint32_t rgb) { return RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 
 
 }  // namespace
 
-GdiBitmap::GdiBitmap(int width, int height, std::function<void(const std::string&)> fatal)
-    : width_(width), height_(height), fatal_(std::move(fatal)) {
+GdiBitmap::GdiBitmap(int width, int height, std::function<void(const std::string&)> fatal, double scale)
+    : width_(width), height_(height), scale_{scale}, fatal_(std::move(fatal)) {
   dc_ = CreateCompatibleDC(nullptr);
   if (!dc_) Fail("CreateCompatibleDC");
+  MakeSurface();
+}
+
+void GdiBitmap::MakeSurface() {
   BITMAPINFO info{};
   info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;  // top-down rows
+  info.bmiHeader.biWidth = scale_.Px(width_);
+  info.bmiHeader.biHeight = -scale_.Px(height_);  // top-down rows
   info.bmiHeader.biPlanes = 1;
   info.bmiHeader.biBitCount = 32;
   info.bmiHeader.biCompression = BI_RGB;
@@ -24,13 +28,26 @@ GdiBitmap::GdiBitmap(int width, int height, std::function<void(const std::string
   bitmap_ = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
   if (!bitmap_ || !bits) Fail("CreateDIBSection");
   bits_ = static_cast<const uint32_t*>(bits);
-  old_bitmap_ = SelectObject(dc_, bitmap_);
-  if (!old_bitmap_ || old_bitmap_ == HGDI_ERROR) Fail("SelectObject");
+  HGDIOBJ previous = SelectObject(dc_, bitmap_);
+  if (!previous || previous == HGDI_ERROR) Fail("SelectObject");
+  if (!old_bitmap_) old_bitmap_ = previous;
+}
+
+void GdiBitmap::FreeSurface() {
+  if (dc_ && old_bitmap_) SelectObject(dc_, old_bitmap_);
+  if (bitmap_) DeleteObject(bitmap_);
+  bitmap_ = nullptr;
+  bits_ = nullptr;
+}
+
+void GdiBitmap::SetScale(double scale) {
+  FreeSurface();
+  scale_.s = scale;
+  MakeSurface();
 }
 
 GdiBitmap::~GdiBitmap() {
-  if (dc_ && old_bitmap_) SelectObject(dc_, old_bitmap_);
-  if (bitmap_) DeleteObject(bitmap_);
+  FreeSurface();
   if (dc_) DeleteDC(dc_);
 }
 
@@ -42,21 +59,22 @@ void GdiBitmap::Fail(const char* call) const {
 void GdiBitmap::FillSolid(uint32_t rgb) {
   HBRUSH brush = CreateSolidBrush(ToColorRef(rgb));
   if (!brush) Fail("CreateSolidBrush");
-  const RECT all{0, 0, width_, height_};
+  const RECT all{0, 0, scale_.Px(width_), scale_.Px(height_)};
   const int ok = FillRect(dc_, &all, brush);
   DeleteObject(brush);
   if (!ok) Fail("FillRect");
 }
 
 void GdiBitmap::DrawLine(int pen_width, uint32_t rgb, int x0, int y0, int x1, int y1) {
-  HPEN pen = CreatePen(PS_SOLID, pen_width, ToColorRef(rgb));
+  const PenLine l = ScaledLine(scale_, pen_width, x0, y0, x1, y1);
+  HPEN pen = CreatePen(PS_SOLID, l.pen_width, ToColorRef(rgb));
   if (!pen) Fail("CreatePen");
   HGDIOBJ old = SelectObject(dc_, pen);
   if (!old || old == HGDI_ERROR) {
     DeleteObject(pen);
     Fail("SelectObject");
   }
-  const bool ok = MoveToEx(dc_, x0, y0, nullptr) && LineTo(dc_, x1, y1);
+  const bool ok = MoveToEx(dc_, l.x0, l.y0, nullptr) && LineTo(dc_, l.x1, l.y1);
   SelectObject(dc_, old);
   DeleteObject(pen);
   if (!ok) Fail("LineTo");
@@ -64,7 +82,7 @@ void GdiBitmap::DrawLine(int pen_width, uint32_t rgb, int x0, int y0, int x1, in
 
 Image GdiBitmap::Pixels() const {
   GdiFlush();  // GDI may batch drawing; the bits must hold all of it
-  Image image(width_, height_);
+  Image image(scale_.Px(width_), scale_.Px(height_));
   for (size_t i = 0; i < image.argb.size(); ++i) image.argb[i] = 0xFF000000u | (bits_[i] & 0x00FFFFFFu);
   return image;
 }

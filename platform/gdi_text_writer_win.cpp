@@ -1,6 +1,7 @@
 #include "platform/gdi_text_writer_win.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <cwchar>
 #include <vector>
@@ -37,6 +38,7 @@ GdiTextWriter::GdiTextWriter(const FontSpec& font, std::function<void(const std:
 GdiTextWriter::~GdiTextWriter() {
   if (dc_ && old_font_) SelectObject(dc_, old_font_);
   if (font_) DeleteObject(font_);
+  if (scaled_font_) DeleteObject(scaled_font_);
   if (dc_) DeleteDC(dc_);
 }
 
@@ -61,10 +63,9 @@ std::u16string GdiTextWriter::Face() const {
 }
 
 void GdiTextWriter::SetPointSize(int points) {
-  // Points at the screen's resolution, the way the form framework converts them.
-  int dpi = dc_ ? GetDeviceCaps(dc_, LOGPIXELSY) : 96;
-  if (dpi <= 0) dpi = 96;
-  logfont_.lfHeight = -MulDiv(points, dpi, 72);
+  // A point is 96/72 pixels of the layout whatever the system's DPI: the layout is made for
+  // 640x480, and a larger display draws it at its own scale, texts included.
+  logfont_.lfHeight = -MulDiv(points, 96, 72);
   Rebuild();
 }
 
@@ -78,6 +79,19 @@ void GdiTextWriter::Rebuild() {
   if (!old_font_) old_font_ = previous;
   if (font_) DeleteObject(font_);
   font_ = font;
+  if (scaled_font_) DeleteObject(scaled_font_);
+  scaled_font_ = nullptr;
+}
+
+HFONT GdiTextWriter::ScaledFont(const LayoutScale& scale) {
+  if (scaled_font_ && scaled_for_ == scale.s) return scaled_font_;
+  if (scaled_font_) DeleteObject(scaled_font_);
+  LOGFONTW scaled = logfont_;
+  scaled.lfHeight = -std::max(1, scale.Px(-logfont_.lfHeight));
+  scaled_font_ = CreateFontIndirectW(&scaled);
+  scaled_for_ = scale.s;
+  if (!scaled_font_) Fail("CreateFontIndirectW");
+  return scaled_font_;
 }
 
 SIZE GdiTextWriter::Measure(const std::u16string& text) {
@@ -94,11 +108,31 @@ int GdiTextWriter::TextHeight(const std::u16string& text) { return Measure(text)
 
 void GdiTextWriter::WriteText(Texture& texture, int x, int y, const std::u16string& text) {
   if (text.empty()) return;
+  const LayoutScale& scale = texture.Scale();
+  const int n = static_cast<int>(text.size());
   SIZE size = Measure(text);
+  if (size.cx <= 0 || size.cy <= 0) return;
+  // At a scale above 1 each character goes where the layout's font puts it, scaled, and is
+  // drawn by the font at the scaled size: the text covers the layout's box at any scale.
+  std::vector<int> advances;
+  TEXTMETRICW layout_metrics{};
+  HFONT scaled_font = nullptr;
+  if (!scale.Unit()) {
+    std::vector<int> ends(size_t(n), 0);
+    INT fit = 0;
+    if (!GetTextExtentExPointW(dc_, W(text), n, INT_MAX, &fit, ends.data(), &size) ||
+        !GetTextMetricsW(dc_, &layout_metrics)) {
+      Fail("GetTextExtentExPointW");
+      return;
+    }
+    advances.resize(size_t(n));
+    for (int i = 0; i < n; ++i) advances[size_t(i)] = scale.Px(ends[size_t(i)]) - scale.Px(i ? ends[size_t(i - 1)] : 0);
+    scaled_font = ScaledFont(scale);
+    if (!scaled_font) return;
+  }
   // Glyphs may overhang their advance (italics, some kana); give them a little room.
-  const int pad = 2;
-  const int w = size.cx + 2 * pad, h = size.cy;
-  if (size.cx <= 0 || h <= 0) return;
+  const int pad = scale.Px(2);
+  const int w = scale.Px(size.cx) + 2 * pad, h = scale.Px(size.cy);
 
   BITMAPINFO bi{};
   bi.bmiHeader.biSize = sizeof bi.bmiHeader;
@@ -117,18 +151,28 @@ void GdiTextWriter::WriteText(Texture& texture, int x, int y, const std::u16stri
   HGDIOBJ old_bitmap = SelectObject(dc_, dib);
   SetBkMode(dc_, TRANSPARENT);
   SetTextColor(dc_, RGB(255, 255, 255));
-  SetTextAlign(dc_, TA_LEFT | TA_TOP | TA_NOUPDATECP);
-  if (!TextOutW(dc_, pad, 0, W(text), static_cast<int>(text.size()))) Fail("TextOutW");
+  if (scale.Unit()) {
+    SetTextAlign(dc_, TA_LEFT | TA_TOP | TA_NOUPDATECP);
+    if (!TextOutW(dc_, pad, 0, W(text), n)) Fail("TextOutW");
+  } else {
+    // The baseline where the layout's lies, scaled.
+    SelectObject(dc_, scaled_font);
+    SetTextAlign(dc_, TA_LEFT | TA_BASELINE | TA_NOUPDATECP);
+    if (!ExtTextOutW(dc_, pad, scale.Px(layout_metrics.tmAscent), 0, nullptr, W(text), UINT(n), advances.data()))
+      Fail("ExtTextOutW");
+    SelectObject(dc_, font_);
+  }
   GdiFlush();
 
   // White text on black: the grey level is the coverage. Source-over onto the texture.
   const uint32_t* src = static_cast<const uint32_t*>(bits);
   Image& image = texture.EditPixels();
+  const int left = scale.Px(x), top = scale.Px(y);
   for (int row = 0; row < h; ++row) {
-    const int ty = y + row;
+    const int ty = top + row;
     if (ty < 0 || ty >= image.height) continue;
     for (int col = 0; col < w; ++col) {
-      const int tx = x + col - pad;
+      const int tx = left + col - pad;
       if (tx < 0 || tx >= image.width) continue;
       uint32_t p = src[size_t(row) * size_t(w) + size_t(col)];
       uint32_t a = std::max({(p >> 16) & 0xFFu, (p >> 8) & 0xFFu, p & 0xFFu});

@@ -1,6 +1,8 @@
 #pragma once
 // TextWriter on GDI: the font is a GDI font, glyphs are drawn anti-aliased into a DIB
-// section and blended into the texture's pixels as white with alpha = coverage.
+// section and blended into the texture's pixels as white with alpha = coverage. Sizes are
+// pixels of the 640x480 layout, whatever the system's DPI; a texture at a larger scale gets
+// the glyphs of the font at that scale, placed by the layout's advances.
 #include <windows.h>
 
 #include <functional>
@@ -34,6 +36,8 @@ class GdiTextWriter final : public TextWriter {
  private:
   void Fail(const char* call);
   void Rebuild();
+  // The font at the layout's size times the scale, made when first asked for.
+  HFONT ScaledFont(const LayoutScale& scale);
   SIZE Measure(const std::u16string& text);
 
   std::function<void(const std::string&)> on_failure_;
@@ -42,6 +46,8 @@ class GdiTextWriter final : public TextWriter {
   std::vector<JapaneseFaceInfo> japanese_faces_;  // listed once, at the first face asked for
   HFONT font_ = nullptr;
   HGDIOBJ old_font_ = nullptr;
+  HFONT scaled_font_ = nullptr;
+  double scaled_for_ = 0;
 };
 
 }  // namespace kumoyomi

@@ -12,7 +12,7 @@ void RecordingGraphics::Call(const std::string& what) {
 }
 
 Texture* RecordingGraphics::CreateTexture() {
-  textures_.push_back(std::make_unique<Texture>(static_cast<int>(textures_.size())));
+  textures_.push_back(std::make_unique<Texture>(static_cast<int>(textures_.size()), Scale()));
   Call("CreateTexture " + std::to_string(textures_.back()->id()));
   return textures_.back().get();
 }
@@ -36,20 +36,29 @@ void RecordingBitmap::FillSolid(uint32_t rgb) {
   drawn.assign(1, "fill " + Hex6(rgb));
 }
 
+void RecordingBitmap::SetScale(double scale) {
+  scale_.s = scale;
+  drawn.clear();
+  fill_rgb = 0;
+}
+
 void RecordingBitmap::DrawLine(int pen_width, uint32_t rgb, int x0, int y0, int x1, int y1) {
-  drawn.push_back("line " + std::to_string(pen_width) + " " + Hex6(rgb) + " " + std::to_string(x0) + "," +
-                  std::to_string(y0) + " " + std::to_string(x1) + "," + std::to_string(y1));
+  const PenLine l = ScaledLine(scale_, pen_width, x0, y0, x1, y1);
+  drawn.push_back("line " + std::to_string(l.pen_width) + " " + Hex6(rgb) + " " + std::to_string(l.x0) + "," +
+                  std::to_string(l.y0) + " " + std::to_string(l.x1) + "," + std::to_string(l.y1));
 }
 
 Bitmap* RecordingGraphics::CreateBitmap(int width, int height) {
-  bitmaps_.push_back(std::make_unique<RecordingBitmap>(width, height));
+  bitmaps_.push_back(std::make_unique<RecordingBitmap>(width, height, Scale()));
   Call("CreateBitmap " + std::to_string(width) + "x" + std::to_string(height));
   return bitmaps_.back().get();
 }
 
 void RecordingGraphics::LoadTextureFromBitmap(Texture& texture, Bitmap& bitmap) {
   auto& recorded = static_cast<RecordingBitmap&>(bitmap);
-  texture.LoadImage(Image(bitmap.Width(), bitmap.Height(), 0xFF000000u | recorded.fill_rgb));
+  const LayoutScale& s = recorded.Scale();
+  texture.LoadPixels(Image(s.Px(bitmap.Width()), s.Px(bitmap.Height()), 0xFF000000u | recorded.fill_rgb),
+                     bitmap.Width(), bitmap.Height());
   bitmap_loads.push_back({texture.id(), recorded.drawn});
   Call("LoadTextureFromBitmap " + std::to_string(texture.id()));
 }
@@ -77,6 +86,7 @@ void RecordingGraphics::Clear(uint32_t argb) {
 void RecordingGraphics::RenderScene() {
   ++scenes_rendered;
   last_scene.swap(queue);
+  last_scene_scale = Scale();
   queue.clear();
   if (on_render) on_render(last_scene);
   Call("RenderScene");
@@ -99,9 +109,23 @@ bool RecordingGraphics::TestCooperativeLevel() {
   });
 }
 
-void RecordingGraphics::DisplayChanged(int width, int height) {
+bool RecordingGraphics::DisplayChanged(int width, int height) {
   Call("DisplayChanged " + std::to_string(width) + "x" + std::to_string(height));
+  const double before = Scale();
   picture = PictureRectFor(path, width, height);
+  const double after = Scale();
+  if (after == before) return false;
+  for (auto& t : textures_) t->SetScale(after);
+  for (auto& b : bitmaps_) b->SetScale(after);
+  char text[32];
+  std::snprintf(text, sizeof text, "Scale %.4g", after);
+  Call(text);
+  return true;
+}
+
+PixelRect RecordingGraphics::DrawnAt(const QueuedSprite& sprite) const {
+  const LayoutScale s{last_scene_scale};
+  return {s.Px(sprite.x), s.Px(sprite.y), s.Px(sprite.x + sprite.w), s.Px(sprite.y + sprite.h)};
 }
 
 void RecordingGraphics::Log(const std::string& line_utf8) {

@@ -28,12 +28,15 @@ struct QueuedSprite {
 };
 
 // A bitmap that keeps what was drawn on it since it was last filled: "fill RRGGBB", then
-// "line <pen width> RRGGBB <x0>,<y0> <x1>,<y1>" per line.
+// "line <pen width> RRGGBB <x0>,<y0> <x1>,<y1>" per line, in the device pixels of its scale
+// (layout pixels at 1).
 class RecordingBitmap final : public Bitmap {
  public:
-  RecordingBitmap(int width, int height) : width_(width), height_(height) {}
+  RecordingBitmap(int width, int height, double scale = 1.0) : width_(width), height_(height), scale_{scale} {}
   int Width() const override { return width_; }
   int Height() const override { return height_; }
+  void SetScale(double scale) override;
+  const LayoutScale& Scale() const { return scale_; }
   void FillSolid(uint32_t rgb) override;
   void DrawLine(int pen_width, uint32_t rgb, int x0, int y0, int x1, int y1) override;
 
@@ -42,6 +45,7 @@ class RecordingBitmap final : public Bitmap {
 
  private:
   int width_, height_;
+  LayoutScale scale_;
 };
 
 class RecordingGraphics final : public Graphics {
@@ -64,8 +68,13 @@ class RecordingGraphics final : public Graphics {
   void Present() override;
   DisplayPath Path() const override { return path; }
   PixelRect PictureRect() const override { return picture; }
-  // Recorded as "DisplayChanged <w>x<h>".
-  void DisplayChanged(int width, int height) override;
+  // The scale of `path` and `picture`, as the device layer's.
+  double Scale() const override { return ScaleFor(path, picture); }
+  // Recorded as "DisplayChanged <w>x<h>", and "Scale <s>" when the scale changes (every
+  // texture and bitmap is then emptied at the new scale).
+  bool DisplayChanged(int width, int height) override;
+  // Where a sprite of the last scene lands in the back buffer at the scale it was drawn at.
+  PixelRect DrawnAt(const QueuedSprite& sprite) const;
   void Log(const std::string& line_utf8) override;
   [[noreturn]] void Fatal(const std::string& line_utf8) override;
 
@@ -89,6 +98,7 @@ class RecordingGraphics final : public Graphics {
 
   std::vector<QueuedSprite> queue;        // queued since the last RenderScene
   std::vector<QueuedSprite> last_scene;   // what the last RenderScene drew, in order
+  double last_scene_scale = 1.0;          // and the scale it drew them at
   // Runs at each RenderScene with the sprites it draws.
   std::function<void(const std::vector<QueuedSprite>&)> on_render;
 

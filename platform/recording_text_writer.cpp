@@ -23,12 +23,18 @@ int FakeTextWriter::TextWidth(const std::u16string& text) {
 int FakeTextWriter::TextHeight(const std::u16string&) { return EmPixels() + EmPixels() / 4; }
 
 void FakeTextWriter::WriteText(Texture& texture, int x, int y, const std::u16string& text) {
+  // Laid out in layout pixels, drawn at the texture's scale: each layout pixel of a glyph
+  // covers its share of device pixels.
+  const LayoutScale& s = texture.Scale();
   Image& image = texture.EditPixels();
   const int height = TextHeight(text);
   auto blend = [&](int px, int py, uint32_t alpha) {
-    if (px < 0 || py < 0 || px >= image.width || py >= image.height) return;
-    uint32_t& p = image.at(px, py);
-    p = (std::max(p >> 24, alpha) << 24) | 0x00FFFFFFu;
+    for (int dy = s.Px(py); dy < s.Px(py + 1); ++dy)
+      for (int dx = s.Px(px); dx < s.Px(px + 1); ++dx) {
+        if (dx < 0 || dy < 0 || dx >= image.width || dy >= image.height) continue;
+        uint32_t& p = image.at(dx, dy);
+        p = (std::max(p >> 24, alpha) << 24) | 0x00FFFFFFu;
+      }
   };
   int left = x;
   for (char16_t u : text) {

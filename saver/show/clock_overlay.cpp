@@ -23,7 +23,14 @@ void KumoyomiShowImpl::UpdateClockHands() {
   HourHandEnd = ends.Hour;
   MinuteHandEnd = ends.Minute;
   if (SecondHandVisible) SecondHandEnd = ends.Second;
+  PaintClockHands();
 
+  char time[16];
+  std::snprintf(time, sizeof time, "%02d:%02d:%02d", now.Hour, now.Minute, now.Second);
+  Trace("hands", time);
+}
+
+void KumoyomiShowImpl::PaintClockHands() {
   ClockBitmap->FillSolid(kClockPaper);
   DrawHand(8, kClockBlack, HourHandEnd);
   DrawHand(6, kClockBlack, MinuteHandEnd);
@@ -32,10 +39,6 @@ void KumoyomiShowImpl::UpdateClockHands() {
   ClockTexture->set_clear_color(0x00FFFFFF);
   graphics.LoadTextureFromBitmap(*ClockTexture, *ClockBitmap);
   ClockTexture->ColorKey(0, 0, ClockTexture->Width(), ClockTexture->Height(), kClockPaper);
-
-  char time[16];
-  std::snprintf(time, sizeof time, "%02d:%02d:%02d", now.Hour, now.Minute, now.Second);
-  Trace("hands", time);
 }
 
 void KumoyomiShowImpl::DrawClockFace() {

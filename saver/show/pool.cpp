@@ -29,7 +29,7 @@ void KumoyomiShowImpl::SharkStep() {
   }
   const int picture = SharkPictureIndex(SharkAngle, SharkDirection);
   if (picture != SharkPictureShown) {
-    SharkTexture->LoadImage(SharkPictures[picture]);
+    SharkTexture->LoadPixels(SharkPictures[picture], SharkPictureSizes[picture].X, SharkPictureSizes[picture].Y);
     SharkPictureShown = picture;
   }
   const int32_t radius = (ScreenHeight - 120) / 2;

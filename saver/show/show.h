@@ -36,6 +36,11 @@ namespace kumoyomi {
 //           | display preview <W>x<H> | display still <W>x<H>
 //                      (written by the show window with 0 for the time: the display path;
 //                      in the preview pane, live or the still picture)
+//   scale <s> picture <w>x<h>
+//                      (after the display line: the layout's 640x480 pixels are drawn s times
+//                      as large, into a frame of w x h; 1 and 640x480 in full screen and the
+//                      preview. Both lines again, at their time, when a change of resolution or
+//                      DPI fits the picture anew)
 // Texts and paths are UTF-8; <n> is the idiom's catalogue number.
 class ShowTrace {
  public:

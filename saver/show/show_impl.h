@@ -102,6 +102,13 @@ class KumoyomiShowImpl {
   void FormCreate();
   void FormDestroy();
   void LoadPicture(Texture& texture, const std::string& name);
+  // LoadPicture, remembered for a change of scale.
+  void LoadNamedPicture(Texture& texture, const std::string& name);
+  // SharkTexture gets the first heading, SharkPictures all sixteen.
+  void LoadSharkPictures();
+  // The graphics now draw at another scale and have emptied every texture and bitmap: the
+  // pictures, texts and clock hands are made again at it, the game untouched.
+  void ScaleChanged();
 
   // Frame loop (frame_loop.cpp).
   void ApplicationEvents1Idle(bool& done);
@@ -147,6 +154,8 @@ class KumoyomiShowImpl {
   void UpdateClockHands();
   void DrawClockFace();
   void DrawHand(int width, uint32_t rgb, TPoint end);
+  // The hands at HourHandEnd, MinuteHandEnd (and SecondHandEnd) onto the bitmap and texture.
+  void PaintClockHands();
   // Decides the mode and hands the scan (or the check of the chosen file) to the worker.
   void MusicStart(const ShowDeferredSettings& settings);
   void MusicCheck();
@@ -232,7 +241,8 @@ class KumoyomiShowImpl {
   bool CapsLockHintShown = false;  // drawn under the password hint in the last frame
 
   // The sixteen shark headings, decoded and keyed once; which one SharkTexture holds.
-  std::array<Image, 16> SharkPictures;
+  std::array<Image, 16> SharkPictures;      // at the graphics' scale
+  std::array<TPoint, 16> SharkPictureSizes;  // their layout sizes (X wide, Y high)
   int SharkPictureShown = 0;
 
   // Catalogue and the current game.
@@ -301,7 +311,13 @@ class KumoyomiShowImpl {
  private:
   Texture* MakeTexture(const std::string& name);
   std::map<int, std::string> texture_names_;
+  // The archive bytes return none when the display needs no larger pictures.
+  std::optional<std::vector<uint8_t>> ReadLargePictures();
   std::optional<std::vector<uint8_t>> archive_;  // held while start-up loads pictures
+  std::optional<std::vector<uint8_t>> large_archive_;  // the larger pictures, likewise
+  // Every picture texture and its entry, every text texture and what it was last given.
+  std::vector<std::pair<Texture*, std::string>> picture_names_;
+  std::map<Texture*, std::pair<std::u16string, kumoyomi::TextWriter*>> texts_;
   std::unique_ptr<MidiPlayer> silent_midi_;      // stand in when no player is given
   std::unique_ptr<Mp3Player> silent_mp3_;
   std::unique_ptr<MusicWorker> inline_worker_;

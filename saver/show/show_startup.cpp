@@ -5,6 +5,7 @@
 #include "codec/bmp.h"
 #include "platform/font_fallback.h"
 #include "saver/archive/qda.h"
+#include "saver/show/picture_sources.h"
 #include "saver/show/show_impl.h"
 
 namespace kumoyomi {
@@ -20,6 +21,11 @@ std::string KumoyomiShowImpl::TextureName(int texture_id) const {
   return it == texture_names_.end() ? "texture" + std::to_string(texture_id) : it->second;
 }
 
+std::optional<std::vector<uint8_t>> KumoyomiShowImpl::ReadLargePictures() {
+  if (graphics.Scale() <= 1.0 || ChoosePictureFactor(graphics.Scale()) <= 1.0) return std::nullopt;
+  return host.ReadFile(ExeDir + u"KumoyomiSaverData\\" + kLargePicturesArchive);
+}
+
 void KumoyomiShowImpl::LoadPicture(Texture& texture, const std::string& name) {
   texture.set_clear_color(0);
   const std::u16string archive_path = ArchivePath();
@@ -27,12 +33,14 @@ void KumoyomiShowImpl::LoadPicture(Texture& texture, const std::string& name) {
       name + " ＠ " + Utf16ToUtf8(archive_path) + "からの、読み込みエラー: ";
   // The archive is read once for all the pictures of start-up, and for each picture after it
   // (the show keeps no archive bytes while it runs).
-  std::optional<std::vector<uint8_t>> later;
+  std::optional<std::vector<uint8_t>> later, later_large;
   if (holding_archive_ && !archive_read_) {
     archive_ = host.ReadFile(archive_path);
+    large_archive_ = ReadLargePictures();
     archive_read_ = true;
   } else if (!holding_archive_) {
     later = host.ReadFile(archive_path);
+    later_large = ReadLargePictures();
   }
   const std::optional<std::vector<uint8_t>>& archive = holding_archive_ ? archive_ : later;
   if (!archive) graphics.Fatal(failure + "ファイルを開けません");
@@ -46,11 +54,60 @@ void KumoyomiShowImpl::LoadPicture(Texture& texture, const std::string& name) {
   const BmpStatus status = DecodeBmp(bytes, picture);
   if (status == BmpStatus::kBadDepth) graphics.Fatal(failure + kBadBmpDepthMessage);
   if (status == BmpStatus::kCorrupt) graphics.Fatal(failure + "壊れたBMPファイルです");
-  if (status == BmpStatus::kBadSignature)
+  if (status == BmpStatus::kBadSignature) {
     graphics.Log(kBadBmpSignatureMessage);  // the texture stays as it was: empty
-  else
+  } else if (!texture.Scale().Unit()) {
+    // Keyed at its own size, then drawn from a larger source of the same picture where one
+    // ships, else scaled up smoothly.
+    Texture keyed(-1);
+    keyed.LoadImage(picture);
+    keyed.ColorKey(0, 0, keyed.Width(), keyed.Height(), 0);
+    const LayoutScale& scale = texture.Scale();
+    const int w = scale.Px(picture.width), h = scale.Px(picture.height);
+    const std::optional<std::vector<uint8_t>>& large = holding_archive_ ? large_archive_ : later_large;
+    std::optional<Image> source;
+    if (large) source = LoadLargePicture(*large, name, ChoosePictureFactor(scale.s), w, h);
+    texture.LoadPixels(source && source->width == w && source->height == h ? *source : ScalePicture(keyed.pixels(), w, h),
+                       picture.width, picture.height);
+    return;
+  } else {
     texture.LoadImage(picture);
+  }
   texture.ColorKey(0, 0, texture.Width(), texture.Height(), 0);
+}
+
+void KumoyomiShowImpl::LoadSharkPictures() {
+  LoadPicture(*SharkTexture, "same0.bmp");
+  SharkPictures[0] = SharkTexture->pixels();
+  SharkPictureSizes[0] = {SharkTexture->Width(), SharkTexture->Height()};
+  for (int k = 1; k < 16; ++k) {
+    Texture scratch(-1, graphics.Scale());
+    LoadPicture(scratch, "same" + std::to_string(k) + ".bmp");
+    SharkPictures[k] = scratch.pixels();
+    SharkPictureSizes[k] = {scratch.Width(), scratch.Height()};
+  }
+}
+
+void KumoyomiShowImpl::ScaleChanged() {
+  // Every picture again from the archive, read once for all of them.
+  holding_archive_ = true;
+  archive_read_ = false;
+  for (const auto& [texture, name] : picture_names_) LoadPicture(*texture, name);
+  LoadSharkPictures();
+  SharkTexture->LoadPixels(SharkPictures[SharkPictureShown], SharkPictureSizes[SharkPictureShown].X,
+                           SharkPictureSizes[SharkPictureShown].Y);
+  archive_.reset();
+  large_archive_.reset();
+  holding_archive_ = false;
+  // Every text as it was last written, and the hands as they were last drawn.
+  const auto texts = texts_;
+  for (const auto& [texture, written] : texts) TextToTexture(*texture, written.first, *written.second);
+  if (!ClockHandsStale) PaintClockHands();
+}
+
+void KumoyomiShowImpl::LoadNamedPicture(Texture& texture, const std::string& name) {
+  picture_names_.emplace_back(&texture, name);
+  LoadPicture(texture, name);
 }
 
 void KumoyomiShowImpl::FormCreate() {
@@ -88,24 +145,18 @@ void KumoyomiShowImpl::FormCreate() {
   CtrlHintPanel = MakeTexture("hintpanel");
 
   BackgroundTexture = MakeTexture("background");
-  LoadPicture(*BackgroundTexture, "Haikei.bmp");
+  LoadNamedPicture(*BackgroundTexture, "Haikei.bmp");
   for (int i = 0; i < 4; ++i) {
     BallTextures[i] = MakeTexture("ball" + std::to_string(i));
-    LoadPicture(*BallTextures[i], "ball" + std::to_string(i) + ".bmp");
+    LoadNamedPicture(*BallTextures[i], "ball" + std::to_string(i) + ".bmp");
   }
   SharkTexture = MakeTexture("shark");
-  LoadPicture(*SharkTexture, "same0.bmp");
   // The other headings are decoded now, so that a frame only swaps pictures.
-  SharkPictures[0] = SharkTexture->pixels();
-  for (int k = 1; k < 16; ++k) {
-    Texture scratch(-1);
-    LoadPicture(scratch, "same" + std::to_string(k) + ".bmp");
-    SharkPictures[k] = scratch.pixels();
-  }
+  LoadSharkPictures();
   SharkPictureShown = 0;
   SharkAngle = 0;
   ExplosionTexture = MakeTexture("explosion");
-  LoadPicture(*ExplosionTexture, "bakuhatu.bmp");
+  LoadNamedPicture(*ExplosionTexture, "bakuhatu.bmp");
 
   // A missing file gives every default: no clock, no password. One that exists but cannot be
   // read (held by another program) is not taken for an empty one: the show goes by the
@@ -121,12 +172,12 @@ void KumoyomiShowImpl::FormCreate() {
   if (PassWordEntry.Form == PassWordForm::kPbkdf2) PassWordChecks = std::make_unique<PassWordChecker>(PassWordEntry);
 
   Point1Texture = MakeTexture("point1");
-  LoadPicture(*Point1Texture, "Point1.bmp");
+  LoadNamedPicture(*Point1Texture, "Point1.bmp");
   Point2Texture = MakeTexture("point2");
-  LoadPicture(*Point2Texture, "Point2.bmp");
+  LoadNamedPicture(*Point2Texture, "Point2.bmp");
   for (int i = 0; i < 12; ++i) {
     NumberTextures[i] = MakeTexture("number" + std::to_string(i));
-    LoadPicture(*NumberTextures[i], "No" + std::to_string(i) + ".bmp");
+    LoadNamedPicture(*NumberTextures[i], "No" + std::to_string(i) + ".bmp");
   }
   ClockBitmap = graphics.CreateBitmap(480, 480);
   ClockTexture = MakeTexture("clock");
@@ -136,6 +187,7 @@ void KumoyomiShowImpl::FormCreate() {
   CapsLockHintPanel = MakeTexture("capslockhintpanel");
   // Start-up is over with the archive; a picture loaded later reads it again.
   archive_.reset();
+  large_archive_.reset();
   holding_archive_ = false;
 
   sound.LoadWave(0, ExeDir + u"KumoyomiSaverData\\hit.wav");

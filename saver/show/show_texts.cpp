@@ -32,6 +32,7 @@ std::u16string KumoyomiShowImpl::FitTextureWidth(const std::u16string& text, kum
 void KumoyomiShowImpl::TextToTexture(Texture& texture, const std::u16string& full_text,
                                      kumoyomi::TextWriter& writer) {
   if (full_text.empty()) return;
+  texts_[&texture] = {full_text, &writer};
   // A texture wider than the device allows cannot be made: keep the end that shows, the
   // right end of a right-aligned meaning line, the start of any other text.
   bool right_aligned = false;

@@ -20,6 +20,7 @@
 #include "platform/pausable_clock.h"
 #include "platform/vbmp3_player_win.h"
 #include "platform/graphics_log_win.h"
+#include "platform/layout_scale.h"
 #include "platform/win_host_win.h"
 #include "saver/settings/settings_dir.h"
 #include "saver/settings/show_settings.h"
@@ -194,6 +195,7 @@ struct ShowForm::State {
   std::function<void(KumoyomiShow&)>* after_idle = nullptr;
   std::vector<HWND> covers;
   bool covering = false;  // the show runs: keep the other monitors covered
+  bool refit_pending = false;  // the display changed: fit the frames to it before the next one
   bool looping = false;   // the message loop runs: closing the window ends it
   HPOWERNOTIFY power_notify = nullptr;
 
@@ -233,6 +235,7 @@ struct ShowForm::State {
     if (destroyed || !show) return;
     CloseIfRequested();
     if (destroyed) return;
+    Refit();
     // Display off: no frames; the loop sleeps until a message (the display coming back,
     // input) arrives.
     if (clock.paused()) return;
@@ -308,13 +311,28 @@ struct ShowForm::State {
 
   // The window path: the show window follows the primary monitor, the frames its new
   // centred rectangle. In full screen the device owns the window and the mode.
+  // The frames follow between two frames (Refit): the message may come in the middle of one.
   void FollowPrimaryMonitor() {
     if (!graphics || graphics->Path() != DisplayPath::kWindow) return;
     const int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
     SetWindowPos(hwnd, HWND_TOPMOST, 0, 0, w, h, SWP_NOACTIVATE);
+    refit_pending = true;
+  }
+
+  // The picture at the window's new size, drawn at its scale: when that changed, the show
+  // makes its pictures and texts again and plays on.
+  void Refit() {
+    if (!refit_pending || !graphics || destroyed) return;
+    refit_pending = false;
     RECT client{};
     GetClientRect(hwnd, &client);
-    graphics->DisplayChanged(client.right, client.bottom);
+    const bool rescaled = graphics->DisplayChanged(client.right, client.bottom);
+    if (show) {
+      KumoyomiShowImpl& impl = show->impl();
+      impl.Trace("display", DescribeDisplay(graphics->Path(), graphics->PictureRect(), client.right, client.bottom));
+      impl.Trace("scale", DescribeScale(graphics->Path(), graphics->PictureRect()));
+      if (rescaled) impl.ScaleChanged();
+    }
     InvalidateRect(hwnd, nullptr, TRUE);
   }
 
@@ -498,6 +516,11 @@ LRESULT CALLBACK ShowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         self->CoverOtherMonitors();
       }
       break;
+    case WM_DPICHANGED:
+      // Not the suggested rectangle: the show keeps covering the primary monitor, its texts
+      // at the layout's size times the scale whatever the DPI.
+      if (self && !self->destroyed && self->covering) self->FollowPrimaryMonitor();
+      return 0;
     case WM_DESTROY:
       if (self && !self->destroyed) {
         self->destroyed = true;
@@ -643,6 +666,7 @@ void TraceDisplay(FileTrace* trace, const Graphics& graphics, HWND hwnd) {
   RECT client{};
   GetClientRect(hwnd, &client);
   trace->Line("0 display " + DescribeDisplay(graphics.Path(), graphics.PictureRect(), client.right, client.bottom));
+  trace->Line("0 scale " + DescribeScale(graphics.Path(), graphics.PictureRect()));
 }
 
 // The services of a run, without music: the trace and seed from the environment.

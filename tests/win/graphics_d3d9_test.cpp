@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <initializer_list>
 #include <memory>
 
 #include "tests/win/screen_pixels.h"
@@ -105,6 +106,14 @@ class D3D9GraphicsTest : public ::testing::Test {
       }
     }
     return ::testing::AssertionSuccess();
+  }
+
+  struct Expected {
+    int x, y;
+    uint32_t rgb;
+  };
+  void ExpectPixels(std::initializer_list<Expected> pixels) const {
+    for (const Expected& e : pixels) EXPECT_TRUE(PixelIs(e.x, e.y, e.rgb));
   }
 
   static inline HWND hwnd_ = nullptr;
@@ -278,6 +287,65 @@ TEST(D3D9Preview, ThePaneShowsEachPartOfTheFrameWhereItBelongs) {
     }
     DestroyWindow(pane);
   }
+}
+
+// The window path on a 1920x1080 monitor draws at its 1440x1080 picture: the layout at 2.25,
+// each sprite from round(x * 2.25) to round((x + w) * 2.25), from a texture held at the
+// scale; a change to 1280x1024 draws at 2 into a 1280x960 back buffer.
+TEST_F(D3D9GraphicsTest, TheWindowPathDrawsAtThePicturesSize) {
+  HWND wide = MakeWindow(0, 0, 1920, 1080);
+  ASSERT_TRUE(wide);
+  D3D9Options options;
+  options.windowed = true;
+  options.log_paths = {L"graphics_test_log.txt"};
+  D3D9Graphics* const unit = graphics_;
+  {
+    D3D9Graphics scaled(wide, options);
+    graphics_ = &scaled;
+    EXPECT_DOUBLE_EQ(scaled.Scale(), 2.25);
+    EXPECT_EQ(scaled.PictureRect(), (PixelRect{240, 0, 1680, 1080}));
+    EXPECT_EQ(scaled.buffer(), (BufferSize{1440, 1080}));
+    // Half red, half green: the joint stays one sharp edge, where the texture's own rounding
+    // puts it (round(10 * 2.25) = 23 pixels into the sprite).
+    Texture* t = scaled.CreateTexture();
+    t->SetSize(20, 10);
+    t->FillRect(0, 0, 10, 10, 0xFFFF0000u);
+    t->FillRect(10, 0, 20, 10, 0xFF00FF00u);
+    EXPECT_EQ(std::make_pair(t->PixelWidth(), t->PixelHeight()), std::make_pair(45, 23));
+    Render([&] { scaled.QueueSprite(*t, 11, 11, 20, 10, 0xFFFFFFFFu); });
+    EXPECT_EQ(std::make_pair(frame_.width, frame_.height), std::make_pair(1440, 1080));
+    // x: 24.75 -> 25 .. 69.75 -> 70, the joint at 25 + 23; y: 25 .. 47.25 -> 47.
+    ExpectPixels({{24, 30, 0x0000FF}, {25, 30, 0xFF0000}, {47, 30, 0xFF0000}, {48, 30, 0x00FF00},
+                  {69, 46, 0x00FF00}, {70, 30, 0x0000FF}, {30, 24, 0x0000FF}, {30, 47, 0x0000FF}});
+
+    // A text at the scale: glyphs drawn at 2.25 times the layout's size.
+    TextWriter* writer = scaled.CreateTextWriter(FontSpec{});
+    Texture* text = scaled.CreateTexture();
+    text->SetSize(writer->TextWidth(u"四"), writer->TextHeight(u"四"));
+    writer->WriteText(*text, 0, 0, u"四");
+    int rows_with_ink = 0;
+    for (int y = 0; y < text->PixelHeight(); ++y) {
+      bool ink = false;
+      for (int x = 0; x < text->PixelWidth(); ++x) ink |= (text->pixels().at(x, y) >> 24) > 128;
+      rows_with_ink += ink;
+    }
+    EXPECT_GT(rows_with_ink, 30) << "the glyph was drawn at the layout's size, not the scale's";
+
+    // The monitor changes: a new scale, a new back buffer, every texture emptied.
+    EXPECT_TRUE(scaled.DisplayChanged(1280, 1024));
+    EXPECT_DOUBLE_EQ(scaled.Scale(), 2.0);
+    EXPECT_EQ(scaled.buffer(), (BufferSize{1280, 960}));
+    EXPECT_EQ(t->PixelWidth(), 0);
+    t->SetSize(20, 10);
+    t->FillRect(0, 0, 20, 10, 0xFFFF0000u);
+    Render([&] { scaled.QueueSprite(*t, 11, 11, 20, 10, 0xFFFFFFFFu); });
+    EXPECT_EQ(std::make_pair(frame_.width, frame_.height), std::make_pair(1280, 960));
+    ExpectPixels({{21, 30, 0x0000FF}, {22, 30, 0xFF0000}, {61, 41, 0xFF0000}, {62, 30, 0x0000FF}});
+    // The same scale again changes nothing.
+    EXPECT_FALSE(scaled.DisplayChanged(1280, 1024));
+    graphics_ = unit;
+  }
+  DestroyWindow(wide);
 }
 
 }  // namespace

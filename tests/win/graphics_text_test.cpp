@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <string>
 #include <optional>
 #include <vector>
 
@@ -122,6 +124,92 @@ TEST(GdiTextWriter, AMissingOrVerticalFaceGivesWayToAProportionalJapaneseOne) {
     EXPECT_NE(face, wanted);
     EXPECT_EQ(pitch_of(face), std::optional<bool>(false)) << "not a proportional Japanese face";
   }
+}
+
+// The box a text covers, by the writer at 10 points: the layout's measure and the glyphs'
+// bounding box at scale 1 and at 2.25 (the 1920x1080 picture).
+std::string TextBox() {
+  std::string line;
+  for (double scale : {1.0, 2.25}) {
+    GdiTextWriter writer(FontSpec{});
+    writer.SetPointSize(10);
+    Texture t(0, scale);
+    const std::u16string text = u"パスワードを入力してください（打ち間違えたら Delete キー）";
+    Render(writer, t, text);
+    int left = t.PixelWidth(), top = t.PixelHeight(), right = -1, bottom = -1;
+    for (int y = 0; y < t.PixelHeight(); ++y)
+      for (int x = 0; x < t.PixelWidth(); ++x)
+        if (t.pixels().at(x, y) >> 24) {
+          left = std::min(left, x), top = std::min(top, y);
+          right = std::max(right, x), bottom = std::max(bottom, y);
+        }
+    line += std::to_string(t.Width()) + "x" + std::to_string(t.Height()) + " glyphs " + std::to_string(left) + "," +
+            std::to_string(top) + "-" + std::to_string(right) + "," + std::to_string(bottom) + "; ";
+  }
+  return line;
+}
+
+// Run by the test below in a process of its own: the system DPI is read at a process's start.
+TEST(GdiTextWriterDpi, DISABLED_WritesItsBox) {
+  wchar_t path[MAX_PATH];
+  ASSERT_GT(GetEnvironmentVariableW(L"KUMOYOMI_TEXT_BOX", path, MAX_PATH), 0u);
+  HDC screen = GetDC(nullptr);
+  const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+  ReleaseDC(nullptr, screen);
+  FILE* file = _wfopen(path, L"wb");
+  ASSERT_TRUE(file);
+  std::fprintf(file, "%d\n%s", dpi, TextBox().c_str());
+  std::fclose(file);
+}
+
+// The layout's sizes are pixels whatever the system DPI: at 192 DPI (200 %) a 10-point text
+// covers the same box as at 96.
+TEST(GdiTextWriterDpi, TheSameBoxAtEveryDpi) {
+  HKEY desktop = nullptr;
+  ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, L"Control Panel\\Desktop", 0, KEY_QUERY_VALUE | KEY_SET_VALUE, &desktop),
+            ERROR_SUCCESS);
+  DWORD before = 0, size = sizeof before, type = 0;
+  const bool had = RegQueryValueExW(desktop, L"LogPixels", nullptr, &type, reinterpret_cast<BYTE*>(&before), &size) ==
+                   ERROR_SUCCESS;
+  wchar_t self[MAX_PATH];
+  ASSERT_GT(GetModuleFileNameW(nullptr, self, MAX_PATH), 0u);
+  wchar_t folder[MAX_PATH];
+  ASSERT_GT(GetTempPathW(MAX_PATH, folder), 0u);
+  const std::wstring box_file = std::wstring(folder) + L"kumoyomi_text_box.txt";
+  SetEnvironmentVariableW(L"KUMOYOMI_TEXT_BOX", box_file.c_str());
+  std::vector<std::string> boxes;
+  for (DWORD dpi : {96u, 192u}) {
+    RegSetValueExW(desktop, L"LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dpi), sizeof dpi);
+    DeleteFileW(box_file.c_str());
+    std::wstring command = L"\"" + std::wstring(self) +
+                           L"\" --gtest_also_run_disabled_tests --gtest_filter=GdiTextWriterDpi.DISABLED_WritesItsBox";
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    ASSERT_TRUE(CreateProcessW(self, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+    WaitForSingleObject(pi.hProcess, 60000);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    std::string text;
+    if (FILE* file = _wfopen(box_file.c_str(), L"rb")) {
+      char buf[512];
+      size_t n = std::fread(buf, 1, sizeof buf, file);
+      text.assign(buf, n);
+      std::fclose(file);
+    }
+    const size_t eol = text.find('\n');
+    ASSERT_NE(eol, std::string::npos) << "the child wrote no box at " << dpi;
+    EXPECT_EQ(text.substr(0, eol), std::to_string(dpi)) << "the system did not take the DPI";
+    boxes.push_back(text.substr(eol + 1));
+  }
+  if (had) {
+    RegSetValueExW(desktop, L"LogPixels", 0, type, reinterpret_cast<const BYTE*>(&before), sizeof before);
+  } else {
+    RegDeleteValueW(desktop, L"LogPixels");
+  }
+  RegCloseKey(desktop);
+  DeleteFileW(box_file.c_str());
+  EXPECT_EQ(boxes[1], boxes[0]);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/d3d9_graphics_win.h"
+#include "platform/layout_scale.h"
 #include "platform/recording_graphics.h"
 #include "platform/recording_host.h"
 #include "platform/recording_music.h"
@@ -229,6 +230,61 @@ TEST_F(ShowFormTest, AResolutionChangeMovesTheWindowPathsPictureOnly) {
     // after the switch.
     EXPECT_EQ(std::make_pair(screen_width, screen_height),
               path == DisplayPath::kWindow ? std::make_pair(640, 480) : std::make_pair(1280, 1024));
+  }
+}
+
+// A change of resolution or of DPI while the window path runs at another scale: the picture is
+// fitted to the monitor as it is now, between two frames, every picture and text is made again
+// at the new scale and the game plays on; the trace says where the frames now go.
+TEST_F(ShowFormTest, AChangeOfResolutionOrDpiRefitsTheScaleAndTheShowPlaysOn) {
+  const int sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
+  const PixelRect now = FitPicture(sw, sh);
+  const double scale = ScaleFor(DisplayPath::kWindow, now);
+  struct Collect final : ShowTrace {
+    void Line(const std::string& line) override { lines.push_back(line.substr(line.find(' ') + 1)); }
+    std::vector<std::string> lines;
+  };
+  for (UINT message : {UINT(WM_DISPLAYCHANGE), UINT(WM_DPICHANGED)}) {
+    SCOPED_TRACE(message == WM_DISPLAYCHANGE ? "WM_DISPLAYCHANGE" : "WM_DPICHANGED");
+    RecordingGraphics& graphics = GraphicsOn(DisplayPath::kWindow);
+    graphics.picture = {0, 0, 3 * sw, 3 * sh};  // as if made for a screen three times as large
+    std::vector<std::string> calls;
+    graphics.calls = &calls;
+    Collect trace;
+    services_.trace = &trace;
+    ShowForm window(GetModuleHandleW(nullptr), nullptr);
+    ASSERT_TRUE(window.hwnd());
+    int background_before = 0, background_after = 0, hint_after = 0, hint_width = 0;
+    uint64_t deal_count = 0;
+    window.after_idle = [&](KumoyomiShow& show) {
+      KumoyomiShowImpl& s = show.impl();
+      if (s.FrameCount == 5) {
+        background_before = s.BackgroundTexture->PixelWidth();
+        RECT suggested{0, 0, sw, sh};
+        const WPARAM dpi = message == WM_DPICHANGED ? MAKEWPARAM(144, 144) : 32;
+        SendMessageW(window.hwnd(), message, dpi,
+                     message == WM_DPICHANGED ? reinterpret_cast<LPARAM>(&suggested) : MAKELPARAM(sw, sh));
+      }
+      if (s.FrameCount == 6) {
+        background_after = s.BackgroundTexture->PixelWidth();
+        hint_after = s.CtrlHintTexture->PixelWidth();
+        hint_width = s.CtrlHintTexture->Width();
+      }
+      if (s.FrameCount >= 12) PostMessageW(window.hwnd(), WM_CLOSE, 0, 0);
+    };
+    window.Run(services_, system_);
+    services_.trace = nullptr;
+    for (const std::string& l : trace.lines) deal_count += l.rfind("deal ", 0) == 0;
+    EXPECT_GE(graphics.presents, 12u) << "the show stopped after the change";
+    EXPECT_EQ(graphics.picture, now);
+    EXPECT_EQ(background_before, LayoutScale{3.0 * sw / 640}.Px(640));
+    EXPECT_EQ(background_after, LayoutScale{scale}.Px(640));
+    EXPECT_EQ(hint_after, LayoutScale{scale}.Px(hint_width));
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "DisplayChanged " + std::to_string(sw) + "x" + std::to_string(sh)),
+              calls.end());
+    EXPECT_EQ(deal_count, 1u) << "a new game was dealt";
+    EXPECT_NE(std::find(trace.lines.begin(), trace.lines.end(), "scale " + DescribeScale(DisplayPath::kWindow, now)),
+              trace.lines.end());
   }
 }
 

@@ -1,8 +1,10 @@
 // The floor under the show's frame loop: the same Direct3D 9 device on the same path as the
-// show's by default (a window over the desktop at its resolution, 640x480 frames scaled in),
-// cleared and presented every 25 ms with the same pacing (a wait for the due time that
-// input cuts short, at 1 ms timer resolution), with one textured, alpha-blended quad per frame so that the
-// first frame pays the same pipeline set-up as the show's first frame, and nothing else. Writes "<ms since start> frame <n> busy=<ms>" per
+// show's by default (a window over the desktop at its resolution, drawing at its picture's
+// size), cleared and presented every 25 ms with the same pacing (a wait for the due time that
+// input cuts short, at 1 ms timer resolution), drawing an opaque textured picture over the
+// whole frame (as the show's background) and one alpha-blended quad, so that it fills as many
+// pixels as the show's frame and its first frame pays the same pipeline set-up and upload, and
+// nothing else. Writes "<ms since start> frame <n> busy=<ms>" per
 // frame, busy being the time the frame's clear and present took.
 //   d3d9_baseline.exe <log file> [seconds]
 #include <windows.h>
@@ -50,7 +52,12 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   timeBeginPeriod(1);
   {
     kumoyomi::D3D9Graphics graphics(hwnd);
-    // A translucent 64x64 picture with an opaque square in it, drawn over the cleared frame.
+    // A picture of the whole layout, in stripes, and a translucent 64x64 picture with an
+    // opaque square in it, drawn over the cleared frame.
+    kumoyomi::Texture* whole = graphics.CreateTexture();
+    whole->set_clear_color(0xFF203040u);
+    whole->SetSize(kumoyomi::kPictureWidth, kumoyomi::kPictureHeight);
+    for (int x = 0; x < kumoyomi::kPictureWidth; x += 40) whole->FillRect(x, 0, x + 20, kumoyomi::kPictureHeight, 0xFF406080u);
     kumoyomi::Texture* quad = graphics.CreateTexture();
     quad->set_clear_color(0x80FF8000u);
     quad->SetSize(64, 64);
@@ -78,6 +85,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
       if (!graphics.TestCooperativeLevel()) break;
       graphics.BeginScene();
       graphics.Clear(0xFF000000u);
+      graphics.QueueSprite(*whole, 0, 0, kumoyomi::kPictureWidth, kumoyomi::kPictureHeight, 0xFFFFFFFFu);
       graphics.QueueSprite(*quad, 288, 208, 64, 64, 0xFFFFFFFFu);
       graphics.RenderScene();
       graphics.EndScene();

@@ -61,7 +61,8 @@ class TimedGraphics final : public kumoyomi::Graphics {
   }
   kumoyomi::DisplayPath Path() const override { return inner.Path(); }
   kumoyomi::PixelRect PictureRect() const override { return inner.PictureRect(); }
-  void DisplayChanged(int width, int height) override { inner.DisplayChanged(width, height); }
+  double Scale() const override { return inner.Scale(); }
+  bool DisplayChanged(int width, int height) override { return inner.DisplayChanged(width, height); }
   void Log(const std::string& line_utf8) override { inner.Log(line_utf8); }
   [[noreturn]] void Fatal(const std::string& line_utf8) override { inner.Fatal(line_utf8); }
 };
