@@ -79,8 +79,11 @@ TPassWordEntry LoadPassWord(const ProfileText& ini) {
   if (entry.ChrCount <= 0) return entry;
 
   const std::u16string salt = ReadString(ini, kPassWordSalt, kShow);
+  const std::u16string hash = ReadString(ini, kPassWordHash, kShow);
   const std::u16string derived = ReadString(ini, kPassWordDerivedKey, kShow);
-  if (!derived.empty()) {
+  // Registering removes the Hash, so a Hash beside a DerivedKey was written later, by a
+  // version that knows only that form: its Salt is the Hash's, and the DerivedKey is stale.
+  if (!derived.empty() && hash.empty()) {
     const int32_t iterations = ReadInteger(ini, kPassWordIterations, kShow);
     if (iterations >= 1 && static_cast<uint32_t>(iterations) <= kMaxPassWordIterations &&
         DecodeHex(salt, entry.Salt) && DecodeHex(derived, entry.Digest)) {
@@ -89,7 +92,6 @@ TPassWordEntry LoadPassWord(const ProfileText& ini) {
     }
     return entry;
   }
-  const std::u16string hash = ReadString(ini, kPassWordHash, kShow);
   if (!salt.empty() && !hash.empty()) {
     if (DecodeHex(salt, entry.Salt) && DecodeHex(hash, entry.Digest)) entry.Form = PassWordForm::kSafe;
     return entry;

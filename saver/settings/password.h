@@ -42,8 +42,9 @@ inline constexpr int32_t LegacyOffset = 100;
 // 1 or more characters, each printable ASCII 33..126 except "*".
 bool IsValidPassWord(std::string_view password);
 
-// Reads [PassWord]: a DerivedKey makes the PBKDF2 form, else Salt and Hash the safe form,
-// else the per-character keys the legacy form. A damaged entry (Salt, Hash or DerivedKey of
+// Reads [PassWord]: Salt and Hash make the safe form (a Hash is written only by versions that
+// know no other, and so is the newer when a DerivedKey is beside it), else a DerivedKey the
+// PBKDF2 form, else the per-character keys the legacy form. A damaged entry (Salt, Hash or DerivedKey of
 // the wrong length or not hex; Iterations missing, not a number, 0 or above the maximum; a
 // legacy key missing, not an integer or decoding outside 33..126) has the form none.
 TPassWordEntry LoadPassWord(const ProfileText& settei);

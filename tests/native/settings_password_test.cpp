@@ -108,7 +108,6 @@ TEST(PassWord, DamagedPbkdf2EntriesReadAsNoPassword) {
       {"Salt not hex", head + "Salt=000102030405060708090a0b0c0d0e0g\r\n" + count + key},
       {"DerivedKey of 63 digits", head + salt + count + "DerivedKey=" + std::string(63, 'c') + "\r\n"},
       {"DerivedKey not hex", head + salt + count + "DerivedKey=" + std::string(63, 'c') + "z\r\n"},
-      {"a damaged DerivedKey beside a good Hash", SafeFile("abc", kSalt) + count + "DerivedKey=xyz\r\n"},
   };
   for (const Case& c : cases) {
     const TPassWordEntry entry = LoadPassWord(ProfileText(c.file));
@@ -125,6 +124,26 @@ TEST(PassWord, DamagedPbkdf2EntriesReadAsNoPassword) {
   TPassWordEntry forged = LoadPassWord(ProfileText(head + salt + count + key));
   forged.Iterations = UINT32_MAX;
   EXPECT_FALSE(VerifyPassWord(forged, "abc"));
+}
+
+// An earlier version registering over our form writes Salt and Hash and leaves Iterations and
+// DerivedKey, which no longer fit the new Salt: its password is the one in force, as it said.
+TEST(PassWord, AnEarlierVersionRegisteringOverOurFormIsRead) {
+  ProfileText ini("[PassWord]\r\nUse=1\r\n");
+  StorePassWord(ini, "ours1", kSalt, 1000);
+  constexpr std::array<uint8_t, 16> kOtherSalt = {9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9};
+  const std::string earlier = SafeFile("old22", kOtherSalt);  // its writes, over ours
+  ProfileText merged(ini.Bytes());
+  const ProfileText keys(earlier);
+  for (const char16_t* name : {u"ChrCount", u"Salt", u"Hash"})
+    merged.WriteString(u"PassWord", name, *keys.Value(u"PassWord", name));
+  const TPassWordEntry entry = LoadPassWord(merged);
+  EXPECT_EQ(entry.Form, PassWordForm::kSafe);
+  EXPECT_TRUE(VerifyPassWord(entry, "old22"));
+  EXPECT_FALSE(VerifyPassWord(entry, "ours1"));
+  // Whatever became of the DerivedKey meanwhile.
+  merged.WriteString(u"PassWord", u"DerivedKey", u"xyz");
+  EXPECT_TRUE(VerifyPassWord(LoadPassWord(merged), "old22"));
 }
 
 TEST(PassWord, TheCountIsScaledFromATrialToTheCheckTimeAndBounded) {
