@@ -119,8 +119,9 @@ def texts(window):
 
 
 def click(window, button):
+    # Each try starts a Wine program: on a loaded machine a few tries take many seconds.
     assert harness.wait_for(
-        lambda: wine(harness.WIN64 / "e2e_click.exe", "click", window, button, check=False).returncode == 0, 30), \
+        lambda: wine(harness.WIN64 / "e2e_click.exe", "click", window, button, check=False).returncode == 0, 60), \
         f"no {button} in {window}"
 
 
