@@ -2,10 +2,10 @@
 
 #include <windows.h>
 
+#include "base/wide_text_win.h"
+
 namespace kumoyomi {
 namespace {
-
-const wchar_t* W(const std::u16string& s) { return reinterpret_cast<const wchar_t*>(s.c_str()); }
 
 bool IsLink(const WIN32_FIND_DATAW& data) {
   if (!(data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) return false;

@@ -4,13 +4,13 @@
 #include <filesystem>
 
 #include "base/system_dirs.h"
+#include "base/wide_text_win.h"
 #include "platform/app_loop_win.h"
 #include "platform/folder_listing_win.h"
 
 namespace kumoyomi {
 namespace {
 
-const wchar_t* W(const std::u16string& s) { return reinterpret_cast<const wchar_t*>(s.c_str()); }
 std::u16string U(const wchar_t* s, size_t n) { return std::u16string(reinterpret_cast<const char16_t*>(s), n); }
 
 int CALLBACK CollectFont(const LOGFONTW* font, const TEXTMETRICW*, DWORD, LPARAM param) {

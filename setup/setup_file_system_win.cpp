@@ -6,11 +6,10 @@
 
 #include <algorithm>
 
+#include "base/wide_text_win.h"
+
 namespace kumoyomi::setup {
 namespace {
-
-const wchar_t* W(const std::u16string& s) { return reinterpret_cast<const wchar_t*>(s.c_str()); }
-std::u16string U16(std::wstring_view s) { return std::u16string(s.begin(), s.end()); }
 
 char16_t Lower(char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c - u'A' + u'a') : c; }
 bool SameText(std::u16string_view a, std::u16string_view b) {

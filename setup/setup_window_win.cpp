@@ -8,6 +8,7 @@
 #include <string>
 
 #include "base/system_dirs.h"
+#include "base/wide_text_win.h"
 #include "platform/dialog_window_win.h"
 #include "saver/settings/setting_keys.h"
 #include "setup/setup_file_system_win.h"
@@ -28,8 +29,6 @@ constexpr int kClientWidth = 337, kClientHeight = 122;
 constexpr int kLabelLeft = 8, kLabelTop = 16, kLabelFont = 16;
 constexpr int kButtonTop = 72, kButtonWidth = 81, kButtonHeight = 33, kButtonFont = 13;
 constexpr int kButtonInstLeft = 48, kButtonCancelLeft = 160;
-
-std::wstring Wide(std::u16string_view s) { return std::wstring(s.begin(), s.end()); }
 
 class SetupWindow {
  public:

@@ -19,6 +19,7 @@
 #include <string>
 
 #include "base/system_dirs.h"
+#include "base/wide_text_win.h"
 #include "platform/app_loop_win.h"
 #include "platform/folder_listing_win.h"
 #include "platform/music_worker.h"
@@ -41,10 +42,6 @@ UINT_PTR CALLBACK FontDialogHook(HWND dialog, UINT msg, WPARAM, LPARAM) {
 }
 
 constexpr UINT_PTR kTimerId = 1;
-
-const wchar_t* W(const std::u16string& s) { return reinterpret_cast<const wchar_t*>(s.c_str()); }
-std::wstring Wide(std::u16string_view s) { return std::wstring(s.begin(), s.end()); }
-std::u16string U16(const wchar_t* s) { return reinterpret_cast<const char16_t*>(s); }
 
 COLORREF ToColorRef(NamedColour c) {
   if (c == NamedColour::kWindowText) return GetSysColor(COLOR_WINDOWTEXT);
