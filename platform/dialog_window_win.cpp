@@ -64,6 +64,17 @@ const std::u16string& DialogFace(const std::u16string& wanted) {
   return it->second;
 }
 
+void CentreOnWorkArea(HWND window, HMONITOR monitor) {
+  MONITORINFO mi{};
+  mi.cbSize = sizeof mi;
+  RECT r{};
+  if (!GetMonitorInfoW(monitor, &mi) || !GetWindowRect(window, &r)) return;  // left where it is
+  const int w = r.right - r.left, h = r.bottom - r.top;
+  SetWindowPos(window, nullptr, mi.rcWork.left + (mi.rcWork.right - mi.rcWork.left - w) / 2,
+               mi.rcWork.top + (mi.rcWork.bottom - mi.rcWork.top - h) / 2, 0, 0,
+               SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 int RunDialogLoop(HWND dialog) {
   MSG msg;
   BOOL got;

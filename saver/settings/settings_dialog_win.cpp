@@ -311,16 +311,7 @@ bool SettingsWindow::Create() {
   if (form_->Closed()) return true;  // the settings could not be read: said so, and gone
   Layout();
 
-  // Centred on the monitor's work area.
-  RECT wr{};
-  GetWindowRect(hwnd_, &wr);
-  MONITORINFO mi{};
-  mi.cbSize = sizeof mi;
-  GetMonitorInfoW(MonitorFromWindow(hwnd_, MONITOR_DEFAULTTOPRIMARY), &mi);
-  const int w = wr.right - wr.left, h = wr.bottom - wr.top;
-  SetWindowPos(hwnd_, nullptr, mi.rcWork.left + (mi.rcWork.right - mi.rcWork.left - w) / 2,
-               mi.rcWork.top + (mi.rcWork.bottom - mi.rcWork.top - h) / 2, 0, 0,
-               SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  CentreOnWorkArea(hwnd_, MonitorFromWindow(hwnd_, MONITOR_DEFAULTTOPRIMARY));
   ShowWindow(hwnd_, SW_SHOW);
   UpdateWindow(hwnd_);
   if (IsWindowVisible(Ctl(DialogControl::EditPassWord)) && form_->State(DialogControl::CheckBoxPassWord).checked)
@@ -561,13 +552,9 @@ LRESULT CALLBACK SettingsWindow::PassWordFieldProc(HWND edit, UINT msg, WPARAM w
 }
 
 LRESULT CALLBACK SettingsWindow::Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-  if (msg == WM_NCCREATE) {
-    auto* self = static_cast<SettingsWindow*>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams);
-    self->hwnd_ = hwnd;
-    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-  }
-  auto* self = reinterpret_cast<SettingsWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  auto* self = WindowObject<SettingsWindow>(hwnd, msg, lp);
   if (!self) return DefWindowProcW(hwnd, msg, wp, lp);
+  if (msg == WM_NCCREATE) self->hwnd_ = hwnd;
   return self->Handle(msg, wp, lp);
 }
 
@@ -710,16 +697,8 @@ std::optional<std::u16string> SettingsWindow::ChooseMusicFile() {
 }
 
 int CALLBACK CentreBrowser(HWND browser, UINT msg, LPARAM, LPARAM data) {
-  if (msg != BFFM_INITIALIZED) return 0;
-  MONITORINFO mi{};
-  mi.cbSize = sizeof mi;
-  if (!GetMonitorInfoW(MonitorFromWindow(reinterpret_cast<HWND>(data), MONITOR_DEFAULTTONEAREST), &mi)) return 0;
-  RECT r{};
-  GetWindowRect(browser, &r);
-  const int w = r.right - r.left, h = r.bottom - r.top;
-  SetWindowPos(browser, nullptr, mi.rcWork.left + (mi.rcWork.right - mi.rcWork.left - w) / 2,
-               mi.rcWork.top + (mi.rcWork.bottom - mi.rcWork.top - h) / 2, 0, 0,
-               SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  if (msg == BFFM_INITIALIZED)
+    CentreOnWorkArea(browser, MonitorFromWindow(reinterpret_cast<HWND>(data), MONITOR_DEFAULTTONEAREST));
   return 0;
 }
 
