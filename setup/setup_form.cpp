@@ -1,6 +1,7 @@
 #include "setup/setup_form.h"
 
 #include "base/sha256_stream.h"
+#include "base/shipped_files.h"
 #include "base/text.h"
 #include "saver/settings/settings_dir.h"
 #include "saver/settings/show_settings.h"
@@ -8,12 +9,8 @@
 namespace kumoyomi::setup {
 namespace {
 
-constexpr std::u16string_view kDataFolder = u"KumoyomiSaverData";
-constexpr std::u16string_view kIdiomFile = u"追加問題.txt";
 // Enough for the DOS header and a PE header at any usual offset.
 constexpr size_t kPeHeadBytes = 64 * 1024;
-constexpr std::u16string_view kSaverFile = u"くもよみセーバー.scr";
-constexpr std::u16string_view kLibraryFile = u"VBMP3.dll";
 
 std::u16string Join(std::u16string_view a, std::u16string_view b) {
   return std::u16string(a) + u"\\" + std::u16string(b);
@@ -60,13 +57,14 @@ std::vector<InstallCopy> InstallCopies(const std::u16string& exe_dir, const std:
                                        const std::u16string& settings_dir) {
   const std::u16string src_data = exe_dir + std::u16string(kDataFolder) + u"\\";
   const std::u16string data = Join(windows_dir, kDataFolder);
+  const auto in_data = [&](std::u16string_view name) { return src_data + std::u16string(name); };
   return {
-      {src_data + u"hit.wav", Join(data, u"hit.wav"), Existing::kReplaced, Removed::kAlways},
-      {src_data + u"seikai.wav", Join(data, u"seikai.wav"), Existing::kReplaced, Removed::kAlways},
-      {src_data + u"data.qda", Join(data, u"data.qda"), Existing::kReplaced, Removed::kAlways},
-      {src_data + u"data_large.qda", Join(data, u"data_large.qda"), Existing::kReplaced, Removed::kAlways},
-      {src_data + std::u16string(kIdiomFile), Join(settings_dir, kIdiomFile), Existing::kKept, Removed::kWithUserFiles},
-      {exe_dir + u"ReadMe.txt", Join(data, u"ReadMe.txt"), Existing::kReplaced, Removed::kAlways},
+      {in_data(kHitWave), Join(data, kHitWave), Existing::kReplaced, Removed::kAlways},
+      {in_data(kSeikaiWave), Join(data, kSeikaiWave), Existing::kReplaced, Removed::kAlways},
+      {in_data(kArchiveFile), Join(data, kArchiveFile), Existing::kReplaced, Removed::kAlways},
+      {in_data(kLargeArchiveFile), Join(data, kLargeArchiveFile), Existing::kReplaced, Removed::kAlways},
+      {in_data(kIdiomFile), Join(settings_dir, kIdiomFile), Existing::kKept, Removed::kWithUserFiles},
+      {exe_dir + std::u16string(kReadMeFile), Join(data, kReadMeFile), Existing::kReplaced, Removed::kAlways},
       {exe_dir + std::u16string(kLibraryFile), Join(windows_dir, kLibraryFile), Existing::kKeptIf64Bit,
        Removed::kIfInstalledHere},
       {exe_dir + std::u16string(kSaverFile), Join(windows_dir, kSaverFile), Existing::kReplaced, Removed::kAlways},
@@ -403,9 +401,9 @@ void SetupForm::ButtonInstClick() {
     system_.ShowMessage(std::u16string(kSettingsNotOpened));
   // Never opened with the installer's rights: where there is no desktop shell to open it as
   // the user, the message says where the help is.
-  if (!system_.OpenDocument(exe_dir_ + u"ReadMe.txt"))
+  if (!system_.OpenDocument(exe_dir_ + std::u16string(kReadMeFile)))
     system_.ShowMessage(std::u16string(kReadMeElsewhere) +
-                        Join(Join(system_.WindowsDirectory(), kDataFolder), u"ReadMe.txt"));
+                        Join(Join(system_.WindowsDirectory(), kDataFolder), kReadMeFile));
   system_.CloseWindow();
 }
 

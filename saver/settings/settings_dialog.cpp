@@ -1,5 +1,6 @@
 #include "saver/settings/settings_dialog.h"
 
+#include "base/shipped_files.h"
 #include "base/shorten_path.h"
 #include "base/text.h"
 #include "platform/font_fallback.h"
@@ -240,10 +241,13 @@ void TKumoyomiSaverSetteiForm::BtnFontClick() {
   }
 }
 
-void TKumoyomiSaverSetteiForm::BtnAddWordClick() { host_.ShellOpen(settings_dir_ + u"\\追加問題.txt"); }
+void TKumoyomiSaverSetteiForm::BtnAddWordClick() {
+  host_.ShellOpen(settings_dir_ + u"\\" + std::u16string(kIdiomFile));
+}
 
+// The ReadMe as installed, in the data folder beside the saver.
 void TKumoyomiSaverSetteiForm::BtnHelpClick() {
-  host_.ShellOpen(exe_dir_ + u"KumoyomiSaverData\\ReadMe.txt");
+  host_.ShellOpen(exe_dir_ + std::u16string(kDataFolder) + u"\\" + std::u16string(kReadMeFile));
 }
 
 void TKumoyomiSaverSetteiForm::LblURLClick() {
