@@ -33,6 +33,19 @@ T* WindowObject(HWND hwnd, UINT msg, LPARAM lp) {
   return reinterpret_cast<T*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
 }
 
+// How a painted push button looks this time.
+struct PushButtonLook {
+  bool pressed = false, hot = false, disabled = false;
+  bool defaulted = false;  // drawn as the button that Enter presses
+  bool focus_cue = false;  // the focus rectangle
+  HFONT font = nullptr;
+  COLORREF colour = 0;  // the caption's while enabled; a disabled one is etched grey
+};
+
+// A push button of the dialog's look in rect of dc: the button the theme (or the classic look)
+// draws, with the button's own caption in look's font and colour.
+void PaintPushButton(HWND button, HDC dc, RECT rect, const PushButtonLook& look);
+
 // Moves window (keeping its size) to the middle of monitor's work area: the screen without
 // the task bar.
 void CentreOnWorkArea(HWND window, HMONITOR monitor);

@@ -396,47 +396,14 @@ const ControlDesign* SettingsWindow::DesignOfWindow(HWND child) const {
 void SettingsWindow::DrawButton(const DRAWITEMSTRUCT& di) {
   const ControlDesign* d = DesignOfWindow(di.hwndItem);
   if (!d) return;
-  HDC dc = di.hDC;
-  RECT r = di.rcItem;
-  const bool pressed = di.itemState & ODS_SELECTED, disabled = di.itemState & ODS_DISABLED;
-  // OK is what Enter presses (DM_GETDEFID), wherever the focus is.
-  const bool is_default = d->id == DialogControl::BtnOK;
-  if (HTHEME theme = OpenThemeData(di.hwndItem, L"BUTTON")) {
-    const int state = disabled ? PBS_DISABLED : pressed ? PBS_PRESSED : is_default ? PBS_DEFAULTED : PBS_NORMAL;
-    if (IsThemeBackgroundPartiallyTransparent(theme, BP_PUSHBUTTON, state))
-      DrawThemeParentBackground(di.hwndItem, dc, &r);
-    DrawThemeBackground(theme, dc, BP_PUSHBUTTON, state, &r, nullptr);
-    CloseThemeData(theme);
-  } else {
-    if (is_default) {  // the classic default button's dark outline
-      FrameRect(dc, &r, GetSysColorBrush(COLOR_WINDOWFRAME));
-      InflateRect(&r, -1, -1);
-    }
-    DrawFrameControl(dc, &r, DFC_BUTTON, DFCS_BUTTONPUSH | (pressed ? DFCS_PUSHED : 0));
-  }
-  wchar_t text[128] = L"";
-  GetWindowTextW(di.hwndItem, text, 128);
-  SetBkMode(dc, TRANSPARENT);
-  RECT tr = r;
-  if (pressed) OffsetRect(&tr, 1, 1);
-  HFONT old = static_cast<HFONT>(SelectObject(dc, fonts_[static_cast<int>(d->id)]));
-  if (disabled) {
-    // Etched grey, as the system shows a disabled caption.
-    SetTextColor(dc, GetSysColor(COLOR_BTNHIGHLIGHT));
-    RECT sr = tr;
-    OffsetRect(&sr, 1, 1);
-    DrawTextW(dc, text, -1, &sr, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-    SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
-  } else {
-    SetTextColor(dc, ToColorRef(d->colour));
-  }
-  DrawTextW(dc, text, -1, &tr, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-  SelectObject(dc, old);
-  if ((di.itemState & ODS_FOCUS) && !(di.itemState & ODS_NOFOCUSRECT)) {
-    RECT fr = r;
-    InflateRect(&fr, -Scale(4), -Scale(4));
-    DrawFocusRect(dc, &fr);
-  }
+  PushButtonLook look;
+  look.pressed = di.itemState & ODS_SELECTED;
+  look.disabled = di.itemState & ODS_DISABLED;
+  look.defaulted = d->id == DialogControl::BtnOK;  // what Enter presses (DM_GETDEFID), wherever the focus is
+  look.focus_cue = (di.itemState & ODS_FOCUS) && !(di.itemState & ODS_NOFOCUSRECT);
+  look.font = fonts_[static_cast<int>(d->id)];
+  look.colour = ToColorRef(d->colour);
+  PaintPushButton(di.hwndItem, di.hDC, di.rcItem, look);
 }
 
 // The banner: sky, two clouds and the program's name, drawn at the control's size so that it
