@@ -91,7 +91,8 @@ void PaintPushButton(HWND button, HDC dc, RECT rect, const PushButtonLook& look)
   wchar_t text[128] = L"";
   GetWindowTextW(button, text, 128);
   SetBkMode(dc, TRANSPARENT);
-  RECT tr = content;
+  // Centred on the whole face: a caption wider than the content area spills evenly.
+  RECT tr = r;
   if (look.pressed) OffsetRect(&tr, 1, 1);
   const HGDIOBJ old = SelectObject(dc, look.font);
   constexpr UINT kCentred = DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX;
