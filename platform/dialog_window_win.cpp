@@ -5,6 +5,7 @@
 
 #include <map>
 
+#include "base/wide_text_win.h"
 #include "platform/font_fallback_win.h"
 
 namespace kumoyomi {
@@ -55,7 +56,7 @@ HFONT CreateDialogFont(const std::u16string& face, int height, int dpi, bool bol
   lf.lfUnderline = underline;
   lf.lfCharSet = SHIFTJIS_CHARSET;
   lf.lfQuality = quality;
-  lstrcpynW(lf.lfFaceName, reinterpret_cast<const wchar_t*>(face.c_str()), LF_FACESIZE);
+  lstrcpynW(lf.lfFaceName, W(face), LF_FACESIZE);
   return CreateFontIndirectW(&lf);
 }
 

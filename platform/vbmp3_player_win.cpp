@@ -40,7 +40,7 @@ std::string AnsiPathForLibrary(const std::u16string& path) {
   const DWORD got = GetShortPathNameW(W(path), buffer.data(), n);
   if (got == 0 || got >= n) return ansi;
   bool short_lossy = false;
-  std::string short_ansi = ToAnsi(std::u16string(reinterpret_cast<const char16_t*>(buffer.data()), got), short_lossy);
+  std::string short_ansi = ToAnsi(U16(std::wstring_view(buffer.data(), got)), short_lossy);
   return short_lossy ? ansi : short_ansi;
 }
 

@@ -203,7 +203,7 @@ HANDLE WinSetupFileSystem::Open(const std::u16string& path, ACCESS_MASK access, 
   if (parent && !leaf.empty()) {
     // Relative to the folder checked and held: a swapped path above it changes nothing.
     UNICODE_STRING name{USHORT(leaf.size() * 2), USHORT(leaf.size() * 2),
-                        const_cast<PWSTR>(reinterpret_cast<const wchar_t*>(leaf.c_str()))};
+                        const_cast<PWSTR>(W(leaf))};
     OBJECT_ATTRIBUTES attributes;
     InitializeObjectAttributes(&attributes, &name, OBJ_CASE_INSENSITIVE, parent->handle, descriptor);
     IO_STATUS_BLOCK io{};
