@@ -165,4 +165,17 @@ std::u16string DecodeTextFile(std::string_view bytes) {
   return DecodeText(bytes.substr(ByteOrderMarkSize(encoding)), encoding);
 }
 
+std::u16string AsciiLowered(std::u16string_view s) {
+  std::u16string out(s);
+  for (char16_t& c : out) c = AsciiLower(c);
+  return out;
+}
+
+bool SameIgnoringAsciiCase(std::u16string_view a, std::u16string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
+  return true;
+}
+
 }  // namespace kumoyomi

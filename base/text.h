@@ -35,6 +35,12 @@ std::string EncodeText(std::u16string_view text, TextEncoding encoding);
 // A whole file: its encoding detected, its mark dropped.
 std::u16string DecodeTextFile(std::string_view bytes);
 
+// ASCII case folding, as Windows matches names of files, faces, sections and keys: only A to Z
+// fold; every other character (the full-width letters too) keeps its case.
+constexpr char16_t AsciiLower(char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c - u'A' + u'a') : c; }
+std::u16string AsciiLowered(std::u16string_view s);
+bool SameIgnoringAsciiCase(std::u16string_view a, std::u16string_view b);
+
 // True when b is a lead byte of a double-byte character in code page 932.
 constexpr bool IsSjisLeadByte(unsigned char b) {
   return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);

@@ -4,7 +4,29 @@
 # the native tool (KUMOYOMI_NATIVE_TOOLS, built first by scripts/build).
 set(KUMOYOMI_NATIVE_TOOLS "" CACHE PATH "build folder of the native tree (kumoyomi, kumoyomi_assetgen)")
 set(dist ${CMAKE_BINARY_DIR}/dist)
-set(dist_data ${dist}/KumoyomiSaverData)
+
+# The names of the shipped files, from the list the programs use (base/shipped_files.h); a
+# name without a rule below fails the build.
+set(shipped_list ${CMAKE_SOURCE_DIR}/base/shipped_files.h)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${shipped_list})
+file(STRINGS ${shipped_list} data_folder_row ENCODING UTF-8 REGEX "kDataFolder = u\"")
+if(NOT data_folder_row MATCHES "= u\"([^\"]+)\"")
+  message(FATAL_ERROR "${shipped_list}: no kDataFolder")
+endif()
+set(data_folder ${CMAKE_MATCH_1})
+file(STRINGS ${shipped_list} shipped_rows ENCODING UTF-8 REGEX "\"; +// shipped")
+set(dist_names)
+foreach(row IN LISTS shipped_rows)
+  if(NOT row MATCHES "= u\"([^\"]+)\".*// shipped( in data)?$")
+    message(FATAL_ERROR "${shipped_list}: cannot read the row '${row}'")
+  endif()
+  if(CMAKE_MATCH_2)
+    list(APPEND dist_names ${data_folder}/${CMAKE_MATCH_1})
+  else()
+    list(APPEND dist_names ${CMAKE_MATCH_1})
+  endif()
+endforeach()
+set(dist_data ${dist}/${data_folder})
 set(generated ${CMAKE_BINARY_DIR}/assets/generated)
 set(assetgen ${KUMOYOMI_NATIVE_TOOLS}/kumoyomi_assetgen)
 set(tool ${KUMOYOMI_NATIVE_TOOLS}/kumoyomi)
@@ -81,9 +103,8 @@ add_custom_command(
   COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:kumoyomi_setup> ${dist}/KumoyomiSaverSetUp.exe
   DEPENDS kumoyomi_setup)
 
-# The distribution layout beside the installer, and the installer. Names relative to dist.
-set(dist_names くもよみセーバー.scr VBMP3.dll ReadMe.txt KumoyomiSaverSetUp.exe KumoyomiSaverData/data.qda
-    KumoyomiSaverData/data_large.qda KumoyomiSaverData/hit.wav KumoyomiSaverData/seikai.wav KumoyomiSaverData/追加問題.txt)
+# The distribution layout beside the installer, and the installer (read from
+# base/shipped_files.h above). Names relative to dist.
 list(TRANSFORM dist_names PREPEND ${dist}/ OUTPUT_VARIABLE dist_files)
 add_custom_command(
   OUTPUT ${CMAKE_BINARY_DIR}/KumoyomiSaver.zip

@@ -1,6 +1,7 @@
 #pragma once
 // What the settings dialog and the installer's window share: the DPI of a window, sizes
-// scaled from the 96-DPI design, fonts for Japanese text, and the modal message loop.
+// scaled from the 96-DPI design, fonts for Japanese text, centring, the painted push button,
+// the window's object and the modal message loop.
 #include <windows.h>
 
 #include <string>
@@ -21,6 +22,33 @@ HFONT CreateDialogFont(const std::u16string& face, int height, int dpi, bool bol
 // The face for Japanese dialog text: wanted itself where installed, else the closest
 // Japanese face this system has (JapaneseFace), looked up once per face.
 const std::u16string& DialogFace(const std::u16string& wanted);
+
+// The object a window belongs to: CreateWindowExW's last argument, kept from WM_NCCREATE on
+// (null for the few messages before it). Called first thing in a window procedure.
+template <class T>
+T* WindowObject(HWND hwnd, UINT msg, LPARAM lp) {
+  if (msg == WM_NCCREATE)
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA,
+                      reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams));
+  return reinterpret_cast<T*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+}
+
+// How a painted push button looks this time.
+struct PushButtonLook {
+  bool pressed = false, hot = false, disabled = false;
+  bool defaulted = false;  // drawn as the button that Enter presses
+  bool focus_cue = false;  // the focus rectangle
+  HFONT font = nullptr;
+  COLORREF colour = 0;  // the caption's while enabled; a disabled one is etched grey
+};
+
+// A push button of the dialog's look in rect of dc: the button the theme (or the classic look)
+// draws, with the button's own caption in look's font and colour.
+void PaintPushButton(HWND button, HDC dc, RECT rect, const PushButtonLook& look);
+
+// Moves window (keeping its size) to the middle of monitor's work area: the screen without
+// the task bar.
+void CentreOnWorkArea(HWND window, HMONITOR monitor);
 
 // Runs the messages of a window until WM_QUIT: Tab, the arrow keys and Esc move through and
 // leave dialog's controls. Returns WM_QUIT's code (1 when the loop itself fails).

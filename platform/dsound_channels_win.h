@@ -19,7 +19,7 @@ namespace kumoyomi {
 
 class DSoundChannels final : public SoundChannels {
  public:
-  static constexpr int kChannels = 2;
+  static constexpr int kChannels = kSoundEffectCount;
   // read_file returns the whole file or nothing; window is the cooperative-level window.
   using ReadFileFn = std::function<std::optional<std::vector<uint8_t>>(const std::u16string&)>;
   using LogFn = std::function<void(const std::string& line_utf8)>;

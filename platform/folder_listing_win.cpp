@@ -2,10 +2,10 @@
 
 #include <windows.h>
 
+#include "base/wide_text_win.h"
+
 namespace kumoyomi {
 namespace {
-
-const wchar_t* W(const std::u16string& s) { return reinterpret_cast<const wchar_t*>(s.c_str()); }
 
 bool IsLink(const WIN32_FIND_DATAW& data) {
   if (!(data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) return false;
@@ -22,7 +22,7 @@ std::vector<FolderEntry> ListFolderWin(const std::u16string& folder) {
   if (find == INVALID_HANDLE_VALUE) return entries;
   do {
     const bool is_folder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-    entries.push_back({std::u16string(reinterpret_cast<const char16_t*>(data.cFileName), wcsnlen(data.cFileName, MAX_PATH)),
+    entries.push_back({U16(std::wstring_view(data.cFileName, wcsnlen(data.cFileName, MAX_PATH))),
                        is_folder, is_folder && IsLink(data)});
   } while (FindNextFileW(find, &data));
   FindClose(find);

@@ -3,20 +3,13 @@
 #include <algorithm>
 #include <initializer_list>
 
+#include "base/text.h"
+
 namespace kumoyomi {
 namespace {
 
-char16_t Lower(char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c - u'A' + u'a') : c; }
-
-bool SameFace(const std::u16string& a, std::u16string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char16_t x, char16_t y) { return Lower(x) == Lower(y); });
-}
-
 bool Contains(const std::u16string& face, std::u16string_view part) {
-  std::u16string lower(face);
-  for (char16_t& c : lower) c = Lower(c);
-  return lower.find(part) != std::u16string::npos;
+  return AsciiLowered(face).find(part) != std::u16string::npos;
 }
 
 bool Gothic(const std::u16string& f) { return Contains(f, u"gothic") || Contains(f, u"ゴシック"); }
@@ -42,7 +35,7 @@ constexpr std::initializer_list<std::u16string_view> kPreferred[] = {
 bool Preferred(const std::u16string& face) {
   for (const auto& names : kPreferred)
     for (std::u16string_view name : names)
-      if (SameFace(face, name)) return true;
+      if (SameIgnoringAsciiCase(face, name)) return true;
   return false;
 }
 
@@ -56,7 +49,7 @@ std::u16string JapaneseFaceFor(const std::u16string& wanted, const std::vector<J
     if (VerticalFace(f.name) || f.name.empty()) continue;
     // A proportional face by design listed with a fixed pitch is a fixed face under its name
     // (Wine's font replacements): no better than a missing one.
-    if (SameFace(f.name, wanted) && !(f.fixed_pitch && Preferred(f.name))) return wanted;
+    if (SameIgnoringAsciiCase(f.name, wanted) && !(f.fixed_pitch && Preferred(f.name))) return wanted;
     horizontal.push_back(&f);
   }
   // Nothing to choose from: at least not on its side.
@@ -64,7 +57,7 @@ std::u16string JapaneseFaceFor(const std::u16string& wanted, const std::vector<J
   for (const auto& names : kPreferred)
     for (std::u16string_view name : names)
       for (const JapaneseFaceInfo* f : horizontal)
-        if (SameFace(f->name, name) && !f->fixed_pitch) return f->name;
+        if (SameIgnoringAsciiCase(f->name, name) && !f->fixed_pitch) return f->name;
   // The show's face is a gothic: a proportional gothic before any other proportional face.
   for (bool gothic_only : {true, false})
     for (const JapaneseFaceInfo* f : horizontal)

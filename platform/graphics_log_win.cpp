@@ -4,12 +4,13 @@
 
 #include "base/system_dirs.h"
 #include "base/text.h"
+#include "base/wide_text_win.h"
 
 namespace kumoyomi {
 
 std::wstring DefaultGraphicsLogPath() {
   const std::u16string folder = ProgramFolder();
-  return std::wstring(folder.begin(), folder.end()) + kGraphicsLogName;
+  return Wide(folder) + kGraphicsLogName;
 }
 
 void AppendGraphicsLog(const std::vector<std::wstring>& paths, const std::string& line_utf8) {

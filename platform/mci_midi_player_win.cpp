@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "base/text.h"
+#include "base/wide_text_win.h"
 
 namespace kumoyomi {
 
@@ -10,7 +11,7 @@ std::string DescribeMciError(DWORD code) {
   wchar_t text[256] = {};
   std::string described = "MCI error " + std::to_string(code);
   if (mciGetErrorStringW(code, text, static_cast<UINT>(std::size(text))) && text[0]) {
-    const std::u16string t(reinterpret_cast<const char16_t*>(text), wcsnlen(text, std::size(text)));
+    const std::u16string t = U16(std::wstring_view(text, wcsnlen(text, std::size(text))));
     described += ": " + Utf16ToUtf8(t);
   }
   return described;
@@ -18,7 +19,7 @@ std::string DescribeMciError(DWORD code) {
 
 bool MciMidiPlayer::Open(const std::u16string& path, std::string& error) {
   MCI_OPEN_PARMSW open{};
-  open.lpstrElementName = reinterpret_cast<const wchar_t*>(path.c_str());
+  open.lpstrElementName = W(path);
   last_error_ = mciSendCommandW(0, MCI_OPEN, MCI_OPEN_ELEMENT | MCI_WAIT, reinterpret_cast<DWORD_PTR>(&open));
   if (last_error_ != 0) {
     error = DescribeMciError(last_error_);

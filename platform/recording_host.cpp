@@ -14,12 +14,6 @@ std::filesystem::path HostComponent(const std::u16string& name) {
   return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
 }
 
-std::u16string Folded(std::u16string path) {
-  for (char16_t& c : path)
-    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
-  return path;
-}
-
 }  // namespace
 
 void FakeHost::Call(const std::string& what) {
@@ -74,24 +68,24 @@ void FakeHost::Terminate() {
 void FakeHost::At(uint64_t at_ms, std::function<void()> fn) { script_.emplace(at_ms, std::move(fn)); }
 
 void FakeHost::PutFile(const std::u16string& path, std::vector<uint8_t> bytes) {
-  files_[Folded(path)] = std::move(bytes);
+  files_[AsciiLowered(path)] = std::move(bytes);
 }
 
 void FakeHost::RemoveFile(const std::u16string& path) {
-  files_.erase(Folded(path));
-  mapped_files_.erase(Folded(path));
+  files_.erase(AsciiLowered(path));
+  mapped_files_.erase(AsciiLowered(path));
 }
 
 void FakeHost::MapFile(const std::u16string& path, const std::filesystem::path& host_file) {
-  mapped_files_[Folded(path)] = host_file;
+  mapped_files_[AsciiLowered(path)] = host_file;
 }
 
 void FakeHost::MapFolder(const std::u16string& prefix, const std::filesystem::path& host_folder) {
-  mapped_folders_.emplace_back(Folded(prefix), host_folder);
+  mapped_folders_.emplace_back(AsciiLowered(prefix), host_folder);
 }
 
 std::optional<std::filesystem::path> FakeHost::HostPath(const std::u16string& path) const {
-  const std::u16string key = Folded(path);
+  const std::u16string key = AsciiLowered(path);
   if (auto it = mapped_files_.find(key); it != mapped_files_.end()) return it->second;
   for (const auto& [prefix, folder] : mapped_folders_) {
     if (key.compare(0, prefix.size(), prefix) != 0) continue;
@@ -111,14 +105,14 @@ std::optional<std::filesystem::path> FakeHost::HostPath(const std::u16string& pa
 
 bool FakeHost::FileExists(const std::u16string& path) {
   Call("FileExists " + Utf16ToUtf8(path));
-  if (files_.count(Folded(path))) return true;
+  if (files_.count(AsciiLowered(path))) return true;
   auto host = HostPath(path);
   return host && std::filesystem::is_regular_file(*host);
 }
 
 std::optional<std::vector<uint8_t>> FakeHost::ReadFile(const std::u16string& path) {
   Call("ReadFile " + Utf16ToUtf8(path));
-  if (auto it = files_.find(Folded(path)); it != files_.end()) return it->second;
+  if (auto it = files_.find(AsciiLowered(path)); it != files_.end()) return it->second;
   auto host = HostPath(path);
   if (!host || !std::filesystem::is_regular_file(*host)) return std::nullopt;
   std::ifstream in(*host, std::ios::binary);
@@ -126,10 +120,10 @@ std::optional<std::vector<uint8_t>> FakeHost::ReadFile(const std::u16string& pat
   return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-void FakeHost::MakeUnreadable(const std::u16string& path) { unreadable_.insert(Folded(path)); }
+void FakeHost::MakeUnreadable(const std::u16string& path) { unreadable_.insert(AsciiLowered(path)); }
 
 FileRead FakeHost::ReadSettingsFile(const std::u16string& path) {
-  if (unreadable_.count(Folded(path))) {
+  if (unreadable_.count(AsciiLowered(path))) {
     Call("ReadFile " + Utf16ToUtf8(path));
     return {FileReadStatus::kUnreadable, {}};
   }

@@ -15,8 +15,8 @@ class RecordingSound final : public SoundChannels {
   void Play(int channel) override;
   void ReleaseWaves() override;
 
-  std::array<std::u16string, 2> waves;   // path loaded per channel
-  std::array<uint64_t, 2> plays{};       // plays per channel
+  std::array<std::u16string, kSoundEffectCount> waves;  // path loaded per effect
+  std::array<uint64_t, kSoundEffectCount> plays{};      // plays per effect
   std::vector<std::string>* calls = nullptr;  // optional call log shared with the other fakes
 };
 

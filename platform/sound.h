@@ -5,9 +5,17 @@
 
 namespace kumoyomi {
 
+// The show's sound effects, each on a channel of its own (the channel is its number).
+enum SoundEffect : int {
+  kHit = 0,     // a ball caught
+  kSeikai = 1,  // an idiom completed
+};
+inline constexpr int kSoundEffectCount = 2;
+
 class SoundChannels {
  public:
   virtual ~SoundChannels() = default;
+  // channel: a SoundEffect; other numbers do nothing.
   virtual void LoadWave(int channel, const std::u16string& path) = 0;
   // Stop, rewind, play once.
   virtual void Play(int channel) = 0;

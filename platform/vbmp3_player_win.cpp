@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "base/text.h"
+#include "base/wide_text_win.h"
 #include "vbmp3/vbmp3.h"
 
 namespace kumoyomi {
@@ -12,8 +13,6 @@ static_assert(kMp3InfoSize == VBMP3_INFO_SIZE);
 static_assert(kMp3SecondsOffset == offsetof(Vbmp3Info, seconds));
 
 namespace {
-
-const wchar_t* W(const std::u16string& s) { return reinterpret_cast<const wchar_t*>(s.c_str()); }
 
 // The ANSI form of a UTF-16 string; lossy is set when a character had no code (no best fit:
 // "é" made "e" would name another file).
@@ -41,7 +40,7 @@ std::string AnsiPathForLibrary(const std::u16string& path) {
   const DWORD got = GetShortPathNameW(W(path), buffer.data(), n);
   if (got == 0 || got >= n) return ansi;
   bool short_lossy = false;
-  std::string short_ansi = ToAnsi(std::u16string(reinterpret_cast<const char16_t*>(buffer.data()), got), short_lossy);
+  std::string short_ansi = ToAnsi(U16(std::wstring_view(buffer.data(), got)), short_lossy);
   return short_lossy ? ansi : short_ansi;
 }
 

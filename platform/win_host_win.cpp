@@ -4,18 +4,16 @@
 #include <filesystem>
 
 #include "base/system_dirs.h"
+#include "base/wide_text_win.h"
 #include "platform/app_loop_win.h"
 #include "platform/folder_listing_win.h"
 
 namespace kumoyomi {
 namespace {
 
-const wchar_t* W(const std::u16string& s) { return reinterpret_cast<const wchar_t*>(s.c_str()); }
-std::u16string U(const wchar_t* s, size_t n) { return std::u16string(reinterpret_cast<const char16_t*>(s), n); }
-
 int CALLBACK CollectFont(const LOGFONTW* font, const TEXTMETRICW*, DWORD, LPARAM param) {
   auto* names = reinterpret_cast<std::vector<std::u16string>*>(param);
-  std::u16string name = U(font->lfFaceName, wcsnlen(font->lfFaceName, LF_FACESIZE));
+  std::u16string name = U16(std::wstring_view(font->lfFaceName, wcsnlen(font->lfFaceName, LF_FACESIZE)));
   if (std::find(names->begin(), names->end(), name) == names->end()) names->push_back(name);
   return 1;
 }

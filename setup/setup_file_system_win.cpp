@@ -6,18 +6,11 @@
 
 #include <algorithm>
 
+#include "base/text.h"
+#include "base/wide_text_win.h"
+
 namespace kumoyomi::setup {
 namespace {
-
-const wchar_t* W(const std::u16string& s) { return reinterpret_cast<const wchar_t*>(s.c_str()); }
-std::u16string U16(std::wstring_view s) { return std::u16string(s.begin(), s.end()); }
-
-char16_t Lower(char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c - u'A' + u'a') : c; }
-bool SameText(std::u16string_view a, std::u16string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char16_t x, char16_t y) {
-           return Lower(x) == Lower(y);
-         });
-}
 
 std::u16string ParentOf(const std::u16string& path, std::u16string* leaf) {
   const size_t slash = path.find_last_of(u'\\');
@@ -153,7 +146,7 @@ bool LeadsElsewhere(HANDLE h, const std::u16string& path) {
       (tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
     return true;
   const std::u16string final_path = FinalPath(h);
-  return !final_path.empty() && !SameText(final_path, path);
+  return !final_path.empty() && !SameIgnoringAsciiCase(final_path, path);
 }
 
 std::unique_ptr<ReadableFile> ReaderOf(HANDLE h) { return std::make_unique<HandleReader>(h, nullptr); }
@@ -198,7 +191,7 @@ void WinSetupFileSystem::Note(DWORD error) { last_ = FileErrorOf(error); }
 
 const WinSetupFileSystem::Held* WinSetupFileSystem::HeldFolder(const std::u16string& path) const {
   for (const Held& h : held_)
-    if (SameText(h.path, path)) return &h;
+    if (SameIgnoringAsciiCase(h.path, path)) return &h;
   return nullptr;
 }
 
@@ -210,7 +203,7 @@ HANDLE WinSetupFileSystem::Open(const std::u16string& path, ACCESS_MASK access, 
   if (parent && !leaf.empty()) {
     // Relative to the folder checked and held: a swapped path above it changes nothing.
     UNICODE_STRING name{USHORT(leaf.size() * 2), USHORT(leaf.size() * 2),
-                        const_cast<PWSTR>(reinterpret_cast<const wchar_t*>(leaf.c_str()))};
+                        const_cast<PWSTR>(W(leaf))};
     OBJECT_ATTRIBUTES attributes;
     InitializeObjectAttributes(&attributes, &name, OBJ_CASE_INSENSITIVE, parent->handle, descriptor);
     IO_STATUS_BLOCK io{};
@@ -455,7 +448,7 @@ bool WinSetupFileSystem::DeleteAtRestart(const std::u16string& path) {
 
 bool WinSetupFileSystem::DeleteEmptyFolder(const std::u16string& path) {
   for (auto it = held_.begin(); it != held_.end(); ++it) {
-    if (!SameText(it->path, path)) continue;
+    if (!SameIgnoringAsciiCase(it->path, path)) continue;
     // The held handle itself: the folder checked is the folder deleted.
     FILE_DISPOSITION_INFO dispose{TRUE};
     const bool ok = SetFileInformationByHandle(it->handle, FileDispositionInfo, &dispose, sizeof dispose) != 0;

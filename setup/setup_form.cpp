@@ -1,30 +1,19 @@
 #include "setup/setup_form.h"
 
 #include "base/sha256_stream.h"
+#include "base/shipped_files.h"
+#include "base/text.h"
 #include "saver/settings/settings_dir.h"
 #include "saver/settings/show_settings.h"
 
 namespace kumoyomi::setup {
 namespace {
 
-constexpr std::u16string_view kDataFolder = u"KumoyomiSaverData";
-constexpr std::u16string_view kIdiomFile = u"追加問題.txt";
 // Enough for the DOS header and a PE header at any usual offset.
 constexpr size_t kPeHeadBytes = 64 * 1024;
-constexpr std::u16string_view kSaverFile = u"くもよみセーバー.scr";
-constexpr std::u16string_view kLibraryFile = u"VBMP3.dll";
 
 std::u16string Join(std::u16string_view a, std::u16string_view b) {
   return std::u16string(a) + u"\\" + std::u16string(b);
-}
-
-char16_t AsciiLower(char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c - u'A' + u'a') : c; }
-
-bool SamePath(std::u16string_view a, std::u16string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
-  return true;
 }
 
 std::u16string Quoted(const std::u16string& path) { return u"\"" + path + u"\""; }
@@ -68,13 +57,14 @@ std::vector<InstallCopy> InstallCopies(const std::u16string& exe_dir, const std:
                                        const std::u16string& settings_dir) {
   const std::u16string src_data = exe_dir + std::u16string(kDataFolder) + u"\\";
   const std::u16string data = Join(windows_dir, kDataFolder);
+  const auto in_data = [&](std::u16string_view name) { return src_data + std::u16string(name); };
   return {
-      {src_data + u"hit.wav", Join(data, u"hit.wav"), Existing::kReplaced, Removed::kAlways},
-      {src_data + u"seikai.wav", Join(data, u"seikai.wav"), Existing::kReplaced, Removed::kAlways},
-      {src_data + u"data.qda", Join(data, u"data.qda"), Existing::kReplaced, Removed::kAlways},
-      {src_data + u"data_large.qda", Join(data, u"data_large.qda"), Existing::kReplaced, Removed::kAlways},
-      {src_data + std::u16string(kIdiomFile), Join(settings_dir, kIdiomFile), Existing::kKept, Removed::kWithUserFiles},
-      {exe_dir + u"ReadMe.txt", Join(data, u"ReadMe.txt"), Existing::kReplaced, Removed::kAlways},
+      {in_data(kHitWave), Join(data, kHitWave), Existing::kReplaced, Removed::kAlways},
+      {in_data(kSeikaiWave), Join(data, kSeikaiWave), Existing::kReplaced, Removed::kAlways},
+      {in_data(kArchiveFile), Join(data, kArchiveFile), Existing::kReplaced, Removed::kAlways},
+      {in_data(kLargeArchiveFile), Join(data, kLargeArchiveFile), Existing::kReplaced, Removed::kAlways},
+      {in_data(kIdiomFile), Join(settings_dir, kIdiomFile), Existing::kKept, Removed::kWithUserFiles},
+      {exe_dir + std::u16string(kReadMeFile), Join(data, kReadMeFile), Existing::kReplaced, Removed::kAlways},
       {exe_dir + std::u16string(kLibraryFile), Join(windows_dir, kLibraryFile), Existing::kKeptIf64Bit,
        Removed::kIfInstalledHere},
       {exe_dir + std::u16string(kSaverFile), Join(windows_dir, kSaverFile), Existing::kReplaced, Removed::kAlways},
@@ -86,9 +76,9 @@ SetupRequest ParseSetupArgs(const std::vector<std::u16string>& args) {
   for (const std::u16string& a : args) {
     std::u16string s = a;
     if (!s.empty() && s[0] == u'-') s[0] = u'/';
-    if (SamePath(s, u"/S"))
+    if (SameIgnoringAsciiCase(s, u"/S"))
       silent = true;
-    else if (SamePath(s, u"/uninstall"))
+    else if (SameIgnoringAsciiCase(s, u"/uninstall"))
       uninstall = true;
     else
       unknown = true;
@@ -190,11 +180,11 @@ void SetupForm::MoveEarlierFile(const std::u16string& data_dir, const std::u16st
 }
 
 const std::array<uint8_t, 32>* SetupForm::ShippedDigestOf(const std::u16string& from) const {
-  if (from.size() <= exe_dir_.size() || !SamePath(std::u16string_view(from).substr(0, exe_dir_.size()), exe_dir_))
+  if (from.size() <= exe_dir_.size() || !SameIgnoringAsciiCase(std::u16string_view(from).substr(0, exe_dir_.size()), exe_dir_))
     return nullptr;
   const std::u16string_view name = std::u16string_view(from).substr(exe_dir_.size());
   for (const ShippedDigest& d : shipped_)
-    if (SamePath(d.name, name)) return &d.sha256;
+    if (SameIgnoringAsciiCase(d.name, name)) return &d.sha256;
   return nullptr;
 }
 
@@ -261,7 +251,7 @@ void SetupForm::Install() {
   // Removal runs a copy of this very program: the one running, whatever its path names now.
   const std::u16string data_dir = Join(windows_dir, kDataFolder);
   const std::u16string setup_copy = Join(data_dir, kSetupFileName);
-  const bool from_copy = SamePath(system_.SelfPath(), setup_copy);
+  const bool from_copy = SameIgnoringAsciiCase(system_.SelfPath(), setup_copy);
   std::unique_ptr<ReadableFile> self = from_copy ? nullptr : system_.OpenSelf();
   if (!from_copy && !self) {
     Fail(ExitCode::kNotAsBuilt, u"インストーラーが起動後に置き換えられました: " + system_.SelfPath() + u"\r" +
@@ -411,9 +401,9 @@ void SetupForm::ButtonInstClick() {
     system_.ShowMessage(std::u16string(kSettingsNotOpened));
   // Never opened with the installer's rights: where there is no desktop shell to open it as
   // the user, the message says where the help is.
-  if (!system_.OpenDocument(exe_dir_ + u"ReadMe.txt"))
+  if (!system_.OpenDocument(exe_dir_ + std::u16string(kReadMeFile)))
     system_.ShowMessage(std::u16string(kReadMeElsewhere) +
-                        Join(Join(system_.WindowsDirectory(), kDataFolder), u"ReadMe.txt"));
+                        Join(Join(system_.WindowsDirectory(), kDataFolder), kReadMeFile));
   system_.CloseWindow();
 }
 
@@ -452,7 +442,7 @@ void SetupForm::RemoveFile(const std::u16string& path) {
     Fail(ExitCode::kRemoval, Because(u"削除できません", path, files_.LastError()));
     return;
   }
-  if (!SamePath(path, system_.SelfPath())) removed_at_restart_ = true;
+  if (!SameIgnoringAsciiCase(path, system_.SelfPath())) removed_at_restart_ = true;
 }
 
 void SetupForm::RemoveFolder(const std::u16string& path) {
@@ -479,10 +469,10 @@ void SetupForm::Remove(bool with_user_files) {
       parent_state != FolderState::kLink && files_.OpenFolder(settings_dir) != FolderState::kLink;
   if (!settings_usable)
     Fail(ExitCode::kUnsafeFolder, Because(u"中のファイルは削除しません", settings_dir, FileError::kLink));
-  auto usable = [&](const std::u16string& path) { return settings_usable || !SamePath(FolderOf(path), settings_dir); };
+  auto usable = [&](const std::u16string& path) { return settings_usable || !SameIgnoringAsciiCase(FolderOf(path), settings_dir); };
 
   // Windows must not point at a saver that is gone.
-  if (SamePath(system_.CurrentScreenSaver(), copies.back().to) && !system_.ClearScreenSaver())
+  if (SameIgnoringAsciiCase(system_.CurrentScreenSaver(), copies.back().to) && !system_.ClearScreenSaver())
     Fail(ExitCode::kRemoval, u"スクリーン セーバーの設定を戻せません");
 
   // The library is ours if the entry says so, or if it is the very file we ship.

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "base/system_dirs.h"
+#include "base/wide_text_win.h"
 #include "setup/setup_file_system_win.h"
 
 namespace kumoyomi::setup {
@@ -20,9 +21,6 @@ constexpr wchar_t kUninstallRoot[] = L"Software\\Microsoft\\Windows\\CurrentVers
 constexpr wchar_t kDesktopKey[] = L"Control Panel\\Desktop";
 constexpr wchar_t kScreenSaverValue[] = L"SCRNSAVE.EXE";
 constexpr int kOpenSettingsId = 100;
-
-std::wstring Wide(std::u16string_view s) { return std::wstring(s.begin(), s.end()); }
-std::u16string U16(std::wstring_view s) { return std::u16string(s.begin(), s.end()); }
 
 std::wstring UninstallKey() { return kUninstallRoot + Wide(kUninstallKeyName); }
 

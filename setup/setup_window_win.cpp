@@ -1,13 +1,12 @@
 #include "setup/setup_window_win.h"
 
 #include <commctrl.h>
-#include <uxtheme.h>
-#include <vssym32.h>
 
 #include <memory>
 #include <string>
 
 #include "base/system_dirs.h"
+#include "base/wide_text_win.h"
 #include "platform/dialog_window_win.h"
 #include "saver/settings/setting_keys.h"
 #include "setup/setup_file_system_win.h"
@@ -28,8 +27,6 @@ constexpr int kClientWidth = 337, kClientHeight = 122;
 constexpr int kLabelLeft = 8, kLabelTop = 16, kLabelFont = 16;
 constexpr int kButtonTop = 72, kButtonWidth = 81, kButtonHeight = 33, kButtonFont = 13;
 constexpr int kButtonInstLeft = 48, kButtonCancelLeft = 160;
-
-std::wstring Wide(std::u16string_view s) { return std::wstring(s.begin(), s.end()); }
 
 class SetupWindow {
  public:
@@ -128,36 +125,18 @@ class SetupWindow {
   }
 
   // Green bold captions on the buttons, over the button the theme (or the classic look) draws.
-  LRESULT DrawButton(NMCUSTOMDRAW* cd) {
-    if (cd->dwDrawStage != CDDS_PREPAINT) return CDRF_DODEFAULT;
-    const bool pressed = cd->uItemState & CDIS_SELECTED, hot = cd->uItemState & CDIS_HOT,
-               focused = cd->uItemState & CDIS_FOCUS, disabled = cd->uItemState & CDIS_DISABLED;
-    RECT r = cd->rc;
-    RECT content = r;
-    if (HTHEME theme = OpenThemeData(cd->hdr.hwndFrom, L"BUTTON")) {
-      const int state = disabled ? PBS_DISABLED : pressed ? PBS_PRESSED : hot ? PBS_HOT : focused ? PBS_DEFAULTED
-                                                                                                  : PBS_NORMAL;
-      DrawThemeParentBackground(cd->hdr.hwndFrom, cd->hdc, &r);
-      DrawThemeBackground(theme, cd->hdc, BP_PUSHBUTTON, state, &r, nullptr);
-      GetThemeBackgroundContentRect(theme, cd->hdc, BP_PUSHBUTTON, state, &r, &content);
-      CloseThemeData(theme);
-    } else {
-      DrawFrameControl(cd->hdc, &r, DFC_BUTTON, DFCS_BUTTONPUSH | (pressed ? DFCS_PUSHED : 0));
-      InflateRect(&content, -GetSystemMetrics(SM_CXEDGE), -GetSystemMetrics(SM_CYEDGE));
-    }
-    wchar_t text[64] = L"";
-    GetWindowTextW(cd->hdr.hwndFrom, text, 64);
-    HGDIOBJ old = SelectObject(cd->hdc, button_font_);
-    SetBkMode(cd->hdc, TRANSPARENT);
-    SetTextColor(cd->hdc, disabled ? GetSysColor(COLOR_GRAYTEXT) : kGreen);
-    RECT t = content;
-    if (pressed) OffsetRect(&t, 1, 1);
-    DrawTextW(cd->hdc, text, -1, &t, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-    SelectObject(cd->hdc, old);
-    if (focused && !(SendMessageW(cd->hdr.hwndFrom, WM_QUERYUISTATE, 0, 0) & UISF_HIDEFOCUS)) {
-      InflateRect(&content, -1, -1);
-      DrawFocusRect(cd->hdc, &content);
-    }
+  LRESULT DrawButton(const NMCUSTOMDRAW& cd) {
+    if (cd.dwDrawStage != CDDS_PREPAINT) return CDRF_DODEFAULT;
+    PushButtonLook look;
+    look.pressed = cd.uItemState & CDIS_SELECTED;
+    look.hot = cd.uItemState & CDIS_HOT;
+    look.disabled = cd.uItemState & CDIS_DISABLED;
+    const bool focused = cd.uItemState & CDIS_FOCUS;
+    look.defaulted = focused;  // Enter presses the focused button
+    look.focus_cue = focused && !(SendMessageW(cd.hdr.hwndFrom, WM_QUERYUISTATE, 0, 0) & UISF_HIDEFOCUS);
+    look.font = button_font_;
+    look.colour = kGreen;
+    PaintPushButton(cd.hdr.hwndFrom, cd.hdc, cd.rc, look);
     return CDRF_SKIPDEFAULT;
   }
 
@@ -179,7 +158,7 @@ class SetupWindow {
       case WM_NOTIFY: {
         auto* hdr = reinterpret_cast<NMHDR*>(lp);
         if (hdr->code == NM_CUSTOMDRAW && (hdr->hwndFrom == inst_ || hdr->hwndFrom == cancel_))
-          return DrawButton(reinterpret_cast<NMCUSTOMDRAW*>(lp));
+          return DrawButton(*reinterpret_cast<NMCUSTOMDRAW*>(lp));
         break;
       }
       case WM_CTLCOLORSTATIC:
@@ -199,13 +178,10 @@ class SetupWindow {
   }
 
   static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-    if (msg == WM_NCCREATE) {
-      auto* self = static_cast<SetupWindow*>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams);
-      self->hwnd_ = hwnd;
-      SetWindowLongPtrW(hwnd, GWLP_USERDATA, LONG_PTR(self));
-    }
-    auto* self = reinterpret_cast<SetupWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-    return self ? self->Handle(msg, wp, lp) : DefWindowProcW(hwnd, msg, wp, lp);
+    auto* self = WindowObject<SetupWindow>(hwnd, msg, lp);
+    if (!self) return DefWindowProcW(hwnd, msg, wp, lp);
+    if (msg == WM_NCCREATE) self->hwnd_ = hwnd;
+    return self->Handle(msg, wp, lp);
   }
 
   HWND hwnd_ = nullptr;

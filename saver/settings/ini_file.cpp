@@ -11,17 +11,6 @@ namespace kumoyomi {
 namespace fs = std::filesystem;
 namespace {
 
-bool SameNameIgnoringAsciiCase(std::u16string_view a, std::u16string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char16_t x = a[i], y = b[i];
-    if (x >= u'A' && x <= u'Z') x += u'a' - u'A';
-    if (y >= u'A' && y <= u'Z') y += u'a' - u'A';
-    if (x != y) return false;
-  }
-  return true;
-}
-
 // The existing file whose name equals path's without regard to case (what a Windows file
 // system does by itself), or path when there is none.
 fs::path Resolve(const fs::path& path) {
@@ -31,7 +20,7 @@ fs::path Resolve(const fs::path& path) {
   try {
     for (const fs::directory_entry& entry :
          fs::directory_iterator(path.has_parent_path() ? path.parent_path() : fs::path("."))) {
-      if (SameNameIgnoringAsciiCase(entry.path().filename().u16string(), want))
+      if (SameIgnoringAsciiCase(entry.path().filename().u16string(), want))
         return path.parent_path() / entry.path().filename();
     }
   } catch (const fs::filesystem_error&) {

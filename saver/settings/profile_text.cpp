@@ -19,15 +19,6 @@ std::u16string_view Trim(std::u16string_view s) {
   return s;
 }
 
-char16_t AsciiLower(char16_t c) { return (c >= u'A' && c <= u'Z') ? c + (u'a' - u'A') : c; }
-
-bool SameName(std::u16string_view a, std::u16string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
-  return true;
-}
-
 std::u16string ToU16(std::string_view ascii) { return std::u16string(ascii.begin(), ascii.end()); }
 
 bool IsUtf16(TextEncoding e) { return e == TextEncoding::kUtf16Le || e == TextEncoding::kUtf16Be; }
@@ -214,7 +205,7 @@ std::string ProfileText::Encode(std::u16string_view text) const { return EncodeT
 size_t ProfileText::FindSection(std::u16string_view section) const {
   section = Trim(section);
   for (size_t i = 0; i < pieces_.size(); ++i)
-    if (pieces_[i].kind == Kind::kSection && SameName(Name(pieces_[i]), section)) return i;
+    if (pieces_[i].kind == Kind::kSection && SameIgnoringAsciiCase(Name(pieces_[i]), section)) return i;
   return npos;
 }
 
@@ -228,7 +219,7 @@ size_t ProfileText::FindKey(size_t section_piece, std::u16string_view key) const
   key = Trim(key);
   const size_t end = SectionEnd(section_piece);
   for (size_t i = section_piece + 1; i < end; ++i)
-    if (pieces_[i].kind == Kind::kKey && SameName(Name(pieces_[i]), key)) return i;
+    if (pieces_[i].kind == Kind::kKey && SameIgnoringAsciiCase(Name(pieces_[i]), key)) return i;
   return npos;
 }
 

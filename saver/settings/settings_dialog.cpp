@@ -1,6 +1,8 @@
 #include "saver/settings/settings_dialog.h"
 
+#include "base/shipped_files.h"
 #include "base/shorten_path.h"
+#include "base/text.h"
 #include "platform/font_fallback.h"
 #include "saver/settings/ini_file.h"
 #include "saver/settings/password.h"
@@ -31,13 +33,7 @@ std::u16string UnreadableSettingsMessage(std::u16string_view path) {
 
 bool IsWebAddress(std::u16string_view url) {
   const auto starts = [&](std::u16string_view prefix) {
-    if (url.size() <= prefix.size()) return false;
-    for (size_t i = 0; i < prefix.size(); ++i) {
-      char16_t c = url[i];
-      if (c >= u'A' && c <= u'Z') c = c - u'A' + u'a';
-      if (c != prefix[i]) return false;
-    }
-    return true;
+    return url.size() > prefix.size() && SameIgnoringAsciiCase(url.substr(0, prefix.size()), prefix);
   };
   return starts(u"http://") || starts(u"https://");
 }
@@ -245,10 +241,13 @@ void TKumoyomiSaverSetteiForm::BtnFontClick() {
   }
 }
 
-void TKumoyomiSaverSetteiForm::BtnAddWordClick() { host_.ShellOpen(settings_dir_ + u"\\追加問題.txt"); }
+void TKumoyomiSaverSetteiForm::BtnAddWordClick() {
+  host_.ShellOpen(settings_dir_ + u"\\" + std::u16string(kIdiomFile));
+}
 
+// The ReadMe as installed, in the data folder beside the saver.
 void TKumoyomiSaverSetteiForm::BtnHelpClick() {
-  host_.ShellOpen(exe_dir_ + u"KumoyomiSaverData\\ReadMe.txt");
+  host_.ShellOpen(exe_dir_ + std::u16string(kDataFolder) + u"\\" + std::u16string(kReadMeFile));
 }
 
 void TKumoyomiSaverSetteiForm::LblURLClick() {

@@ -19,6 +19,7 @@
 #include <string>
 
 #include "base/system_dirs.h"
+#include "base/wide_text_win.h"
 #include "platform/app_loop_win.h"
 #include "platform/folder_listing_win.h"
 #include "platform/music_worker.h"
@@ -41,10 +42,6 @@ UINT_PTR CALLBACK FontDialogHook(HWND dialog, UINT msg, WPARAM, LPARAM) {
 }
 
 constexpr UINT_PTR kTimerId = 1;
-
-const wchar_t* W(const std::u16string& s) { return reinterpret_cast<const wchar_t*>(s.c_str()); }
-std::wstring Wide(std::u16string_view s) { return std::wstring(s.begin(), s.end()); }
-std::u16string U16(const wchar_t* s) { return reinterpret_cast<const char16_t*>(s); }
 
 COLORREF ToColorRef(NamedColour c) {
   if (c == NamedColour::kWindowText) return GetSysColor(COLOR_WINDOWTEXT);
@@ -314,16 +311,7 @@ bool SettingsWindow::Create() {
   if (form_->Closed()) return true;  // the settings could not be read: said so, and gone
   Layout();
 
-  // Centred on the monitor's work area.
-  RECT wr{};
-  GetWindowRect(hwnd_, &wr);
-  MONITORINFO mi{};
-  mi.cbSize = sizeof mi;
-  GetMonitorInfoW(MonitorFromWindow(hwnd_, MONITOR_DEFAULTTOPRIMARY), &mi);
-  const int w = wr.right - wr.left, h = wr.bottom - wr.top;
-  SetWindowPos(hwnd_, nullptr, mi.rcWork.left + (mi.rcWork.right - mi.rcWork.left - w) / 2,
-               mi.rcWork.top + (mi.rcWork.bottom - mi.rcWork.top - h) / 2, 0, 0,
-               SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  CentreOnWorkArea(hwnd_, MonitorFromWindow(hwnd_, MONITOR_DEFAULTTOPRIMARY));
   ShowWindow(hwnd_, SW_SHOW);
   UpdateWindow(hwnd_);
   if (IsWindowVisible(Ctl(DialogControl::EditPassWord)) && form_->State(DialogControl::CheckBoxPassWord).checked)
@@ -408,47 +396,14 @@ const ControlDesign* SettingsWindow::DesignOfWindow(HWND child) const {
 void SettingsWindow::DrawButton(const DRAWITEMSTRUCT& di) {
   const ControlDesign* d = DesignOfWindow(di.hwndItem);
   if (!d) return;
-  HDC dc = di.hDC;
-  RECT r = di.rcItem;
-  const bool pressed = di.itemState & ODS_SELECTED, disabled = di.itemState & ODS_DISABLED;
-  // OK is what Enter presses (DM_GETDEFID), wherever the focus is.
-  const bool is_default = d->id == DialogControl::BtnOK;
-  if (HTHEME theme = OpenThemeData(di.hwndItem, L"BUTTON")) {
-    const int state = disabled ? PBS_DISABLED : pressed ? PBS_PRESSED : is_default ? PBS_DEFAULTED : PBS_NORMAL;
-    if (IsThemeBackgroundPartiallyTransparent(theme, BP_PUSHBUTTON, state))
-      DrawThemeParentBackground(di.hwndItem, dc, &r);
-    DrawThemeBackground(theme, dc, BP_PUSHBUTTON, state, &r, nullptr);
-    CloseThemeData(theme);
-  } else {
-    if (is_default) {  // the classic default button's dark outline
-      FrameRect(dc, &r, GetSysColorBrush(COLOR_WINDOWFRAME));
-      InflateRect(&r, -1, -1);
-    }
-    DrawFrameControl(dc, &r, DFC_BUTTON, DFCS_BUTTONPUSH | (pressed ? DFCS_PUSHED : 0));
-  }
-  wchar_t text[128] = L"";
-  GetWindowTextW(di.hwndItem, text, 128);
-  SetBkMode(dc, TRANSPARENT);
-  RECT tr = r;
-  if (pressed) OffsetRect(&tr, 1, 1);
-  HFONT old = static_cast<HFONT>(SelectObject(dc, fonts_[static_cast<int>(d->id)]));
-  if (disabled) {
-    // Etched grey, as the system shows a disabled caption.
-    SetTextColor(dc, GetSysColor(COLOR_BTNHIGHLIGHT));
-    RECT sr = tr;
-    OffsetRect(&sr, 1, 1);
-    DrawTextW(dc, text, -1, &sr, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-    SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
-  } else {
-    SetTextColor(dc, ToColorRef(d->colour));
-  }
-  DrawTextW(dc, text, -1, &tr, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-  SelectObject(dc, old);
-  if ((di.itemState & ODS_FOCUS) && !(di.itemState & ODS_NOFOCUSRECT)) {
-    RECT fr = r;
-    InflateRect(&fr, -Scale(4), -Scale(4));
-    DrawFocusRect(dc, &fr);
-  }
+  PushButtonLook look;
+  look.pressed = di.itemState & ODS_SELECTED;
+  look.disabled = di.itemState & ODS_DISABLED;
+  look.defaulted = d->id == DialogControl::BtnOK;  // what Enter presses (DM_GETDEFID), wherever the focus is
+  look.focus_cue = (di.itemState & ODS_FOCUS) && !(di.itemState & ODS_NOFOCUSRECT);
+  look.font = fonts_[static_cast<int>(d->id)];
+  look.colour = ToColorRef(d->colour);
+  PaintPushButton(di.hwndItem, di.hDC, di.rcItem, look);
 }
 
 // The banner: sky, two clouds and the program's name, drawn at the control's size so that it
@@ -564,13 +519,9 @@ LRESULT CALLBACK SettingsWindow::PassWordFieldProc(HWND edit, UINT msg, WPARAM w
 }
 
 LRESULT CALLBACK SettingsWindow::Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-  if (msg == WM_NCCREATE) {
-    auto* self = static_cast<SettingsWindow*>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams);
-    self->hwnd_ = hwnd;
-    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-  }
-  auto* self = reinterpret_cast<SettingsWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  auto* self = WindowObject<SettingsWindow>(hwnd, msg, lp);
   if (!self) return DefWindowProcW(hwnd, msg, wp, lp);
+  if (msg == WM_NCCREATE) self->hwnd_ = hwnd;
   return self->Handle(msg, wp, lp);
 }
 
@@ -713,16 +664,8 @@ std::optional<std::u16string> SettingsWindow::ChooseMusicFile() {
 }
 
 int CALLBACK CentreBrowser(HWND browser, UINT msg, LPARAM, LPARAM data) {
-  if (msg != BFFM_INITIALIZED) return 0;
-  MONITORINFO mi{};
-  mi.cbSize = sizeof mi;
-  if (!GetMonitorInfoW(MonitorFromWindow(reinterpret_cast<HWND>(data), MONITOR_DEFAULTTONEAREST), &mi)) return 0;
-  RECT r{};
-  GetWindowRect(browser, &r);
-  const int w = r.right - r.left, h = r.bottom - r.top;
-  SetWindowPos(browser, nullptr, mi.rcWork.left + (mi.rcWork.right - mi.rcWork.left - w) / 2,
-               mi.rcWork.top + (mi.rcWork.bottom - mi.rcWork.top - h) / 2, 0, 0,
-               SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  if (msg == BFFM_INITIALIZED)
+    CentreOnWorkArea(browser, MonitorFromWindow(reinterpret_cast<HWND>(data), MONITOR_DEFAULTTONEAREST));
   return 0;
 }
 

@@ -1,6 +1,7 @@
 #include "saver/shell/preview_window_win.h"
 
 #include "platform/app_loop_win.h"
+#include "platform/dialog_window_win.h"
 #include "saver/shell/preview_picture_win.h"
 #include "saver/shell/run_mode.h"
 #include "saver/show/show_window_win.h"
@@ -23,12 +24,8 @@ HWND PreviewWindow::Create(HINSTANCE instance, HWND parent, int width, int heigh
 }
 
 LRESULT CALLBACK PreviewWindow::Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-  auto* self = reinterpret_cast<PreviewWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  auto* self = WindowObject<PreviewWindow>(hwnd, msg, lp);
   switch (msg) {
-    case WM_NCCREATE:
-      SetWindowLongPtrW(hwnd, GWLP_USERDATA,
-                        reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams));
-      break;
     case WM_SIZE:  // the picture always fills the form
       InvalidateRect(hwnd, nullptr, FALSE);
       return 0;

@@ -3,10 +3,11 @@
 #include <optional>
 #include <string>
 #include <vector>
+#include "base/shipped_files.h"
 #include "codec/image.h"
 namespace kumoyomi {
 // The archive of the larger pictures, beside data.qda in the data folder.
-inline constexpr char16_t kLargePicturesArchive[] = u"data_large.qda";
+inline constexpr std::u16string_view kLargePicturesArchive = kLargeArchiveFile;
 // The shipped factor the show draws from at scale s: the smallest shipped factor >= s,
 // else the largest; 1 means the 640x480 pictures of data.qda (s <= 1).
 double ChoosePictureFactor(double s);

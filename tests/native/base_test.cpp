@@ -101,6 +101,28 @@ TEST(Text, DecodesAndEncodesEachFileEncoding) {
   EXPECT_EQ(DecodeTextFile("\x89\xB7"), u"温");
 }
 
+// Names match as Windows matches them here: A to Z fold, nothing else does.
+TEST(Text, AsciiCaseFoldingFoldsOnlyAToZ) {
+  struct Case {
+    std::u16string_view a, b;
+    bool same;
+  } cases[] = {
+      {u"settei.INI", u"SETTEI.ini", true},
+      {u"[@Z]", u"[@z]", true},           // the neighbours of A and Z stay apart
+      {u"@", u"`", false},
+      {u"[", u"{", false},
+      {u"ＭＳ Ｐゴシック", u"ｍｓ ｐゴシック", false},  // full-width letters keep their case
+      {u"É", u"é", false},
+      {u"abc", u"abcd", false},
+      {u"", u"", true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(SameIgnoringAsciiCase(c.a, c.b), c.same) << Utf16ToUtf8(c.a) << " ~ " << Utf16ToUtf8(c.b);
+    EXPECT_EQ(SameIgnoringAsciiCase(c.b, c.a), c.same);
+  }
+  EXPECT_EQ(AsciiLowered(u"C:\\WINDOWS\\KumoyomiSaverData\\Ｄata.QDA"), u"c:\\windows\\kumoyomisaverdata\\Ｄata.qda");
+}
+
 TEST(Random, SameSeedSameSequenceAndEveryValueInRange) {
   Random a(42), b(42), c(43);
   std::vector<int> sa, sb, sc;

@@ -74,10 +74,10 @@ TEST_F(PoolTest, NoCatchInTheFirst2000MillisecondsThoughBitesStillPush) {
   EXPECT_EQ(s.Balls[0].X, 230) << "pushed 10 towards the centre";
   EXPECT_EQ(s.Balls[0].Y, 70);
   EXPECT_NE(std::make_pair(s.Balls[0].VX, s.Balls[0].VY), std::make_pair(0, 0)) << "and bounced";
-  EXPECT_EQ(sound.plays[0], 0u);
+  EXPECT_EQ(sound.plays[kHit], 0u);
   host.now_ms = s.StartTime + 2000;
   EXPECT_TRUE(Touch(0));
-  EXPECT_EQ(sound.plays[0], 1u);
+  EXPECT_EQ(sound.plays[kHit], 1u);
 }
 
 TEST_F(PoolTest, CatchRules) {
@@ -112,15 +112,15 @@ TEST_F(PoolTest, CatchRules) {
     s.CurrentRow = c.current_row;
     for (auto [r, n] : c.filled) Fill(r, n);
     s.BallFlying = c.flying;
-    const uint64_t hits = sound.plays[0];
+    const uint64_t hits = sound.plays[kHit];
     EXPECT_EQ(Touch(c.ball), c.caught);
     EXPECT_EQ(s.Balls[c.ball].X, 230) << "pushed either way";
     if (!c.caught) {
-      EXPECT_EQ(sound.plays[0], hits);
+      EXPECT_EQ(sound.plays[kHit], hits);
       EXPECT_EQ(s.CurrentRow, c.current_row);
       continue;
     }
-    EXPECT_EQ(sound.plays[0], hits + 1);
+    EXPECT_EQ(sound.plays[kHit], hits + 1);
     EXPECT_EQ(s.CurrentRow, c.row);
     EXPECT_EQ(s.TargetRow, c.row);
     EXPECT_EQ(s.TargetCol, c.col);
@@ -196,7 +196,7 @@ TEST_F(PoolTest, FourthCharacterCompletesTheRow) {
   s.CurrentRow = 1;
   s.CatchBall(7, 1, 3);  // 乱
   Fly(7);
-  EXPECT_EQ(sound.plays[1], 1u);
+  EXPECT_EQ(sound.plays[kSeikai], 1u);
   EXPECT_EQ(s.IdiomDone, (std::array<int32_t, 3>{0, 1, 0}));
   EXPECT_EQ(s.CurrentRow, -1);
   EXPECT_FALSE(s.GameOver);

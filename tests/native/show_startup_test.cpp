@@ -51,8 +51,8 @@ TEST_F(StartupTest, StepsComeInTheirOrder) {
   const size_t clock_bitmap = IndexOf(calls, "CreateBitmap 480x480");
   const size_t last_number = IndexOf(calls, "CreateTexture " + std::to_string(s.NumberTextures[11]->id()));
   const size_t clock = IndexOf(calls, "CreateTexture " + std::to_string(s.ClockTexture->id()));
-  const size_t hit = IndexOf(calls, "LoadWave 0 " + data + "hit.wav");
-  const size_t seikai = IndexOf(calls, "LoadWave 1 " + data + "seikai.wav");
+  const size_t hit = IndexOf(calls, "LoadWave " + std::to_string(kHit) + " " + data + "hit.wav");
+  const size_t seikai = IndexOf(calls, "LoadWave " + std::to_string(kSeikai) + " " + data + "seikai.wav");
   const size_t idioms = IndexOf(calls, "ReadFile " + Utf16ToUtf8(kIdiomFile));
   const std::vector<size_t> in_order = {cursor,   period, writer, first_texture, background, archive, explosion,
                                         settings, point1, last_number, clock_bitmap, clock, hit, seikai, idioms};
@@ -89,8 +89,8 @@ TEST_F(StartupTest, LoadsPicturesWithBlackSeeThrough) {
     EXPECT_EQ(s.SharkPictures[k].at(0, 0), 0u) << k;
   }
   EXPECT_EQ(s.SharkPictures[0].argb, s.SharkTexture->pixels().argb);
-  EXPECT_EQ(sound.waves[0], u"C:\\WINDOWS\\KumoyomiSaverData\\hit.wav");
-  EXPECT_EQ(sound.waves[1], u"C:\\WINDOWS\\KumoyomiSaverData\\seikai.wav");
+  EXPECT_EQ(sound.waves[kHit], u"C:\\WINDOWS\\KumoyomiSaverData\\hit.wav");
+  EXPECT_EQ(sound.waves[kSeikai], u"C:\\WINDOWS\\KumoyomiSaverData\\seikai.wav");
 }
 
 // The texture each picture goes into.

@@ -40,9 +40,7 @@ class ShowFixture : public ::testing::Test {
  protected:
   ShowFixture() {
     host.now_ms = kClockStart;
-    host.PutFile(std::u16string(kDataFolder) + u"data.qda", StandInArchive());
-    host.PutFile(std::u16string(kDataFolder) + u"hit.wav", StandInWave());
-    host.PutFile(std::u16string(kDataFolder) + u"seikai.wav", StandInWave());
+    PutStandInData(host, host.exe_dir);
     services.host = &host;
     services.graphics = &graphics;
     services.sound = &sound;

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "base/text.h"
+#include "base/wide_text_win.h"
 #include "saver/settings/ini_file.h"
 #include "saver/settings/password.h"
 #include "saver/settings/profile_text.h"
@@ -22,8 +23,6 @@ namespace kumoyomi {
 namespace {
 
 namespace fs = std::filesystem;
-
-const wchar_t* W(const std::u16string& s) { return reinterpret_cast<const wchar_t*>(s.c_str()); }
 
 const std::u16string kFont = u"ＭＳ Ｐゴシック";
 // 表 and ソ end in a "\" byte, ゾ in a "]" byte, ～ is a code page 932 special.

@@ -84,10 +84,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   TimedGraphics graphics;
   RecordingSound sound;
   FakeHost system;
-  const std::u16string data = system.exe_dir + u"KumoyomiSaverData\\";
-  system.PutFile(data + u"data.qda", StandInArchive());
-  system.PutFile(data + u"hit.wav", StandInWave());
-  system.PutFile(data + u"seikai.wav", StandInWave());
+  PutStandInData(system, system.exe_dir);
 
   ShowForm window(instance, nullptr);
   if (!window.hwnd()) return 1;

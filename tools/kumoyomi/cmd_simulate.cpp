@@ -118,9 +118,7 @@ int SimulateCommand(const Args& args) {
   RecordingSound sound;
   const std::u16string data_folder = host.exe_dir + u"KumoyomiSaverData\\";
   if (o.standin) {
-    host.PutFile(data_folder + u"data.qda", StandInArchive());
-    host.PutFile(data_folder + u"hit.wav", StandInWave());
-    host.PutFile(data_folder + u"seikai.wav", StandInWave());
+    PutStandInData(host, host.exe_dir);
   } else {
     if (!o.data) o.data = DefaultDataFolder();
     if (!o.data)

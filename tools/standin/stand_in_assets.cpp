@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "base/shipped_files.h"
 #include "codec/bmp.h"
 #include "codec/wave.h"
 #include "saver/archive/qda_writer.h"
@@ -76,6 +77,17 @@ std::vector<uint8_t> StandInArchive() {
 
 std::vector<uint8_t> StandInWave() {
   return EncodeWave16(std::vector<int16_t>(441), 44100);  // 10 ms of silence
+}
+
+std::vector<StandInFile> StandInDataFiles() {
+  const auto in_data = [](std::u16string_view name) {
+    return std::u16string(kDataFolder) + u"\\" + std::u16string(name);
+  };
+  std::vector<StandInFile> files;
+  files.push_back({in_data(kArchiveFile), StandInArchive()});
+  files.push_back({in_data(kHitWave), StandInWave()});
+  files.push_back({in_data(kSeikaiWave), StandInWave()});
+  return files;
 }
 
 }  // namespace kumoyomi

@@ -19,8 +19,6 @@
 namespace kumoyomi {
 namespace {
 
-constexpr char16_t kData[] = u"C:\\WINDOWS\\KumoyomiSaverData\\";
-
 struct HeadlessShow {
   FakeHost host;
   RecordingGraphics graphics;
@@ -32,7 +30,7 @@ struct HeadlessShow {
     if (!settei.empty())
       host.PutFile(u"C:\\MarlinBenchWorks\\KumoyomiSaverData\\settei.ini",
                    std::vector<uint8_t>(settei.begin(), settei.end()));
-    host.PutFile(std::u16string(kData) + u"data.qda", StandInArchive());
+    PutStandInData(host, host.exe_dir);
     ShowServices services;
     services.host = &host;
     services.graphics = &graphics;
