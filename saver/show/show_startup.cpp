@@ -1,6 +1,7 @@
 // Everything the show needs is made here, once, before the first frame.
 #include <exception>
 
+#include "base/shipped_files.h"
 #include "base/text.h"
 #include "codec/bmp.h"
 #include "platform/font_fallback.h"
@@ -23,7 +24,7 @@ std::string KumoyomiShowImpl::TextureName(int texture_id) const {
 
 std::optional<std::vector<uint8_t>> KumoyomiShowImpl::ReadLargePictures() {
   if (graphics.Scale() <= 1.0 || ChoosePictureFactor(graphics.Scale()) <= 1.0) return std::nullopt;
-  return host.ReadFile(ExeDir + u"KumoyomiSaverData\\" + kLargePicturesArchive);
+  return host.ReadFile(ExeDir + std::u16string(kDataFolder) + u"\\" + std::u16string(kLargePicturesArchive));
 }
 
 void KumoyomiShowImpl::LoadPicture(Texture& texture, const std::string& name) {
