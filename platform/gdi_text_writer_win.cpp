@@ -6,15 +6,11 @@
 #include <cwchar>
 #include <vector>
 
+#include "base/wide_text_win.h"
 #include "platform/font_fallback.h"
 #include "platform/font_fallback_win.h"
 
 namespace kumoyomi {
-namespace {
-
-const wchar_t* W(const std::u16string& s) { return reinterpret_cast<const wchar_t*>(s.c_str()); }
-
-}  // namespace
 
 GdiTextWriter::GdiTextWriter(const FontSpec& font, std::function<void(const std::string&)> on_failure)
     : on_failure_(std::move(on_failure)) {

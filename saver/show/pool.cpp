@@ -104,7 +104,7 @@ void KumoyomiShowImpl::TestCatch(int i) {
 void KumoyomiShowImpl::CatchBall(int i, int r, int c) {
   TBall& b = Balls[i];
   const TKaitoran& slot = Kaitoran[r][c];
-  sound.Play(0);
+  sound.Play(kHit);
   ExplosionX = b.X;
   ExplosionY = b.Y;
   ExplosionVisible = true;
@@ -157,7 +157,7 @@ void KumoyomiShowImpl::LandBall(int i) {
   slot.Text = Draw->BallChars[i];
   ExplosionVisible = false;
   if (TargetCol == 3) {
-    sound.Play(1);
+    sound.Play(kSeikai);
     IdiomDone[CurrentRow] = 1;
     TextToTexture(*ReadingTextures[CurrentRow], Catalogue.Reading(Draw->GameNumbers[CurrentRow]), *SmallTextWriter);
     Trace("complete", "row=" + std::to_string(CurrentRow));

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <unistd.h>
 
 #include "base/music_tree.h"
 #include "base/shorten_path.h"
@@ -27,7 +28,10 @@ class MusicTest : public ShowFixture {
     services.midi = &midi;
     services.mp3 = &mp3;
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    root = fs::path(::testing::TempDir()) / "kumoyomi_music" / (std::string(info->test_suite_name()) + "." + info->name());
+    // One folder per test and process: two runs of the suite at once (two checkouts) must not
+    // share it.
+    root = fs::path(::testing::TempDir()) / "kumoyomi_music" /
+           (std::string(info->test_suite_name()) + "." + info->name() + "." + std::to_string(getpid()));
     fs::remove_all(root);
     fs::create_directories(root);
     // D:\ is this folder.
