@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/d3d9_graphics_win.h"
+#include "platform/display_plan.h"
 #include "platform/dsound_channels_win.h"
 #include "platform/graphics_log_win.h"
 #include "platform/layout_scale.h"
@@ -18,7 +19,6 @@
 #include "saver/show/show_window_win.h"
 
 namespace kumoyomi {
-
 namespace {
 
 // The graphics log beside the program, or where that cannot be written (the installed
@@ -72,10 +72,6 @@ class SilentSound final : public SoundChannels {
   void ReleaseWaves() override {}
 };
 
-}  // namespace
-
-namespace {
-
 // The show is torn down (display mode, sound and window given back) but a music job still waits
 // on a read that may never answer (a share asleep, a FIFO): the process ends around it rather
 // than wait, and before anything the job may touch (players, file access) is freed.
@@ -86,12 +82,12 @@ void EndAroundStuckMusic(MusicWorker& worker, int code) {
 }  // namespace
 
 int RunShow(HINSTANCE instance, HWND app_window) {
-  ShowForm window(instance, app_window);
-  if (!window.hwnd()) return 1;
+  ShowForm form(instance, app_window);
+  if (!form.hwnd()) return 1;
 
   WinHost system;
   // The MIDI device still open is closed when the player goes, after FormDestroy.
-  MciMidiPlayer midi(window.hwnd());
+  MciMidiPlayer midi(form.hwnd());
   Vbmp3Player mp3(system.ExeDir() + u"VBMP3.dll");
   const std::unique_ptr<MusicWorker> worker = MakeThreadMusicWorker();
   std::unique_ptr<FileTrace> trace = OpenTraceFromEnvironment();
@@ -101,18 +97,18 @@ int RunShow(HINSTANCE instance, HWND app_window) {
     // 640x480 where the display offers it; when neither works, the program ends.
     D3D9Options options = GraphicsOptions(system);
     options.display = ChosenDisplay(system);
-    D3D9Graphics graphics(window.hwnd(), options);
+    D3D9Graphics graphics(form.hwnd(), options);
     DSoundChannels sound(
-        window.hwnd(), [&system](const std::u16string& path) { return system.ReadFile(path); },
+        form.hwnd(), [&system](const std::u16string& path) { return system.ReadFile(path); },
         [&graphics](const std::string& line) { graphics.Log(line); });
-    TraceDisplay(trace.get(), graphics, window.hwnd());
+    TraceDisplay(trace.get(), graphics, form.hwnd());
 
     ShowServices services = Services(graphics, sound, trace.get());
     services.midi = &midi;
     services.mp3 = &mp3;
     services.music_worker = worker.get();
     services.music_files = &system;
-    code = window.Run(services, system);
+    code = form.Run(services, system);
   }
   EndAroundStuckMusic(*worker, code);
   return code;
@@ -120,11 +116,11 @@ int RunShow(HINSTANCE instance, HWND app_window) {
 
 int RunShowInPane(HINSTANCE instance, HWND app_window, HWND pane, std::function<bool()> ends,
                   const std::function<void(HWND)>& still, std::function<void(HDC, const RECT&)> paint_still) {
-  ShowForm window(instance, app_window, pane);
-  if (!window.hwnd()) still(nullptr);
-  window.preview_ends = std::move(ends);
-  window.paint_still = std::move(paint_still);
-  window.ShowStill();
+  ShowForm form(instance, app_window, pane);
+  if (!form.hwnd()) still(nullptr);
+  form.preview_ends = std::move(ends);
+  form.paint_still = std::move(paint_still);
+  form.ShowStill();
   WinHost system;
   // Silent, but the music folder is still scanned (the title shows): off the pane's thread too.
   const std::unique_ptr<MusicWorker> worker = MakeThreadMusicWorker();
@@ -135,16 +131,16 @@ int RunShowInPane(HINSTANCE instance, HWND app_window, HWND pane, std::function<
     options.preview = true;
     options.on_fatal = [&](const std::string&) {
       if (trace) trace->Line("0 display still " + ClientSize(pane));
-      still(window.hwnd());
+      still(form.hwnd());
     };
-    D3D9Graphics graphics(window.hwnd(), options);
-    TraceDisplay(trace.get(), graphics, window.hwnd());
+    D3D9Graphics graphics(form.hwnd(), options);
+    TraceDisplay(trace.get(), graphics, form.hwnd());
     // Silent: no sound effects, and without players no music.
     SilentSound sound;
     ShowServices services = Services(graphics, sound, trace.get());
     services.music_worker = worker.get();
     services.music_files = &system;
-    code = window.Run(services, system);
+    code = form.Run(services, system);
   }
   EndAroundStuckMusic(*worker, code);
   return code;

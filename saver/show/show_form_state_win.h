@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <functional>
 
+#include "platform/display_plan.h"
 #include "platform/frame_waiter_win.h"
+#include "platform/layout_scale.h"
 #include "platform/pausable_clock.h"
 #include "platform/win_host_win.h"
 #include "saver/show/monitor_covers_win.h"
@@ -14,6 +16,7 @@
 
 namespace kumoyomi {
 
+// Called `form` wherever it is used: the window's user data, the host's `form_`, ShowForm's own.
 struct ShowForm::State {
   HINSTANCE instance = nullptr;
   HWND owner = nullptr;

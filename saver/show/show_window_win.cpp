@@ -1,5 +1,5 @@
-// The full-screen show window: owns the device, sound and host services, drives the show
-// object from the message loop's idle handler, waits between frames and forwards input to it.
+// The show window: drives the show object from the message loop's idle handler, waits between
+// frames and forwards input to it.
 #include "saver/show/show_window_win.h"
 
 #include <cstring>
@@ -29,17 +29,17 @@ LRESULT CALLBACK ShowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     auto* create = reinterpret_cast<CREATESTRUCTW*>(lp);
     SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
   }
-  auto* self = reinterpret_cast<ShowForm::State*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-  KumoyomiShow* show = self && !self->destroyed ? self->show : nullptr;
+  auto* form = reinterpret_cast<ShowForm::State*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  KumoyomiShow* show = form && !form->destroyed ? form->show : nullptr;
   // In the pane, input is the settings window's, not the show's.
-  if (self && self->pane) {
+  if (form && form->pane) {
     switch (msg) {
       case WM_KEYDOWN: case WM_SYSKEYDOWN: case WM_CHAR: case WM_SYSCHAR: case WM_MOUSEMOVE:
         return DefWindowProcW(hwnd, msg, wp, lp);
       case WM_TIMER:
-        if (wp == kPreviewCheckTimer) self->CheckPreviewEnd(true);
+        if (wp == kPreviewCheckTimer) form->CheckPreviewEnd(true);
         // While the display is off no idle call closes the window.
-        if (self->close_pending && self->clock.paused()) self->CloseIfRequested();
+        if (form->close_pending && form->clock.paused()) form->CloseIfRequested();
         return 0;
     }
   }
@@ -58,42 +58,42 @@ LRESULT CALLBACK ShowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       if (show) show->FormMouseMove(static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp)));
       return 0;
     case WM_CLOSE:
-      if (self) self->RequestClose();
+      if (form) form->RequestClose();
       return 0;
     case WM_ERASEBKGND:
-      if (self && !self->PaintStill(reinterpret_cast<HDC>(wp))) self->PaintBars(reinterpret_cast<HDC>(wp));
+      if (form && !form->PaintStill(reinterpret_cast<HDC>(wp))) form->PaintBars(reinterpret_cast<HDC>(wp));
       return 1;
     case WM_POWERBROADCAST:
-      if (self && wp == PBT_POWERSETTINGCHANGE && lp) {
+      if (form && wp == PBT_POWERSETTINGCHANGE && lp) {
         const auto* setting = reinterpret_cast<const POWERBROADCAST_SETTING*>(lp);
         if (IsEqualGUID(setting->PowerSetting, kConsoleDisplayState) && setting->DataLength >= sizeof(DWORD)) {
           DWORD state = 0;
           std::memcpy(&state, setting->Data, sizeof state);
-          self->SetDisplayOn(state != 0);
+          form->SetDisplayOn(state != 0);
         }
       }
       return TRUE;
     case WM_DISPLAYCHANGE:
       // The resolution changed or monitors came or went: follow the primary one, cover the
       // ones there are now.
-      if (self && !self->destroyed && self->covering) {
-        self->FollowPrimaryMonitor();
-        self->CoverOtherMonitors();
+      if (form && !form->destroyed && form->covering) {
+        form->FollowPrimaryMonitor();
+        form->CoverOtherMonitors();
       }
       break;
     case WM_DPICHANGED:
       // Not the suggested rectangle: the show keeps covering the primary monitor, its texts
       // at the layout's size times the scale whatever the DPI.
-      if (self && !self->destroyed && self->covering) self->FollowPrimaryMonitor();
+      if (form && !form->destroyed && form->covering) form->FollowPrimaryMonitor();
       return 0;
     case WM_DESTROY:
-      if (self && !self->destroyed) {
-        self->destroyed = true;
-        self->covering = false;
-        self->RemoveCovers();
-        if (self->show) self->show->FormDestroy();
+      if (form && !form->destroyed) {
+        form->destroyed = true;
+        form->covering = false;
+        form->RemoveCovers();
+        if (form->show) form->show->FormDestroy();
       }
-      if (self && self->looping) PostQuitMessage(0);
+      if (form && form->looping) PostQuitMessage(0);
       return 0;
   }
   return DefWindowProcW(hwnd, msg, wp, lp);
@@ -163,33 +163,33 @@ bool ShowForm::display_off() const { return form_->clock.paused(); }
 std::vector<HWND> ShowForm::cover_windows() const { return form_->covers.windows(); }
 
 int ShowForm::Run(ShowServices services, Host& system) {
-  State& window = *form_;
-  if (!window.hwnd || window.destroyed) return 1;
-  window.pacing = pacing;
-  window.after_idle = &after_idle;
-  window.graphics = services.graphics;
-  InvalidateRect(window.hwnd, nullptr, TRUE);  // the bars, now that the picture has its place
-  ShowHost host(window, system);
+  State& form = *form_;
+  if (!form.hwnd || form.destroyed) return 1;
+  form.pacing = pacing;
+  form.after_idle = &after_idle;
+  form.graphics = services.graphics;
+  InvalidateRect(form.hwnd, nullptr, TRUE);  // the bars, now that the picture has its place
+  ShowHost host(form, system);
   services.host = &host;
   // After the device has taken the primary monitor, so that the rectangles are final.
-  window.covering = !window.pane;
-  if (window.covering) window.CoverOtherMonitors();
+  form.covering = !form.pane;
+  if (form.covering) form.CoverOtherMonitors();
 
   int code = 0;
   {
     KumoyomiShow show(services);
-    window.show = &show;
+    form.show = &show;
     show.FormCreate();
-    window.looping = true;
-    code = RunMessageLoop([&window](bool& done) { window.Idle(done); });
-    window.looping = false;
+    form.looping = true;
+    code = RunMessageLoop([&form](bool& done) { form.Idle(done); });
+    form.looping = false;
     // Terminated (device lost) rather than closed: the window still has to go.
-    if (!window.destroyed) DestroyWindow(window.hwnd);
-    window.show = nullptr;
+    if (!form.destroyed) DestroyWindow(form.hwnd);
+    form.show = nullptr;
   }
-  window.RemoveCovers();
-  window.after_idle = nullptr;
-  window.graphics = nullptr;
+  form.RemoveCovers();
+  form.after_idle = nullptr;
+  form.graphics = nullptr;
   return code;
 }
 
