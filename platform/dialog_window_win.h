@@ -4,6 +4,8 @@
 // the window's object and the modal message loop.
 #include <windows.h>
 
+#include "platform/window_object_win.h"
+
 #include <string>
 
 namespace kumoyomi {
@@ -22,16 +24,6 @@ HFONT CreateDialogFont(const std::u16string& face, int height, int dpi, bool bol
 // The face for Japanese dialog text: wanted itself where installed, else the closest
 // Japanese face this system has (JapaneseFace), looked up once per face.
 const std::u16string& DialogFace(const std::u16string& wanted);
-
-// The object a window belongs to: CreateWindowExW's last argument, kept from WM_NCCREATE on
-// (null for the few messages before it). Called first thing in a window procedure.
-template <class T>
-T* WindowObject(HWND hwnd, UINT msg, LPARAM lp) {
-  if (msg == WM_NCCREATE)
-    SetWindowLongPtrW(hwnd, GWLP_USERDATA,
-                      reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams));
-  return reinterpret_cast<T*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-}
 
 // How a painted push button looks this time.
 struct PushButtonLook {

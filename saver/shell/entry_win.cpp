@@ -5,9 +5,9 @@
 #include "base/library_search_win.h"
 #include "platform/app_loop_win.h"
 #include "saver/settings/settings_dialog_win.h"
-#include "saver/shell/preview_window_win.h"
+#include "saver/shell/preview_run_win.h"
 #include "saver/shell/run_mode.h"
-#include "saver/show/show_window_win.h"
+#include "saver/shell/show_run_win.h"
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   using namespace kumoyomi;

@@ -1,16 +1,14 @@
-#include "saver/shell/preview_window_win.h"
+#include "saver/shell/still_picture_window_win.h"
 
 #include "platform/app_loop_win.h"
 #include "platform/dialog_window_win.h"
 #include "saver/shell/preview_picture_win.h"
-#include "saver/shell/run_mode.h"
-#include "saver/show/show_window_win.h"
 
 namespace kumoyomi {
 
-PreviewWindow::PreviewWindow() { LoadPreviewPicture(picture_); }
+StillPictureWindow::StillPictureWindow() { LoadPreviewPicture(picture_); }
 
-HWND PreviewWindow::Create(HINSTANCE instance, HWND parent, int width, int height) {
+HWND StillPictureWindow::Create(HINSTANCE instance, HWND parent, int width, int height) {
   WNDCLASSW wc{};
   wc.lpfnWndProc = Proc;
   wc.hInstance = instance;
@@ -23,8 +21,8 @@ HWND PreviewWindow::Create(HINSTANCE instance, HWND parent, int width, int heigh
   return hwnd;
 }
 
-LRESULT CALLBACK PreviewWindow::Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-  auto* self = WindowObject<PreviewWindow>(hwnd, msg, lp);
+LRESULT CALLBACK StillPictureWindow::Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  auto* self = WindowObject<StillPictureWindow>(hwnd, msg, lp);
   switch (msg) {
     case WM_SIZE:  // the picture always fills the form
       InvalidateRect(hwnd, nullptr, FALSE);
@@ -47,13 +45,10 @@ LRESULT CALLBACK PreviewWindow::Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) 
   return DefWindowProcW(hwnd, msg, wp, lp);
 }
 
-namespace {
-
-// Today's still picture, until the pane goes.
-int RunStill(HINSTANCE instance, HWND parent) {
+int RunStillPicture(HINSTANCE instance, HWND parent) {
   RECT rect{};
   GetWindowRect(parent, &rect);
-  PreviewWindow preview;
+  StillPictureWindow preview;
   HWND hwnd = preview.Create(instance, parent, rect.right - rect.left, rect.bottom - rect.top);
   if (!hwnd) return 0;
   // When the pane's process ends, the pane and our window can vanish without a message to
@@ -63,33 +58,6 @@ int RunStill(HINSTANCE instance, HWND parent) {
     if (!ProcessMessages()) return 0;
     if (!IsWindow(hwnd) || !IsWindow(parent)) return 0;
   }
-}
-
-bool ShowRunning() {
-  HANDLE show = OpenMutexW(SYNCHRONIZE, FALSE, kShowMutexName);
-  if (!show) return false;
-  CloseHandle(show);
-  return true;
-}
-
-}  // namespace
-
-int RunPreview(HINSTANCE instance, HWND app_window, uint64_t parent_handle) {
-  ShowWindow(app_window, SW_HIDE);
-  HWND parent = reinterpret_cast<HWND>(static_cast<uintptr_t>(parent_handle));
-  ShowWindow(parent, SW_SHOW);
-  if (!IsWindow(parent)) return 0;
-  // The show plays in the pane; where it cannot, the still picture as it always was. The
-  // show mode starting ends the preview, so that nothing of it stands in the show's way.
-  Image still;
-  LoadPreviewPicture(still);
-  return RunShowInPane(
-      instance, app_window, parent, [parent] { return !IsWindow(parent) || ShowRunning(); },
-      [instance, parent](HWND live) {
-        if (live) ShowWindow(live, SW_HIDE);
-        ExitProcess(static_cast<UINT>(RunStill(instance, parent)));
-      },
-      [&still](HDC dc, const RECT& rect) { DrawPreviewPicture(dc, rect, still); });
 }
 
 }  // namespace kumoyomi

@@ -1,7 +1,7 @@
-// The preview form painted into a pane of this process, read back from the pane's pixels.
+// The preview's still picture painted into a pane of this process, read back from the pane's pixels.
 // (Under Wine a child window of another process is not composed into its pane, so the
 // end-to-end test checks the window itself and this test checks what it paints.)
-#include "saver/shell/preview_window_win.h"
+#include "saver/shell/still_picture_window_win.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 namespace kumoyomi {
 namespace {
 
-TEST(PreviewWindow, PictureFillsPanesOfAnyShape) {
+TEST(StillPictureWindow, PictureFillsPanesOfAnyShape) {
   const struct { int w, h; } panes[] = {{152, 112}, {300, 120}, {90, 200}};
   WNDCLASSW wc{};
   wc.lpfnWndProc = DefWindowProcW;
@@ -26,7 +26,7 @@ TEST(PreviewWindow, PictureFillsPanesOfAnyShape) {
     HWND parent = CreateWindowExW(0, wc.lpszClassName, L"pane", WS_POPUP | WS_VISIBLE, 10, 10, pane.w, pane.h,
                                   nullptr, nullptr, wc.hInstance, nullptr);
     ASSERT_TRUE(parent);
-    PreviewWindow preview;
+    StillPictureWindow preview;
     HWND child = preview.Create(wc.hInstance, parent, pane.w, pane.h);
     ASSERT_TRUE(child);
     EXPECT_EQ(GetParent(child), parent);
