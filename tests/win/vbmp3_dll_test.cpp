@@ -1,8 +1,10 @@
 // The real VBMP3.dll, loaded as the saver loads it: by LoadLibraryW and GetProcAddress.
-// The MP3s are made by lame and sox at build time into vbmp3-media beside the tests. Under
-// Wine here there is no wave device, so play is the silent path; the sound itself is heard in
-// the end-to-end tests.
+// The MP3s are made by lame and sox at build time into vbmp3-media beside the tests. ctest
+// gives the suite the test sound device (ALSA's file plugin, the file KUMOYOMI_SOUND_FILE
+// names), so that a piece plays for its length; the sound itself is heard in the end-to-end
+// tests.
 #include <windows.h>
+#include <mmsystem.h>
 #include <tlhelp32.h>
 
 #include <gtest/gtest.h>
@@ -308,6 +310,8 @@ TEST_F(Vbmp3Dll, NoThreadOrHandleOutlivesClose) {
     pause();  // a thread held in a pause ends on close too
     close();
   };
+  // Without a wave device the playing thread ends at once, and the count below would race it.
+  ASSERT_GT(waveOutGetNumDevs(), 0u) << "no sound device: run the suite through ctest, which gives it one";
   cycle();  // the system's own lazily made objects
   // The count sees the playing thread, so a thread left behind would show.
   open(a.c_str(), rec.bytes);
