@@ -60,16 +60,15 @@ uint8_t Channel(float v) { return v <= 0 ? 0 : v >= 255 ? 255 : uint8_t(v + 0.5f
 
 }  // namespace
 
-Image Resample(const Image& src, int width, int height) {
+Image Resample(Image src, int width, int height) {
   if (src.width <= 0 || src.height <= 0 || width <= 0 || height <= 0 ||
       src.argb.size() != size_t(src.width) * size_t(src.height))
     return {};
   if (width == src.width && height == src.height) {
     // The picture at its own size: every weight would be 1.
-    Image out = src;
-    for (uint32_t& p : out.argb)
+    for (uint32_t& p : src.argb)
       if ((p >> 24) == 0) p = 0;
-    return out;
+    return src;
   }
   const AxisFilter fx = MakeAxisFilter(src.width, width), fy = MakeAxisFilter(src.height, height);
   Image out(width, height);

@@ -9,6 +9,7 @@ namespace kumoyomi {
 // by their alpha (premultiplied), so see-through pixels lend no colour to an edge and no
 // dark fringe appears. The result is straight alpha again; a fully see-through result pixel
 // is 0. An empty picture, or a width or height below 1, gives an empty picture.
-Image Resample(const Image& src, int width, int height);
+// Taken by value: a picture already at the size is handed back without a copy.
+Image Resample(Image src, int width, int height);
 
 }  // namespace kumoyomi

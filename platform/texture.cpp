@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace kumoyomi {
@@ -52,8 +53,10 @@ void Texture::LoadImage(const Image& image) {
   }
 }
 
-void Texture::LoadPixels(const Image& pixels, int width, int height) {
-  image_ = pixels;
+void Texture::LoadPixels(const Image& pixels, int width, int height) { LoadPixels(Image(pixels), width, height); }
+
+void Texture::LoadPixels(Image&& pixels, int width, int height) {
+  image_ = std::move(pixels);
   width_ = width;
   height_ = height;
   ++version_;

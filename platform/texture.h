@@ -47,6 +47,7 @@ class Texture {
   void LoadImage(const Image& image);
   // The pixels of a picture of width x height layout pixels, already at this texture's scale.
   void LoadPixels(const Image& pixels, int width, int height);
+  void LoadPixels(Image&& pixels, int width, int height);
 
   const Image& pixels() const { return image_; }
   // For writers that draw into the pixels directly (text); bumps the version.
