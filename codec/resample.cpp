@@ -19,6 +19,14 @@ struct AxisFilter {
   std::vector<Tap> taps;
 };
 
+// Catmull-Rom weights: sharp, and exact at the source pixels.
+double CubicWeight(double t) {
+  t = std::fabs(t);
+  if (t < 1) return 1.5 * t * t * t - 2.5 * t * t + 1;
+  if (t < 2) return -0.5 * t * t * t + 2.5 * t * t - 4 * t + 2;
+  return 0;
+}
+
 AxisFilter MakeAxisFilter(int n_in, int n_out) {
   AxisFilter f;
   f.first.reserve(size_t(n_out) + 1);
@@ -34,17 +42,14 @@ AxisFilter MakeAxisFilter(int n_in, int n_out) {
         if (w > 1e-9) f.taps.push_back({j, float(w / ratio)});
       }
     } else {
-      // Pixel centres: linear between the two nearest source pixels, edges held.
+      // Pixel centres: Catmull-Rom over the four nearest source pixels, edges held (a tap
+      // past an edge takes the edge pixel).
       const double c = (i + 0.5) * ratio - 0.5;
-      const int j0 = int(std::floor(c));
-      const float t = float(c - j0);
-      const int a = std::clamp(j0, 0, n_in - 1), b = std::clamp(j0 + 1, 0, n_in - 1);
-      if (a == b || t == 0) {
-        f.taps.push_back({t == 0 ? a : b, 1.0f});
-      } else {
-        f.taps.push_back({a, 1 - t});
-        f.taps.push_back({b, t});
-      }
+      const int base = int(std::floor(c));
+      double w[4], sum = 0;
+      for (int k = 0; k < 4; ++k) sum += w[k] = CubicWeight(c - double(base - 1 + k));
+      for (int k = 0; k < 4; ++k)
+        if (w[k] != 0) f.taps.push_back({std::clamp(base - 1 + k, 0, n_in - 1), float(w[k] / sum)});
     }
   }
   f.first.push_back(int(f.taps.size()));

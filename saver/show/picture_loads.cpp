@@ -7,6 +7,7 @@
 
 #include "base/text.h"
 #include "codec/bmp.h"
+#include "codec/resample.h"
 #include "platform/layout_scale.h"
 #include "platform/texture.h"
 #include "saver/archive/qda.h"
@@ -49,7 +50,7 @@ PreparedPicture PreparePicture(const std::vector<uint8_t>& archive, const std::v
   std::optional<Image> source;
   if (large) source = LoadLargePicture(*large, name, ChoosePictureFactor(scale), w, h);
   out.pixels = source && source->width == w && source->height == h ? std::move(*source)
-                                                                      : ScalePicture(keyed.pixels(), w, h);
+                                                                      : Resample(keyed.pixels(), w, h);
   return out;
 }
 
@@ -116,5 +117,28 @@ std::optional<PreparedPicture> PictureBatch::Take(const std::string& name) {
 }
 
 unsigned PictureThreads() { return std::clamp(std::thread::hardware_concurrency(), 1u, 4u); }
+
+std::vector<std::string> StartUpPictureNames() {
+  std::vector<std::string> names = {"Haikei.bmp"};
+  for (int i = 0; i < 4; ++i) names.push_back("ball" + std::to_string(i) + ".bmp");
+  for (int k = 0; k < 16; ++k) names.push_back("same" + std::to_string(k) + ".bmp");
+  names.push_back("bakuhatu.bmp");
+  names.push_back("Point1.bmp");
+  names.push_back("Point2.bmp");
+  for (int i = 0; i < 12; ++i) names.push_back("No" + std::to_string(i) + ".bmp");
+  return names;
+}
+
+EarlyPictures::Held::Held(std::vector<uint8_t> a, std::optional<std::vector<uint8_t>> l, double scale)
+    : archive(std::move(a)),
+      large(std::move(l)),
+      batch(StartUpPictureNames(), archive, large ? &*large : nullptr, scale, PictureThreads()) {}
+
+EarlyPictures::EarlyPictures(std::vector<uint8_t> archive, std::optional<std::vector<uint8_t>> large, double scale)
+    : held_(std::make_unique<Held>(std::move(archive), std::move(large), scale)) {}
+
+PictureBatch* EarlyPictures::BatchAt(double scale) {
+  return held_ && held_->batch.scale() == scale ? &held_->batch : nullptr;
+}
 
 }  // namespace kumoyomi

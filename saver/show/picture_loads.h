@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -65,7 +66,30 @@ class PictureBatch {
 };
 
 // The threads a start-up batch takes: the machine's cores, at most 4 (the background alone
-// takes as long as the other pictures together).
+// takes longer than all the others together).
 unsigned PictureThreads();
+
+// Every picture of start-up, the background first (it takes longest).
+std::vector<std::string> StartUpPictureNames();
+
+// The start-up batch begun before the show exists, while the device opens, with the archives it
+// read; the show takes its pictures when it draws at the scale it was begun at.
+class EarlyPictures {
+ public:
+  EarlyPictures(std::vector<uint8_t> archive, std::optional<std::vector<uint8_t>> large, double scale);
+  // The batch, when it was begun at `scale` and has not been let go; else null.
+  PictureBatch* BatchAt(double scale);
+  // Waits for the workers and lets the archives go.
+  void Release() { held_.reset(); }
+
+ private:
+  struct Held {
+    Held(std::vector<uint8_t> a, std::optional<std::vector<uint8_t>> l, double scale);
+    std::vector<uint8_t> archive;
+    std::optional<std::vector<uint8_t>> large;
+    PictureBatch batch;  // after the archives it reads: it goes first
+  };
+  std::unique_ptr<Held> held_;
+};
 
 }  // namespace kumoyomi

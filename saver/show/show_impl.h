@@ -319,10 +319,10 @@ class KumoyomiShowImpl {
   // Reads both archives once while they are held; StartPictures then prepares the named
   // pictures on worker threads (LoadPicture takes them), EndPictures lets the archives go.
   void ReadArchives();
-  void StartPictures(std::vector<std::string> names);
+  void StartPictures();
   void EndPictures();
-  std::vector<std::string> StartUpPictureNames() const;
-  std::unique_ptr<PictureBatch> pictures_;
+  PictureBatch* pictures_ = nullptr;  // the early batch or our own
+  std::unique_ptr<PictureBatch> own_pictures_;
   // Every picture texture and its entry, every text texture and what it was last given.
   std::vector<std::pair<Texture*, std::string>> picture_names_;
   std::map<Texture*, std::pair<std::u16string, kumoyomi::TextWriter*>> texts_;

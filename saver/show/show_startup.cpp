@@ -69,30 +69,26 @@ void KumoyomiShowImpl::ReadArchives() {
   archive_read_ = true;
 }
 
-void KumoyomiShowImpl::StartPictures(std::vector<std::string> names) {
+void KumoyomiShowImpl::StartPictures() {
   ReadArchives();
   if (!archive_) return;  // the first picture says so
-  pictures_ = std::make_unique<PictureBatch>(std::move(names), *archive_, large_archive_ ? &*large_archive_ : nullptr,
-                                             graphics.Scale(), PictureThreads());
+  EarlyPictures* early = services.early_pictures;
+  if (early && !(pictures_ = early->BatchAt(graphics.Scale()))) early->Release();  // begun at another scale
+  if (pictures_) return;
+  own_pictures_ = std::make_unique<PictureBatch>(StartUpPictureNames(), *archive_,
+                                                 large_archive_ ? &*large_archive_ : nullptr, graphics.Scale(),
+                                                 PictureThreads());
+  pictures_ = own_pictures_.get();
 }
 
 void KumoyomiShowImpl::EndPictures() {
-  pictures_.reset();  // waits for the workers
+  // Waits for the workers.
+  pictures_ = nullptr;
+  own_pictures_.reset();
+  if (services.early_pictures) services.early_pictures->Release();
   archive_.reset();
   large_archive_.reset();
   holding_archive_ = false;
-}
-
-std::vector<std::string> KumoyomiShowImpl::StartUpPictureNames() const {
-  // The background first: it takes longest.
-  std::vector<std::string> names = {"Haikei.bmp"};
-  for (int i = 0; i < 4; ++i) names.push_back("ball" + std::to_string(i) + ".bmp");
-  for (int k = 0; k < 16; ++k) names.push_back("same" + std::to_string(k) + ".bmp");
-  names.push_back("bakuhatu.bmp");
-  names.push_back("Point1.bmp");
-  names.push_back("Point2.bmp");
-  for (int i = 0; i < 12; ++i) names.push_back("No" + std::to_string(i) + ".bmp");
-  return names;
 }
 
 void KumoyomiShowImpl::LoadSharkPictures() {
@@ -111,7 +107,7 @@ void KumoyomiShowImpl::ScaleChanged() {
   // Every picture again from the archive, read once for all of them.
   holding_archive_ = true;
   archive_read_ = false;
-  StartPictures(StartUpPictureNames());
+  StartPictures();
   for (const auto& [texture, name] : picture_names_) LoadPicture(*texture, name);
   LoadSharkPictures();
   SharkTexture->LoadPixels(SharkPictures[SharkPictureShown], SharkPictureSizes[SharkPictureShown].X,
@@ -166,7 +162,7 @@ void KumoyomiShowImpl::FormCreate() {
   BackgroundTexture = MakeTexture("background");
   // Every picture is prepared on worker threads from here on, each taken where it is loaded,
   // all in their textures before the first frame.
-  StartPictures(StartUpPictureNames());
+  StartPictures();
   LoadNamedPicture(*BackgroundTexture, "Haikei.bmp");
   for (int i = 0; i < 4; ++i) {
     BallTextures[i] = MakeTexture("ball" + std::to_string(i));

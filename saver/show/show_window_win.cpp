@@ -24,6 +24,8 @@
 #include "platform/win_host_win.h"
 #include "saver/settings/settings_dir.h"
 #include "saver/settings/show_settings.h"
+#include "saver/show/picture_loads.h"
+#include "saver/show/picture_sources.h"
 #include "saver/show/show_impl.h"
 
 namespace kumoyomi {
@@ -680,6 +682,22 @@ ShowServices Services(Graphics& graphics, SoundChannels& sound, FileTrace* trace
   return services;
 }
 
+// The start-up pictures begun before the device opens (which takes a quarter of a second here), at
+// the scale the window path will draw the window's client area at: the show takes them in
+// FormCreate. None for the switch to 640x480 or a picture drawn at the layout's size.
+std::unique_ptr<EarlyPictures> StartEarlyPictures(WinHost& system, HWND hwnd, DisplayChoice choice) {
+  if (choice != DisplayChoice::kDesktopWindow) return nullptr;
+  RECT client{};
+  GetClientRect(hwnd, &client);
+  const double scale =
+      ScaleFor(DisplayPath::kWindow, PictureRectFor(DisplayPath::kWindow, client.right, client.bottom));
+  if (ChoosePictureFactor(scale) <= 1.0) return nullptr;
+  const std::u16string data = system.ExeDir() + u"KumoyomiSaverData\\";
+  std::optional<std::vector<uint8_t>> archive = system.ReadFile(data + u"data.qda");
+  if (!archive) return nullptr;  // the show reads it again and says what is wrong
+  return std::make_unique<EarlyPictures>(std::move(*archive), system.ReadFile(data + kLargePicturesArchive), scale);
+}
+
 class SilentSound final : public SoundChannels {
  public:
   void LoadWave(int, const std::u16string&) override {}
@@ -716,6 +734,7 @@ int RunShow(HINSTANCE instance, HWND app_window) {
     // 640x480 where the display offers it; when neither works, the program ends.
     D3D9Options options = GraphicsOptions(system);
     options.display = ChosenDisplay(system);
+    const std::unique_ptr<EarlyPictures> early = StartEarlyPictures(system, window.hwnd(), options.display);
     D3D9Graphics graphics(window.hwnd(), options);
     DSoundChannels sound(
         window.hwnd(), [&system](const std::u16string& path) { return system.ReadFile(path); },
@@ -727,6 +746,7 @@ int RunShow(HINSTANCE instance, HWND app_window) {
     services.mp3 = &mp3;
     services.music_worker = worker.get();
     services.music_files = &system;
+    services.early_pictures = early.get();
     code = window.Run(services, system);
   }
   EndAroundStuckMusic(*worker, code);

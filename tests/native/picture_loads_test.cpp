@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "codec/bmp.h"
+#include "codec/resample.h"
 #include "codec/png.h"
 #include "platform/texture.h"
 #include "saver/archive/qda_writer.h"
@@ -78,9 +79,9 @@ TEST(PreparePictureTest, EachOutcome) {
   EXPECT_EQ(large.width, 20);
   EXPECT_EQ(large.pixels.argb, Keyed(Disc(40, 100)).argb);
   PreparedPicture scaled = PreparePicture(f.archive, &f.large, "pic1.bmp", 2);
-  EXPECT_EQ(scaled.pixels.argb, ScalePicture(Keyed(f.pictures[1]), 42, 42).argb);
+  EXPECT_EQ(scaled.pixels.argb, Resample(Keyed(f.pictures[1]), 42, 42).argb);
   EXPECT_EQ(PreparePicture(f.archive, nullptr, "pic0.bmp", 2).pixels.argb,
-            ScalePicture(Keyed(f.pictures[0]), 40, 40).argb);
+            Resample(Keyed(f.pictures[0]), 40, 40).argb);
 
   PreparedPicture missing = PreparePicture(f.archive, &f.large, "none.bmp", 2);
   EXPECT_EQ(missing.outcome, Outcome::kFatal);
