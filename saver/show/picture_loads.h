@@ -69,7 +69,8 @@ class PictureBatch {
 // takes longer than all the others together).
 unsigned PictureThreads();
 
-// Every picture of start-up, the background first (it takes longest).
+// The 36 pictures of start-up in the order the show loads them: the background, which takes
+// longest, first.
 std::vector<std::string> StartUpPictureNames();
 
 // The start-up batch begun before the show exists, while the device opens, with the archives it
