@@ -19,6 +19,14 @@ struct AxisFilter {
   std::vector<Tap> taps;
 };
 
+// Catmull-Rom weights: sharp, and exact at the source pixels.
+double CubicWeight(double t) {
+  t = std::fabs(t);
+  if (t < 1) return 1.5 * t * t * t - 2.5 * t * t + 1;
+  if (t < 2) return -0.5 * t * t * t + 2.5 * t * t - 4 * t + 2;
+  return 0;
+}
+
 AxisFilter MakeAxisFilter(int n_in, int n_out) {
   AxisFilter f;
   f.first.reserve(size_t(n_out) + 1);
@@ -34,17 +42,14 @@ AxisFilter MakeAxisFilter(int n_in, int n_out) {
         if (w > 1e-9) f.taps.push_back({j, float(w / ratio)});
       }
     } else {
-      // Pixel centres: linear between the two nearest source pixels, edges held.
+      // Pixel centres: Catmull-Rom over the four nearest source pixels, edges held (a tap
+      // past an edge takes the edge pixel).
       const double c = (i + 0.5) * ratio - 0.5;
-      const int j0 = int(std::floor(c));
-      const float t = float(c - j0);
-      const int a = std::clamp(j0, 0, n_in - 1), b = std::clamp(j0 + 1, 0, n_in - 1);
-      if (a == b || t == 0) {
-        f.taps.push_back({t == 0 ? a : b, 1.0f});
-      } else {
-        f.taps.push_back({a, 1 - t});
-        f.taps.push_back({b, t});
-      }
+      const int base = int(std::floor(c));
+      double w[4], sum = 0;
+      for (int k = 0; k < 4; ++k) sum += w[k] = CubicWeight(c - double(base - 1 + k));
+      for (int k = 0; k < 4; ++k)
+        if (w[k] != 0) f.taps.push_back({std::clamp(base - 1 + k, 0, n_in - 1), float(w[k] / sum)});
     }
   }
   f.first.push_back(int(f.taps.size()));
@@ -60,16 +65,15 @@ uint8_t Channel(float v) { return v <= 0 ? 0 : v >= 255 ? 255 : uint8_t(v + 0.5f
 
 }  // namespace
 
-Image Resample(const Image& src, int width, int height) {
+Image Resample(Image src, int width, int height) {
   if (src.width <= 0 || src.height <= 0 || width <= 0 || height <= 0 ||
       src.argb.size() != size_t(src.width) * size_t(src.height))
     return {};
   if (width == src.width && height == src.height) {
     // The picture at its own size: every weight would be 1.
-    Image out = src;
-    for (uint32_t& p : out.argb)
+    for (uint32_t& p : src.argb)
       if ((p >> 24) == 0) p = 0;
-    return out;
+    return src;
   }
   const AxisFilter fx = MakeAxisFilter(src.width, width), fy = MakeAxisFilter(src.height, height);
   Image out(width, height);

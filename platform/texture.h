@@ -43,10 +43,11 @@ class Texture {
   // Pixels whose colour (RGB) equals key become fully transparent, all others fully opaque.
   void ColorKey(int x0, int y0, int x1, int y1, uint32_t key_rgb);
   // Sizes the texture to the picture and copies it: a picture of the layout, scaled up with a
-  // smooth filter when the texture's scale is above 1.
+  // smooth filter (codec/resample.h) when the texture's scale is above 1.
   void LoadImage(const Image& image);
   // The pixels of a picture of width x height layout pixels, already at this texture's scale.
   void LoadPixels(const Image& pixels, int width, int height);
+  void LoadPixels(Image&& pixels, int width, int height);
 
   const Image& pixels() const { return image_; }
   // For writers that draw into the pixels directly (text); bumps the version.
@@ -67,9 +68,5 @@ class Texture {
   uint32_t clear_color_ = 0;
   uint64_t version_ = 0;
 };
-
-// A picture of the layout at `width` x `height` device pixels, filtered on premultiplied
-// alpha (Catmull-Rom), so that keyed-away black leaves no dark fringe.
-Image ScalePicture(const Image& picture, int width, int height);
 
 }  // namespace kumoyomi

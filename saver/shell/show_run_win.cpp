@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "base/shipped_files.h"
 #include "platform/d3d9_graphics_win.h"
 #include "platform/display_plan.h"
 #include "platform/dsound_channels_win.h"
@@ -15,6 +16,8 @@
 #include "platform/win_host_win.h"
 #include "saver/settings/settings_dir.h"
 #include "saver/settings/show_settings.h"
+#include "saver/show/picture_loads.h"
+#include "saver/show/picture_sources.h"
 #include "saver/show/show_environment_win.h"
 #include "saver/show/show_window_win.h"
 
@@ -65,6 +68,23 @@ ShowServices Services(Graphics& graphics, SoundChannels& sound, FileTrace* trace
   return services;
 }
 
+// The start-up pictures begun before the device opens (which takes a quarter of a second here), at
+// the scale the window path will draw the window's client area at: the show takes them in
+// FormCreate. None for the switch to 640x480 or a picture drawn at the layout's size.
+std::unique_ptr<EarlyPictures> StartEarlyPictures(WinHost& system, HWND hwnd, DisplayChoice choice) {
+  if (choice != DisplayChoice::kDesktopWindow) return nullptr;
+  RECT client{};
+  GetClientRect(hwnd, &client);
+  const double scale =
+      ScaleFor(DisplayPath::kWindow, PictureRectFor(DisplayPath::kWindow, client.right, client.bottom));
+  if (ChoosePictureFactor(scale) <= 1.0) return nullptr;
+  const std::u16string data = system.ExeDir() + std::u16string(kDataFolder) + u"\\";
+  std::optional<std::vector<uint8_t>> archive = system.ReadFile(data + std::u16string(kArchiveFile));
+  if (!archive) return nullptr;  // the show reads it again and says what is wrong
+  return std::make_unique<EarlyPictures>(std::move(*archive),
+                                         system.ReadFile(data + std::u16string(kLargePicturesArchive)), scale);
+}
+
 class SilentSound final : public SoundChannels {
  public:
   void LoadWave(int, const std::u16string&) override {}
@@ -97,6 +117,7 @@ int RunShow(HINSTANCE instance, HWND app_window) {
     // 640x480 where the display offers it; when neither works, the program ends.
     D3D9Options options = GraphicsOptions(system);
     options.display = ChosenDisplay(system);
+    const std::unique_ptr<EarlyPictures> early = StartEarlyPictures(system, form.hwnd(), options.display);
     D3D9Graphics graphics(form.hwnd(), options);
     DSoundChannels sound(
         form.hwnd(), [&system](const std::u16string& path) { return system.ReadFile(path); },
@@ -108,6 +129,7 @@ int RunShow(HINSTANCE instance, HWND app_window) {
     services.mp3 = &mp3;
     services.music_worker = worker.get();
     services.music_files = &system;
+    services.early_pictures = early.get();
     code = form.Run(services, system);
   }
   EndAroundStuckMusic(*worker, code);

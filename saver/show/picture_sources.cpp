@@ -1,6 +1,7 @@
 #include "saver/show/picture_sources.h"
 
 #include <iterator>
+#include <utility>
 
 #include "codec/png.h"
 #include "codec/resample.h"
@@ -27,7 +28,7 @@ std::optional<Image> LoadLargePicture(const std::vector<uint8_t>& large_archive,
   }
   std::optional<Image> source = DecodePng(entry);
   if (!source) return std::nullopt;
-  return Resample(*source, width, height);
+  return Resample(std::move(*source), width, height);
 }
 
 }  // namespace kumoyomi

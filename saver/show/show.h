@@ -48,6 +48,8 @@ class ShowTrace {
   virtual void Line(const std::string& line) = 0;
 };
 
+class EarlyPictures;
+
 struct ShowServices {
   Host* host = nullptr;
   Graphics* graphics = nullptr;
@@ -62,6 +64,9 @@ struct ShowServices {
   ShowTrace* trace = nullptr;          // optional
   bool trace_frames = false;           // also a "frame" line per frame
   std::optional<uint64_t> seed;        // otherwise seeded from the clock
+  // Optional: the start-up pictures begun while the device opened (the show lets it go once
+  // start-up has taken them).
+  EarlyPictures* early_pictures = nullptr;
 };
 
 class KumoyomiShowImpl;

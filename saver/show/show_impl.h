@@ -17,6 +17,7 @@
 #include "saver/settings/password_check.h"
 #include "saver/settings/show_settings.h"
 #include "saver/show/catalogue.h"
+#include "saver/show/picture_loads.h"
 #include "saver/show/show.h"
 #include "saver/show/show_geometry.h"
 
@@ -315,6 +316,13 @@ class KumoyomiShowImpl {
   std::optional<std::vector<uint8_t>> ReadLargePictures();
   std::optional<std::vector<uint8_t>> archive_;  // held while start-up loads pictures
   std::optional<std::vector<uint8_t>> large_archive_;  // the larger pictures, likewise
+  // Reads both archives once while they are held; StartPictures then prepares the named
+  // pictures on worker threads (LoadPicture takes them), EndPictures lets the archives go.
+  void ReadArchives();
+  void StartPictures();
+  void EndPictures();
+  PictureBatch* pictures_ = nullptr;  // the early batch or our own
+  std::unique_ptr<PictureBatch> own_pictures_;
   // Every picture texture and its entry, every text texture and what it was last given.
   std::vector<std::pair<Texture*, std::string>> picture_names_;
   std::map<Texture*, std::pair<std::u16string, kumoyomi::TextWriter*>> texts_;

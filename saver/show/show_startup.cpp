@@ -6,6 +6,7 @@
 #include "codec/bmp.h"
 #include "platform/font_fallback.h"
 #include "saver/archive/qda.h"
+#include "saver/show/picture_loads.h"
 #include "saver/show/picture_sources.h"
 #include "saver/show/show_impl.h"
 
@@ -34,47 +35,61 @@ void KumoyomiShowImpl::LoadPicture(Texture& texture, const std::string& name) {
       name + " ＠ " + Utf16ToUtf8(archive_path) + "からの、読み込みエラー: ";
   // The archive is read once for all the pictures of start-up, and for each picture after it
   // (the show keeps no archive bytes while it runs).
-  std::optional<std::vector<uint8_t>> later, later_large;
-  if (holding_archive_ && !archive_read_) {
-    archive_ = host.ReadFile(archive_path);
-    large_archive_ = ReadLargePictures();
-    archive_read_ = true;
-  } else if (!holding_archive_) {
-    later = host.ReadFile(archive_path);
-    later_large = ReadLargePictures();
-  }
-  const std::optional<std::vector<uint8_t>>& archive = holding_archive_ ? archive_ : later;
-  if (!archive) graphics.Fatal(failure + "ファイルを開けません");
-  std::vector<uint8_t> bytes;
-  try {
-    bytes = QDAReadFromStream(*archive, Utf16ToSjis(Utf8ToUtf16(name)));
-  } catch (const std::exception& e) {
-    graphics.Fatal(failure + e.what());
-  }
-  Image picture;
-  const BmpStatus status = DecodeBmp(bytes, picture);
-  if (status == BmpStatus::kBadDepth) graphics.Fatal(failure + kBadBmpDepthMessage);
-  if (status == BmpStatus::kCorrupt) graphics.Fatal(failure + "壊れたBMPファイルです");
-  if (status == BmpStatus::kBadSignature) {
-    graphics.Log(kBadBmpSignatureMessage);  // the texture stays as it was: empty
-  } else if (!texture.Scale().Unit()) {
-    // Keyed at its own size, then drawn from a larger source of the same picture where one
-    // ships, else scaled up smoothly.
-    Texture keyed(-1);
-    keyed.LoadImage(picture);
-    keyed.ColorKey(0, 0, keyed.Width(), keyed.Height(), 0);
-    const LayoutScale& scale = texture.Scale();
-    const int w = scale.Px(picture.width), h = scale.Px(picture.height);
+  std::optional<PreparedPicture> prepared;
+  if (pictures_ && pictures_->scale() == texture.Scale().s) prepared = pictures_->Take(name);
+  if (!prepared) {
+    std::optional<std::vector<uint8_t>> later, later_large;
+    if (holding_archive_) {
+      ReadArchives();
+    } else {
+      later = host.ReadFile(archive_path);
+      later_large = ReadLargePictures();
+    }
+    const std::optional<std::vector<uint8_t>>& archive = holding_archive_ ? archive_ : later;
     const std::optional<std::vector<uint8_t>>& large = holding_archive_ ? large_archive_ : later_large;
-    std::optional<Image> source;
-    if (large) source = LoadLargePicture(*large, name, ChoosePictureFactor(scale.s), w, h);
-    texture.LoadPixels(source && source->width == w && source->height == h ? *source : ScalePicture(keyed.pixels(), w, h),
-                       picture.width, picture.height);
-    return;
-  } else {
-    texture.LoadImage(picture);
+    if (!archive) graphics.Fatal(failure + "ファイルを開けません");
+    prepared = PreparePicture(*archive, large ? &*large : nullptr, name, texture.Scale().s);
   }
-  texture.ColorKey(0, 0, texture.Width(), texture.Height(), 0);
+  switch (prepared->outcome) {
+    case PreparedPicture::Outcome::kFatal:
+      graphics.Fatal(failure + prepared->error);
+      break;
+    case PreparedPicture::Outcome::kBadSignature:
+      graphics.Log(kBadBmpSignatureMessage);  // the texture stays as it was: empty
+      break;
+    case PreparedPicture::Outcome::kPixels:
+      texture.LoadPixels(std::move(prepared->pixels), prepared->width, prepared->height);
+      break;
+  }
+}
+
+void KumoyomiShowImpl::ReadArchives() {
+  if (archive_read_) return;
+  archive_ = host.ReadFile(ArchivePath());
+  large_archive_ = ReadLargePictures();
+  archive_read_ = true;
+}
+
+void KumoyomiShowImpl::StartPictures() {
+  ReadArchives();
+  if (!archive_) return;  // the first picture says so
+  EarlyPictures* early = services.early_pictures;
+  if (early && !(pictures_ = early->BatchAt(graphics.Scale()))) early->Release();  // begun at another scale
+  if (pictures_) return;
+  own_pictures_ = std::make_unique<PictureBatch>(StartUpPictureNames(), *archive_,
+                                                 large_archive_ ? &*large_archive_ : nullptr, graphics.Scale(),
+                                                 PictureThreads());
+  pictures_ = own_pictures_.get();
+}
+
+void KumoyomiShowImpl::EndPictures() {
+  // Waits for the workers.
+  pictures_ = nullptr;
+  own_pictures_.reset();
+  if (services.early_pictures) services.early_pictures->Release();
+  archive_.reset();
+  large_archive_.reset();
+  holding_archive_ = false;
 }
 
 void KumoyomiShowImpl::LoadSharkPictures() {
@@ -93,13 +108,12 @@ void KumoyomiShowImpl::ScaleChanged() {
   // Every picture again from the archive, read once for all of them.
   holding_archive_ = true;
   archive_read_ = false;
+  StartPictures();
   for (const auto& [texture, name] : picture_names_) LoadPicture(*texture, name);
   LoadSharkPictures();
   SharkTexture->LoadPixels(SharkPictures[SharkPictureShown], SharkPictureSizes[SharkPictureShown].X,
                            SharkPictureSizes[SharkPictureShown].Y);
-  archive_.reset();
-  large_archive_.reset();
-  holding_archive_ = false;
+  EndPictures();
   // Every text as it was last written, and the hands as they were last drawn.
   const auto texts = texts_;
   for (const auto& [texture, written] : texts) TextToTexture(*texture, written.first, *written.second);
@@ -114,6 +128,7 @@ void KumoyomiShowImpl::LoadNamedPicture(Texture& texture, const std::string& nam
 void KumoyomiShowImpl::FormCreate() {
   // The device is already full screen at 640 x 480 (the window made it).
   holding_archive_ = true;
+  archive_read_ = false;
   ScreenWidth = host.ScreenWidth();
   ScreenHeight = host.ScreenHeight();
   host.ShowCursor(false);
@@ -146,6 +161,9 @@ void KumoyomiShowImpl::FormCreate() {
   CtrlHintPanel = MakeTexture("hintpanel");
 
   BackgroundTexture = MakeTexture("background");
+  // Every picture is prepared on worker threads from here on, each taken where it is loaded,
+  // all in their textures before the first frame.
+  StartPictures();
   LoadNamedPicture(*BackgroundTexture, "Haikei.bmp");
   for (int i = 0; i < 4; ++i) {
     BallTextures[i] = MakeTexture("ball" + std::to_string(i));
@@ -187,9 +205,7 @@ void KumoyomiShowImpl::FormCreate() {
   CapsLockHintTexture = MakeTexture("capslockhint");
   CapsLockHintPanel = MakeTexture("capslockhintpanel");
   // Start-up is over with the archive; a picture loaded later reads it again.
-  archive_.reset();
-  large_archive_.reset();
-  holding_archive_ = false;
+  EndPictures();
 
   sound.LoadWave(0, ExeDir + u"KumoyomiSaverData\\hit.wav");
   sound.LoadWave(1, ExeDir + u"KumoyomiSaverData\\seikai.wav");

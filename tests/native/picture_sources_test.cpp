@@ -178,6 +178,19 @@ TEST(ResampleTest, ShrinkingAveragesTheArea) {
   EXPECT_EQ(out.at(1, 0), 0xFF00AA55u);
 }
 
+// Growing is Catmull-Rom: exact at the source pixels' centres, and a step stays a step (its
+// overshoot clamped, never wrapping past black or white).
+TEST(ResampleTest, EnlargingIsExactAtTheSourcePixelsAndClampsItsOvershoot) {
+  Image src(6, 1);
+  const uint32_t grey[] = {0, 0, 255, 255, 40, 200};
+  for (int x = 0; x < 6; ++x) src.at(x, 0) = 0xFF000000u | grey[x] * 0x010101u;
+  const Image out = Resample(src, 18, 3);
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 6; ++x) EXPECT_EQ(out.at(3 * x + 1, y), src.at(x, 0)) << x << "," << y;
+  for (int x = 1; x < 9; ++x) EXPECT_GE(out.at(x, 1) & 0xFF, out.at(x - 1, 1) & 0xFF) << "the step at " << x;
+  for (uint32_t p : out.argb) EXPECT_EQ(p >> 24, 255u);
+}
+
 // An opaque red square on a see-through field whose hidden colour is black: no shrinking or
 // enlarging may pull the red at its edge towards black (the dark fringe of straight-alpha
 // filtering), and the edge is soft.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/layout_scale.h"
+#include "saver/show/picture_loads.h"
 #include "tests/native/show_test_fixture.h"
 
 namespace kumoyomi::testing {
@@ -259,6 +260,28 @@ TEST_F(ShowScaleTest, AChangeOfScaleMakesEverythingAgainAndTheGameGoesOn) {
   // A change that keeps the scale makes nothing again.
   CreateOn(1920, 1080);
   EXPECT_FALSE(graphics.DisplayChanged(1440, 1080));
+}
+
+// The pictures begun before the show exists (while the device opens) are the show's own
+// pictures when it draws at their scale; at another they are let go and the show makes its own.
+TEST_F(ShowScaleTest, PicturesBegunEarlyAreTheSameAsTheShowsOwn) {
+  auto pictures = [&](EarlyPictures* early) {
+    services.early_pictures = early;
+    KumoyomiShowImpl& s = CreateOn(1920, 1080);
+    std::vector<std::vector<uint32_t>> out = {s.BackgroundTexture->pixels().argb, s.BallTextures[2]->pixels().argb,
+                                              s.ExplosionTexture->pixels().argb, s.NumberTextures[11]->pixels().argb};
+    for (const Image& shark : s.SharkPictures) out.push_back(shark.argb);
+    if (early) EXPECT_EQ(early->BatchAt(graphics.Scale()), nullptr) << "held after start-up";
+    End();
+    services.early_pictures = nullptr;
+    return out;
+  };
+  const auto own = pictures(nullptr);
+  ASSERT_EQ(own[0].size(), size_t(1440) * 1080);
+  EarlyPictures same(StandInArchive(), std::nullopt, 2.25);
+  EXPECT_EQ(pictures(&same), own);
+  EarlyPictures other(StandInArchive(), std::nullopt, 4.5);
+  EXPECT_EQ(pictures(&other), own);
 }
 
 }  // namespace

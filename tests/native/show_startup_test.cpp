@@ -3,6 +3,7 @@
 #include "codec/bmp.h"
 #include "platform/recording_music.h"
 #include "saver/archive/qda_writer.h"
+#include "saver/show/picture_loads.h"
 #include "tests/native/show_test_fixture.h"
 
 namespace kumoyomi::testing {
@@ -105,7 +106,7 @@ std::string TextureOf(const std::string& picture) {
 }
 
 TEST_F(StartupTest, MissingPictureEndsStartUpAtThatPicture) {
-  const std::vector<std::string> names = ShowPictureNames();
+  const std::vector<std::string> names = StartUpPictureNames();
   for (const std::string missing : {"Haikei.bmp", "ball2.bmp", "same0.bmp", "same9.bmp", "bakuhatu.bmp",
                                     "Point2.bmp", "No0.bmp", "No11.bmp"}) {
     SCOPED_TRACE(missing);
@@ -154,7 +155,7 @@ TEST_F(StartupTest, MissingArchiveEndsStartUpAtTheBackground) {
 
 TEST_F(StartupTest, PictureWithoutBmpSignatureIsLoggedAndLeftEmpty) {
   std::vector<QDAPackEntry> entries;
-  for (const std::string& name : ShowPictureNames())
+  for (const std::string& name : StartUpPictureNames())
     entries.push_back({name, name == "ball1.bmp" ? std::vector<uint8_t>(100, 'x') : EncodeBmp24(StandInPicture(name))});
   host.PutFile(std::u16string(kDataFolder) + u"data.qda", QDAPack(entries, /*compress=*/false));
   KumoyomiShowImpl& s = Create();

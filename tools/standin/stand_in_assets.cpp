@@ -6,6 +6,7 @@
 #include "codec/bmp.h"
 #include "codec/wave.h"
 #include "saver/archive/qda_writer.h"
+#include "saver/show/picture_loads.h"
 
 namespace kumoyomi {
 namespace {
@@ -25,17 +26,6 @@ Image Disc(int w, int h, uint32_t rgb) {
 int Number(const std::string& name, size_t prefix) { return std::atoi(name.c_str() + prefix); }
 
 }  // namespace
-
-std::vector<std::string> ShowPictureNames() {
-  std::vector<std::string> names = {"Haikei.bmp"};
-  for (int i = 0; i < 4; ++i) names.push_back("ball" + std::to_string(i) + ".bmp");
-  for (int i = 0; i < 16; ++i) names.push_back("same" + std::to_string(i) + ".bmp");
-  names.push_back("bakuhatu.bmp");
-  names.push_back("Point1.bmp");
-  names.push_back("Point2.bmp");
-  for (int i = 0; i < 12; ++i) names.push_back("No" + std::to_string(i) + ".bmp");
-  return names;
-}
 
 Image StandInPicture(const std::string& name) {
   if (name == "Haikei.bmp") {
@@ -71,7 +61,7 @@ Image StandInPicture(const std::string& name) {
 
 std::vector<uint8_t> StandInArchive() {
   std::vector<QDAPackEntry> entries;
-  for (const std::string& name : ShowPictureNames()) entries.push_back({name, EncodeBmp24(StandInPicture(name))});
+  for (const std::string& name : StartUpPictureNames()) entries.push_back({name, EncodeBmp24(StandInPicture(name))});
   return QDAPack(entries, /*compress=*/false);
 }
 

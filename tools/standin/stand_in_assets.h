@@ -10,8 +10,6 @@
 
 namespace kumoyomi {
 
-// The names of the 36 pictures the show loads, in the order it loads them.
-std::vector<std::string> ShowPictureNames();
 // One stand-in picture per name (see above for the shark sizes).
 Image StandInPicture(const std::string& name);
 std::vector<uint8_t> StandInArchive();
