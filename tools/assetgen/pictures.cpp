@@ -61,14 +61,16 @@ Rgb Coping(double dx, double dy, double r) {
   return c;
 }
 
-Rgb Deck(double x, double y) {
+// pixel: the size of one drawn pixel in the 640x480 picture's pixels, so that the grout's
+// edges stay one pixel wide (as at 640x480) in the larger pictures.
+Rgb Deck(double x, double y, double pixel) {
   int tx = int(std::floor(x / 40)), ty = int(std::floor(y / 40));
   double fx = x - tx * 40, fy = y - ty * 40;
   double grout = std::min(std::min(fx, 40 - fx), std::min(fy, 40 - fy));
   Rgb c = kDeck;
   c = Scale(c, float(0.975 + 0.05 * Hash01(tx, ty, 7)));
   c = Scale(c, float(0.985 + 0.03 * ValueNoise(x * 0.25, y * 0.25, 3)));
-  c = Mix(RgbOf(196, 184, 160), c, float(SmoothStep(0.4, 1.3, grout)));
+  c = Mix(RgbOf(196, 184, 160), c, float(SmoothStep(0.4 + 0.45 * (1 - pixel), 1.3 - 0.45 * (1 - pixel), grout)));
   return c;
 }
 
@@ -96,12 +98,12 @@ Rgb Column(double x, double y) {
   return c;
 }
 
-Rgb BackgroundAt(double x, double y) {
+Rgb BackgroundAt(double x, double y, double pixel) {
   if (x >= 480) return Column(x, y);
   double dx = x - kPoolCx, dy = y - kPoolCy, r = std::sqrt(dx * dx + dy * dy);
   if (r < kRimInner) return Water(x, y, r);
   if (r < kRimOuter) return Coping(dx, dy, r);
-  Rgb d = Deck(x, y);
+  Rgb d = Deck(x, y, pixel);
   // The coping throws a soft shadow to the lower right onto the deck.
   double sx = dx - 2.5, sy = dy - 3.5, sr = std::sqrt(sx * sx + sy * sy);
   return Scale(d, float(1 - 0.15 * (1 - SmoothStep(kRimOuter - 1, kRimOuter + 4, sr))));
@@ -213,7 +215,12 @@ Sample SharkSample(double heading, double cx, double cy, double scale, double x,
 }
 
 PictureRecipe BackgroundRecipe() {
-  return {"Haikei.bmp", 640, 480, 3, false, {}, [](double x, double y) { return Sample{BackgroundAt(x, y), 1.0f}; }};
+  PictureRecipe r{"Haikei.bmp", 640, 480, 3, false, {},
+                  [](double x, double y) { return Sample{BackgroundAt(x, y, 1.0), 1.0f}; }};
+  r.shader_at = [](double factor) -> Shader {
+    return [pixel = 1.0 / factor](double x, double y) { return Sample{BackgroundAt(x, y, pixel), 1.0f}; };
+  };
+  return r;
 }
 
 PictureRecipe BallRecipe(int kind) {
@@ -317,7 +324,8 @@ kumoyomi::Image DrawLargePicture(const PictureRecipe& r, double factor) {
   // Sampled as densely as the small picture where that stays cheap: the sprites' edges are
   // what the eye follows, the background is smooth inside its pixels.
   const int ss = r.keyed ? 4 : 2;
-  Canvas c = Render(w, h, ss, [&](double x, double y) { return r.shader(x * kx, y * ky); });
+  const Shader shader = r.shader_at ? r.shader_at(factor) : r.shader;
+  Canvas c = Render(w, h, ss, [&](double x, double y) { return shader(x * kx, y * ky); });
   if (r.keyed) {
     // The small picture's key bounds the large one's alpha: a mask from its opacity, taken
     // between pixel centres and steepened, is 1 over its opaque pixels and a quarter pixel past

@@ -1,5 +1,6 @@
 #pragma once
 // Every picture of the show, drawn from code.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,9 @@ struct PictureRecipe {
   bool keyed = false;  // see-through where black; else opaque everywhere
   Rgb edge;            // keyed: the colour the partly covered edge pixels blend towards
   Shader shader;
+  // Where a drawing's edges are a pixel wide whatever the size (the deck's grout), its shader
+  // for a larger factor; else `shader` serves every factor.
+  std::function<Shader(double factor)> shader_at;
 };
 
 // The 36 pictures the show loads, in its loading order.
