@@ -44,7 +44,8 @@ TEST(SettingsOnAnyCodePage, JapaneseValuesAreWrittenAsShiftJisAndReadBackTheSame
     EXPECT_NE(bytes.find(Utf16ToSjis(v.text)), std::string::npos) << Utf16ToUtf8(v.text) << " not in Shift_JIS";
   }
   std::error_code ec;
-  fs::remove_all(dir.parent_path(), ec);
+  fs::remove_all(dir, ec);
+  fs::remove(dir.parent_path(), ec);  // once empty: another suite may be using it now
 }
 
 }  // namespace

@@ -40,8 +40,10 @@ class ProfileDifferentialTest : public ::testing::Test {
   }
   void TearDown() override {
     SetFileAttributesW(path_.c_str(), FILE_ATTRIBUTE_NORMAL);
+    // Only our own folder, and the shared parent once empty: other suites may be using it now.
     std::error_code ec;
-    fs::remove_all(dir_.parent_path(), ec);
+    fs::remove_all(dir_, ec);
+    fs::remove(dir_.parent_path(), ec);
   }
 
   // The system's reads and writes.

@@ -100,7 +100,7 @@ BOOL CALLBACK WatchTop(HWND hwnd, LPARAM param) {
 }
 
 // A window that lives for a moment is still seen: the program starts suspended, so the
-// watch is running before its first instruction, and it looks again every millisecond.
+// watch is running before its first instruction, and it looks again as soon as it has looked.
 int WatchProgram(int seconds, int argc, wchar_t** argv) {
   std::wstring cmd;
   for (int i = 0; i < argc; ++i) cmd += (i ? L" \"" : L"\"") + std::wstring(argv[i]) + L"\"";
@@ -119,7 +119,9 @@ int WatchProgram(int seconds, int argc, wchar_t** argv) {
   while (!ended && GetTickCount() < end) {
     ended = WaitForSingleObject(pi.hProcess, 0) == WAIT_OBJECT_0;
     EnumWindows(WatchTop, reinterpret_cast<LPARAM>(&watch));
-    Sleep(1);  // leave the program and the window server room to run
+    // Yield, but do not sleep: a sleep of 1 ms lasts 10 ms and more on a loaded machine, long
+    // enough to miss a window that lives for a moment.
+    Sleep(0);
   }
   DWORD code = 0;
   if (ended && GetExitCodeProcess(pi.hProcess, &code)) {
