@@ -150,6 +150,21 @@ std::unique_ptr<ReadableFile> Win32System::OpenSelf() {
   return ReaderOf(copy);
 }
 
+namespace {
+
+// The frame every task dialog of the installer shares: its owner, caption and flags; the
+// caller adds the content and the buttons.
+TASKDIALOGCONFIG TaskDialogFrame(HWND owner, const std::wstring& caption, TASKDIALOG_FLAGS flags) {
+  TASKDIALOGCONFIG config{};
+  config.cbSize = sizeof config;
+  config.hwndParent = owner;
+  config.dwFlags = flags | TDF_ALLOW_DIALOG_CANCELLATION;
+  config.pszWindowTitle = caption.c_str();
+  return config;
+}
+
+}  // namespace
+
 void Win32System::ShowMessage(const std::u16string& text) {
   MessageBoxW(hwnd_, WindowsLines(text).c_str(), Wide(caption_).c_str(), MB_OK | MB_ICONINFORMATION);
 }
@@ -158,11 +173,7 @@ bool Win32System::ShowError(const std::u16string& text, bool retry) {
   const std::wstring caption = Wide(caption_), content = WindowsLines(text), again = Wide(kRetryButton),
                      cancel = Wide(kCancelButton);
   const TASKDIALOG_BUTTON buttons[] = {{IDRETRY, again.c_str()}, {IDCANCEL, cancel.c_str()}};
-  TASKDIALOGCONFIG config{};
-  config.cbSize = sizeof config;
-  config.hwndParent = hwnd_;
-  config.dwFlags = TDF_ALLOW_DIALOG_CANCELLATION | TDF_POSITION_RELATIVE_TO_WINDOW;
-  config.pszWindowTitle = caption.c_str();
+  TASKDIALOGCONFIG config = TaskDialogFrame(hwnd_, caption, TDF_POSITION_RELATIVE_TO_WINDOW);
   config.pszMainIcon = TD_ERROR_ICON;
   config.pszContent = content.c_str();
   if (retry) {
@@ -182,12 +193,9 @@ bool Win32System::ShowError(const std::u16string& text, bool retry) {
 bool Win32System::ShowInstalledMessage(const std::u16string& text) {
   const std::wstring caption = Wide(caption_), content = WindowsLines(text), open = Wide(kOpenSettingsButton);
   const TASKDIALOG_BUTTON buttons[] = {{kOpenSettingsId, open.c_str()}};
-  TASKDIALOGCONFIG config{};
-  config.cbSize = sizeof config;
-  config.hwndParent = hwnd_;
-  config.dwFlags = TDF_USE_HICON_MAIN | TDF_ALLOW_DIALOG_CANCELLATION | TDF_POSITION_RELATIVE_TO_WINDOW;
+  TASKDIALOGCONFIG config =
+      TaskDialogFrame(hwnd_, caption, TDF_USE_HICON_MAIN | TDF_POSITION_RELATIVE_TO_WINDOW);
   config.dwCommonButtons = TDCBF_OK_BUTTON;
-  config.pszWindowTitle = caption.c_str();
   config.hMainIcon = SetupIcon();
   config.pszContent = content.c_str();
   config.pButtons = buttons;
@@ -203,11 +211,7 @@ RemovalAnswer Win32System::ConfirmRemoval() {
   const std::wstring caption = Wide(kRemovalCaption), question = Wide(kRemovalQuestion),
                      tick = Wide(kRemovalUserFiles), remove = Wide(kRemoveButton), cancel = Wide(kCancelButton);
   const TASKDIALOG_BUTTON buttons[] = {{IDOK, remove.c_str()}, {IDCANCEL, cancel.c_str()}};
-  TASKDIALOGCONFIG config{};
-  config.cbSize = sizeof config;
-  config.hwndParent = hwnd_;
-  config.dwFlags = TDF_USE_HICON_MAIN | TDF_ALLOW_DIALOG_CANCELLATION;
-  config.pszWindowTitle = caption.c_str();
+  TASKDIALOGCONFIG config = TaskDialogFrame(hwnd_, caption, TDF_USE_HICON_MAIN);
   config.hMainIcon = SetupIcon();
   config.pszMainInstruction = question.c_str();
   config.pszVerificationText = tick.c_str();
