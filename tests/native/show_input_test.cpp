@@ -96,6 +96,12 @@ TEST_F(InputTest, MouseClosesWithCauseInTheTrace) {
 
 class ExitPasswordTest : public ShowFixture {
  protected:
+  // The texture size a hint line gets: the small writer's text and the panel's margin.
+  static std::pair<int, int> HintSize(const char16_t* text) {
+    FakeTextWriter small(FontSpec{});
+    small.SetPointSize(10);
+    return {small.TextWidth(text) + 3, small.TextHeight(text)};
+  }
   // settei.ini with the exit password "kumo7" in force: in the PBKDF2 form as the dialog
   // registers it (few iterations, for speed), the salted SHA-256 form of the previous
   // version or the legacy form of earlier installations.
@@ -251,9 +257,7 @@ TEST_F(ExitPasswordTest, FullWidthFormsAreCollectedAsTheirAscii) {
 TEST_F(ExitPasswordTest, CapsLockIsNamedUnderTheHint) {
   PassWord(PassWordForm::kSafe);
   KumoyomiShowImpl& s = Create();
-  FakeTextWriter small(FontSpec{});
-  small.SetPointSize(10);
-  const int w = small.TextWidth(kCapsLockHintText) + 3, h = small.TextHeight(kCapsLockHintText);
+  const auto [w, h] = HintSize(kCapsLockHintText);
   EXPECT_EQ(s.CapsLockHintTexture->Width(), w);
   host.caps_lock = true;
   RunFrames(1);
@@ -331,9 +335,7 @@ TEST_F(ExitPasswordTest, InputThatThePasswordStopsShowsTheHint) {
 TEST_F(ExitPasswordTest, HintShowsFiveSecondsAfterTheLastStoppedInputAboveThePool) {
   PassWord(PassWordForm::kSafe);
   KumoyomiShowImpl& s = Create();
-  FakeTextWriter small(FontSpec{});
-  small.SetPointSize(10);
-  const int w = small.TextWidth(kPassWordHintText) + 3, h = small.TextHeight(kPassWordHintText);
+  const auto [w, h] = HintSize(kPassWordHintText);
   EXPECT_EQ(s.PassWordHintTexture->Width(), w);
   EXPECT_EQ(s.PassWordHintPanel->pixels().at(0, 0), kPassWordHintPanelColor);
   EXPECT_EQ(kPassWordHintPanelColor >> 24, 0xFFu) << "the dial's marks would show through the panel";
