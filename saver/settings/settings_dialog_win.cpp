@@ -1,19 +1,15 @@
 // The settings dialog's window: real Win32 controls that show TKumoyomiSaverSetteiForm's
-// state and forward the user's events to it. Layout and fonts follow the monitor's DPI.
+// state and forward the user's events to it. Layout and fonts follow the monitor's DPI. What it
+// paints itself is in settings_painters_win, the system's dialogs it opens in
+// system_choosers_win, the music search's thread in music_search_runner_win.
 #include "saver/settings/settings_dialog_win.h"
 
 #include <commctrl.h>
-#include <commdlg.h>
-#include <dlgs.h>
 #include <objbase.h>
 #include <shellapi.h>
 #include <shlobj.h>
-#include <uxtheme.h>
-#include <vssym32.h>
 
-#include <algorithm>
 #include <array>
-#include <atomic>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -21,33 +17,20 @@
 #include "base/system_dirs.h"
 #include "base/wide_text_win.h"
 #include "platform/app_loop_win.h"
-#include "platform/folder_listing_win.h"
-#include "platform/music_worker.h"
 #include "platform/dialog_window_win.h"
-#include "platform/font_fallback_win.h"
+#include "platform/folder_listing_win.h"
 #include "saver/settings/ini_file.h"
+#include "saver/settings/music_search_runner_win.h"
 #include "saver/settings/password.h"
 #include "saver/settings/settings_dialog.h"
 #include "saver/settings/settings_dir.h"
+#include "saver/settings/settings_painters_win.h"
+#include "saver/settings/system_choosers_win.h"
 
 namespace kumoyomi {
 namespace {
 
-// The font dialog's size box, which no flag removes: the show sets its own sizes.
-UINT_PTR CALLBACK FontDialogHook(HWND dialog, UINT msg, WPARAM, LPARAM) {
-  if (msg == WM_INITDIALOG)
-    for (int id : {cmb3, stc3})
-      if (HWND h = GetDlgItem(dialog, id)) ShowWindow(h, SW_HIDE);
-  return 0;
-}
-
 constexpr UINT_PTR kTimerId = 1;
-
-COLORREF ToColorRef(NamedColour c) {
-  if (c == NamedColour::kWindowText) return GetSysColor(COLOR_WINDOWTEXT);
-  const uint32_t rgb = static_cast<uint32_t>(c);
-  return RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
-}
 
 constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
 constexpr DWORD kExStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT | WS_EX_APPWINDOW;
@@ -90,11 +73,13 @@ class SettingsWindow : public SettingsDialogHost {
     IniFile file(SetteiFile());
     kumoyomi::StorePassWord(file, password);
   }
-  std::optional<std::u16string> ChooseMusicFile() override;
-  std::optional<std::u16string> ChooseMusicFolder() override;
-  std::optional<std::u16string> ChooseFontFace() override;
-  std::vector<FolderEntry> ListFolder(const std::u16string& folder) override;
-  std::optional<FolderId> IdentifyFolder(const std::u16string& folder) override;
+  std::optional<std::u16string> ChooseMusicFile() override { return kumoyomi::ChooseMusicFile(hwnd_); }
+  std::optional<std::u16string> ChooseMusicFolder() override { return kumoyomi::ChooseMusicFolder(hwnd_); }
+  std::optional<std::u16string> ChooseFontFace() override { return kumoyomi::ChooseFontFace(hwnd_, dpi_); }
+  std::vector<FolderEntry> ListFolder(const std::u16string& folder) override { return ListFolderWin(folder); }
+  std::optional<FolderId> IdentifyFolder(const std::u16string& folder) override {
+    return IdentifyFolderWin(folder);
+  }
   void ShellOpen(const std::u16string& path) override {
     ShellExecuteW(nullptr, nullptr, W(path), nullptr, nullptr, SW_SHOWNORMAL);
   }
@@ -109,10 +94,7 @@ class SettingsWindow : public SettingsDialogHost {
   }
   std::optional<bool> RunSearch(const std::function<bool(FolderLister&)>& search) override;
   // A search the user stopped may still wait on a folder that never answers.
-  bool SearchStillWaiting() const {
-    return std::any_of(stopped_searches_.begin(), stopped_searches_.end(),
-                       [](const std::unique_ptr<MusicWorker>& w) { return !w->Done(); });
-  }
+  bool SearchStillWaiting() const { return search_.StillWaiting(); }
   void ShowStateNow() override {
     Sync();
     RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
@@ -124,7 +106,7 @@ class SettingsWindow : public SettingsDialogHost {
 
  private:
   static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
-  static LRESULT CALLBACK PassWordFieldProc(HWND edit, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR self);
+  static LRESULT CALLBACK PassWordFieldProc(HWND edit, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR ref_data);
   LRESULT Handle(UINT msg, WPARAM wp, LPARAM lp);
   std::filesystem::path SetteiFile() const {
     return std::filesystem::path(Wide(SetteiIniPath(kumoyomi::SettingsDir())));
@@ -141,19 +123,13 @@ class SettingsWindow : public SettingsDialogHost {
   void Layout();
   void Sync();
   void Forward(const std::function<void()>& event);
-  void DrawButton(const DRAWITEMSTRUCT& di);
-  void DrawBanner(const DRAWITEMSTRUCT& di);
-  void PaintGroup(HDC dc);
-  LRESULT CustomDrawCheck(NMCUSTOMDRAW& cd);
   const ControlDesign* DesignOfWindow(HWND child) const;
 
   HINSTANCE instance_;
   HWND app_window_;
   HWND hwnd_ = nullptr;
   std::unique_ptr<TKumoyomiSaverSetteiForm> form_;
-  // The search running now (its stop flag), and those stopped by the user.
-  std::atomic<bool>* search_stop_ = nullptr;
-  std::vector<std::unique_ptr<MusicWorker>> stopped_searches_;
+  MusicSearchRunner search_;
   std::array<HWND, kDialogControlCount> controls_{};
   std::array<HWND, 3> radio_{};
   std::array<HFONT, kDialogControlCount> fonts_{};
@@ -393,136 +369,23 @@ const ControlDesign* SettingsWindow::DesignOfWindow(HWND child) const {
   return nullptr;
 }
 
-void SettingsWindow::DrawButton(const DRAWITEMSTRUCT& di) {
-  const ControlDesign* d = DesignOfWindow(di.hwndItem);
-  if (!d) return;
-  PushButtonLook look;
-  look.pressed = di.itemState & ODS_SELECTED;
-  look.disabled = di.itemState & ODS_DISABLED;
-  look.defaulted = d->id == DialogControl::BtnOK;  // what Enter presses (DM_GETDEFID), wherever the focus is
-  look.focus_cue = (di.itemState & ODS_FOCUS) && !(di.itemState & ODS_NOFOCUSRECT);
-  look.font = fonts_[static_cast<int>(d->id)];
-  look.colour = ToColorRef(d->colour);
-  PaintPushButton(di.hwndItem, di.hDC, di.rcItem, look);
-}
-
-// The banner: sky, two clouds and the program's name, drawn at the control's size so that it
-// stays sharp at every DPI.
-void SettingsWindow::DrawBanner(const DRAWITEMSTRUCT& di) {
-  HDC dc = di.hDC;
-  const RECT r = di.rcItem;
-  const int w = r.right - r.left, h = r.bottom - r.top;
-  for (int y = 0; y < h; ++y) {
-    const int t = h > 1 ? y * 255 / (h - 1) : 0;
-    HBRUSH b = CreateSolidBrush(RGB(40 + t * 100 / 255, 110 + t * 90 / 255, 200 + t * 50 / 255));
-    RECT line{r.left, r.top + y, r.right, r.top + y + 1};
-    FillRect(dc, &line, b);
-    DeleteObject(b);
-  }
-  HBRUSH white = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
-  HGDIOBJ old_brush = SelectObject(dc, white);
-  HGDIOBJ old_pen = SelectObject(dc, GetStockObject(NULL_PEN));
-  const auto cloud = [&](int cx, int cy, int s) {
-    Ellipse(dc, r.left + cx - s, r.top + cy - s / 2, r.left + cx + s, r.top + cy + s / 2);
-    Ellipse(dc, r.left + cx - s / 2, r.top + cy - s, r.left + cx + s / 3, r.top + cy + s / 3);
-  };
-  cloud(w * 12 / 100, h * 70 / 100, h * 35 / 100);
-  cloud(w * 88 / 100, h * 60 / 100, h * 30 / 100);
-  SelectObject(dc, old_pen);
-  SelectObject(dc, old_brush);
-  SetBkMode(dc, TRANSPARENT);
-  HFONT title = MakeFont(h * 96 / dpi_ * 55 / 100, true, false, dialog_face_);
-  HFONT old = static_cast<HFONT>(SelectObject(dc, title));
-  RECT tr = r;
-  OffsetRect(&tr, Scale(1), Scale(1));
-  SetTextColor(dc, RGB(20, 40, 90));
-  DrawTextW(dc, kApplicationTitle, -1, &tr, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-  SetTextColor(dc, RGB(255, 255, 255));
-  tr = r;
-  DrawTextW(dc, kApplicationTitle, -1, &tr, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-  SelectObject(dc, old);
-  DeleteObject(title);
-}
-
-// The radio group's frame and its title.
-void SettingsWindow::PaintGroup(HDC dc) {
-  const ControlDesign& g = DesignOf(DialogControl::RGBGM);
-  HFONT old = static_cast<HFONT>(SelectObject(dc, group_font_));
-  SIZE title{};
-  GetTextExtentPoint32W(dc, L"BGM", 3, &title);
-  RECT frame{Scale(g.left), Scale(g.top) + title.cy / 2, Scale(g.left + g.width), Scale(g.top + g.height)};
-  if (HTHEME theme = OpenThemeData(hwnd_, L"BUTTON")) {
-    DrawThemeBackground(theme, dc, BP_GROUPBOX, GBS_NORMAL, &frame, nullptr);
-    CloseThemeData(theme);
-  } else {
-    DrawEdge(dc, &frame, EDGE_ETCHED, BF_RECT);
-  }
-  RECT tr{Scale(g.left + 8), Scale(g.top), Scale(g.left + 8) + title.cx + Scale(4), Scale(g.top) + title.cy};
-  FillRect(dc, &tr, GetSysColorBrush(COLOR_BTNFACE));
-  SetBkMode(dc, TRANSPARENT);
-  SetTextColor(dc, form_->State(DialogControl::RGBGM).enabled ? ToColorRef(g.colour) : GetSysColor(COLOR_GRAYTEXT));
-  tr.left += Scale(2);
-  DrawTextW(dc, L"BGM", 3, &tr, DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX);
-  SelectObject(dc, old);
-}
-
-// Check boxes and radio items under visual styles: the theme would paint their captions in
-// its own colour, so the caption is drawn here in the control's colour.
-LRESULT SettingsWindow::CustomDrawCheck(NMCUSTOMDRAW& cd) {
-  const ControlDesign* d = DesignOfWindow(cd.hdr.hwndFrom);
-  if (!d || (d->kind != ControlKind::kCheckBox && d->kind != ControlKind::kRadioGroup)) return CDRF_DODEFAULT;
-  if (cd.dwDrawStage != CDDS_PREPAINT) return CDRF_DODEFAULT;
-  HTHEME theme = GetWindowTheme(cd.hdr.hwndFrom);
-  if (!theme) return CDRF_DODEFAULT;  // classic look: WM_CTLCOLORSTATIC colours the caption
-  const bool radio = d->kind == ControlKind::kRadioGroup;
-  const bool checked = SendMessageW(cd.hdr.hwndFrom, BM_GETCHECK, 0, 0) == BST_CHECKED;
-  const bool disabled = !IsWindowEnabled(cd.hdr.hwndFrom);
-  const bool pressed = cd.uItemState & CDIS_SELECTED, hot = cd.uItemState & CDIS_HOT;
-  int state = radio ? int(checked ? RBS_CHECKEDNORMAL : RBS_UNCHECKEDNORMAL)
-                    : int(checked ? CBS_CHECKEDNORMAL : CBS_UNCHECKEDNORMAL);
-  state += disabled ? 3 : pressed ? 2 : hot ? 1 : 0;
-  const int part = radio ? BP_RADIOBUTTON : BP_CHECKBOX;
-  SIZE glyph{Scale(13), Scale(13)};
-  GetThemePartSize(theme, cd.hdc, part, state, nullptr, TS_DRAW, &glyph);
-  RECT rc = cd.rc;
-  FillRect(cd.hdc, &rc, GetSysColorBrush(COLOR_BTNFACE));
-  RECT box{rc.left, rc.top + (rc.bottom - rc.top - glyph.cy) / 2, rc.left + glyph.cx, 0};
-  box.bottom = box.top + glyph.cy;
-  DrawThemeBackground(theme, cd.hdc, part, state, &box, nullptr);
-  wchar_t text[128] = L"";
-  GetWindowTextW(cd.hdr.hwndFrom, text, 128);
-  RECT tr{box.right + Scale(3), rc.top, rc.right, rc.bottom};
-  SetBkMode(cd.hdc, TRANSPARENT);
-  SetTextColor(cd.hdc, disabled ? GetSysColor(COLOR_GRAYTEXT) : ToColorRef(d->colour));
-  DrawTextW(cd.hdc, text, -1, &tr, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-  if ((cd.uItemState & CDIS_FOCUS) && !(SendMessageW(cd.hdr.hwndFrom, WM_QUERYUISTATE, 0, 0) & UISF_HIDEFOCUS)) {
-    RECT measured = tr;
-    DrawTextW(cd.hdc, text, -1, &measured, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX | DT_CALCRECT);
-    measured.top = tr.top + (tr.bottom - tr.top - (measured.bottom - measured.top)) / 2;
-    measured.bottom = measured.top + (measured.bottom - measured.top);
-    InflateRect(&measured, 1, 1);
-    DrawFocusRect(cd.hdc, &measured);
-  }
-  return CDRF_SKIPDEFAULT;
-}
-
 // The first key typed over a stored password's stars replaces them, wherever a click left the
 // caret among them.
 LRESULT CALLBACK SettingsWindow::PassWordFieldProc(HWND edit, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR,
-                                                   DWORD_PTR self) {
-  const auto* window = reinterpret_cast<const SettingsWindow*>(self);
-  if ((msg == WM_CHAR || msg == WM_PASTE || (msg == WM_KEYDOWN && wp == VK_DELETE)) && window->form_ &&
-      window->form_->PassWordFieldHoldsStars())
+                                                   DWORD_PTR ref_data) {
+  const auto* dialog = reinterpret_cast<const SettingsWindow*>(ref_data);
+  if ((msg == WM_CHAR || msg == WM_PASTE || (msg == WM_KEYDOWN && wp == VK_DELETE)) && dialog->form_ &&
+      dialog->form_->PassWordFieldHoldsStars())
     DefSubclassProc(edit, EM_SETSEL, 0, -1);
   if (msg == WM_NCDESTROY) RemoveWindowSubclass(edit, PassWordFieldProc, 0);
   return DefSubclassProc(edit, msg, wp, lp);
 }
 
 LRESULT CALLBACK SettingsWindow::Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-  auto* self = WindowObject<SettingsWindow>(hwnd, msg, lp);
-  if (!self) return DefWindowProcW(hwnd, msg, wp, lp);
-  if (msg == WM_NCCREATE) self->hwnd_ = hwnd;
-  return self->Handle(msg, wp, lp);
+  auto* dialog = WindowObject<SettingsWindow>(hwnd, msg, lp);
+  if (!dialog) return DefWindowProcW(hwnd, msg, wp, lp);
+  if (msg == WM_NCCREATE) dialog->hwnd_ = hwnd;
+  return dialog->Handle(msg, wp, lp);
 }
 
 LRESULT SettingsWindow::Handle(UINT msg, WPARAM wp, LPARAM lp) {
@@ -533,8 +396,8 @@ LRESULT SettingsWindow::Handle(UINT msg, WPARAM wp, LPARAM lp) {
       const int id = LOWORD(wp), code = HIWORD(wp);
       if (syncing_ || !form_) return 0;
       // While the music search runs, Escape and キャンセル stop it; the dialog stays.
-      if (search_stop_) {
-        if (id == IDCANCEL || id == Id(DialogControl::BtnCancel)) *search_stop_ = true;
+      if (search_.Running()) {
+        if (id == IDCANCEL || id == Id(DialogControl::BtnCancel)) search_.Stop();
         return 0;
       }
       if (id == IDCANCEL) {  // Escape
@@ -602,19 +465,23 @@ LRESULT SettingsWindow::Handle(UINT msg, WPARAM wp, LPARAM lp) {
     }
     case WM_NOTIFY: {
       auto* hdr = reinterpret_cast<NMHDR*>(lp);
-      if (hdr->code == NM_CUSTOMDRAW) return CustomDrawCheck(*reinterpret_cast<NMCUSTOMDRAW*>(lp));
-      break;
+      if (hdr->code != NM_CUSTOMDRAW) break;
+      const ControlDesign* d = DesignOfWindow(hdr->hwndFrom);
+      return d ? CustomDrawCheck(*reinterpret_cast<NMCUSTOMDRAW*>(lp), *d, dpi_) : CDRF_DODEFAULT;
     }
     case WM_DRAWITEM: {
       const auto& di = *reinterpret_cast<DRAWITEMSTRUCT*>(lp);
-      if (di.hwndItem == Ctl(DialogControl::Image1)) DrawBanner(di);
-      else DrawButton(di);
+      if (di.hwndItem == Ctl(DialogControl::Image1)) {
+        DrawBanner(di, dialog_face_, dpi_);
+      } else if (const ControlDesign* d = DesignOfWindow(di.hwndItem)) {
+        DrawButton(di, *d, fonts_[static_cast<int>(d->id)]);
+      }
       return TRUE;
     }
     case WM_PAINT: {
       PAINTSTRUCT ps;
       HDC dc = BeginPaint(hwnd_, &ps);
-      if (dc) PaintGroup(dc);
+      if (dc) PaintGroup(hwnd_, dc, group_font_, form_->State(DialogControl::RGBGM).enabled, dpi_);
       EndPaint(hwnd_, &ps);
       return 0;
     }
@@ -628,8 +495,8 @@ LRESULT SettingsWindow::Handle(UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
     }
     case WM_CLOSE:  // the title bar's close: like Cancel, nothing is written
-      if (search_stop_) {  // the search stops first; then the dialog closes
-        *search_stop_ = true;
+      if (search_.Running()) {  // the search stops first; then the dialog closes
+        search_.Stop();
         PostMessageW(hwnd_, WM_CLOSE, 0, 0);
         return 0;
       }
@@ -643,130 +510,12 @@ LRESULT SettingsWindow::Handle(UINT msg, WPARAM wp, LPARAM lp) {
   return DefWindowProcW(hwnd_, msg, wp, lp);
 }
 
-std::optional<std::u16string> SettingsWindow::ChooseMusicFile() {
-  std::wstring filter = Wide(kOpenDialogFilterName);
-  filter += L'\0';
-  filter += Wide(kOpenDialogFilterPatterns);
-  filter += L'\0';
-  std::wstring file(32768, L'\0');
-  const std::wstring title = Wide(kOpenDialogTitle);
-  OPENFILENAMEW ofn{};
-  ofn.lStructSize = sizeof ofn;
-  ofn.hwndOwner = hwnd_;
-  ofn.lpstrFilter = filter.c_str();
-  ofn.nFilterIndex = 1;
-  ofn.lpstrFile = file.data();
-  ofn.nMaxFile = static_cast<DWORD>(file.size());
-  ofn.lpstrTitle = title.c_str();
-  ofn.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_ENABLESIZING | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST;
-  if (!GetOpenFileNameW(&ofn)) return std::nullopt;
-  return U16(file.c_str());
-}
-
-int CALLBACK CentreBrowser(HWND browser, UINT msg, LPARAM, LPARAM data) {
-  if (msg == BFFM_INITIALIZED)
-    CentreOnWorkArea(browser, MonitorFromWindow(reinterpret_cast<HWND>(data), MONITOR_DEFAULTTONEAREST));
-  return 0;
-}
-
-std::optional<std::u16string> SettingsWindow::ChooseMusicFolder() {
-  const std::wstring prompt = Wide(kFolderPrompt);
-  BROWSEINFOW bi{};
-  bi.hwndOwner = hwnd_;
-  bi.lpszTitle = prompt.c_str();
-  bi.ulFlags = BIF_NEWDIALOGSTYLE | BIF_NONEWFOLDERBUTTON | BIF_RETURNONLYFSDIRS;
-  bi.lpfn = CentreBrowser;
-  bi.lParam = reinterpret_cast<LPARAM>(hwnd_);
-  PIDLIST_ABSOLUTE pidl = SHBrowseForFolderW(&bi);
-  if (!pidl) return std::nullopt;
-  wchar_t path[MAX_PATH] = L"";
-  const BOOL ok = SHGetPathFromIDListW(pidl, path);
-  CoTaskMemFree(pidl);
-  if (!ok || !path[0]) return std::nullopt;
-  return U16(path);
-}
-
-std::optional<std::u16string> SettingsWindow::ChooseFontFace() {
-  LOGFONTW lf{};
-  lf.lfHeight = -Scale(12);
-  lf.lfCharSet = SHIFTJIS_CHARSET;
-  // Where ＭＳ Ｐゴシック is missing the dialog would preselect whatever comes first, a
-  // vertical "@" face as like as not: start from the face that stands in for it.
-  const std::u16string initial = JapaneseFace(std::u16string(kDialogFontFace));
-  lstrcpynW(lf.lfFaceName, W(initial), LF_FACESIZE);
-  CHOOSEFONTW cf{};
-  cf.lStructSize = sizeof cf;
-  cf.hwndOwner = hwnd_;
-  cf.lpLogFont = &lf;
-  // Vertical faces would turn every text of the show on its side. Size, script, colour,
-  // strikeout and underline are not offered: the show sets its own and would ignore them.
-  cf.Flags = CF_SCREENFONTS | CF_INITTOLOGFONTSTRUCT | CF_NOVERTFONTS | CF_NOSCRIPTSEL | CF_ENABLEHOOK;
-  cf.lpfnHook = FontDialogHook;
-  if (!ChooseFontW(&cf) || !lf.lfFaceName[0]) return std::nullopt;
-  return U16(lf.lfFaceName);
-}
-
-std::vector<FolderEntry> SettingsWindow::ListFolder(const std::u16string& folder) { return ListFolderWin(folder); }
-
-std::optional<FolderId> SettingsWindow::IdentifyFolder(const std::u16string& folder) { return IdentifyFolderWin(folder); }
-
-namespace {
-
-class WinLister final : public FolderLister {
- public:
-  std::vector<FolderEntry> ListFolder(const std::u16string& folder) override { return ListFolderWin(folder); }
-  std::optional<FolderId> IdentifyFolder(const std::u16string& folder) override { return IdentifyFolderWin(folder); }
-};
-
-// Shared by the dialog and the search's thread, so that a search left waiting on a folder that
-// never answers writes only into what it holds.
-struct SearchState {
-  std::atomic<bool> stop{false};
-  bool found = false;
-};
-
-}  // namespace
-
 std::optional<bool> SettingsWindow::RunSearch(const std::function<bool(FolderLister&)>& search) {
-  auto state = std::make_shared<SearchState>();
-  std::unique_ptr<MusicWorker> worker = MakeThreadMusicWorker();
-  worker->Start([state, search] {
-    WinLister system;
-    StoppableLister lister(system, state->stop);
-    state->found = search(lister);
-  });
   // The label says that the search runs; キャンセル (or Escape) stops it.
-  search_stop_ = &state->stop;
   EnableWindow(Ctl(DialogControl::BtnCancel), TRUE);
-  bool quit = false;
-  int quit_code = 0;
-  while (!worker->Done() && !state->stop) {
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      if (msg.message == WM_QUIT) {
-        quit = true;
-        quit_code = static_cast<int>(msg.wParam);
-        state->stop = true;
-        break;
-      }
-      if (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE) {
-        state->stop = true;
-        continue;
-      }
-      TranslateMessage(&msg);
-      DispatchMessageW(&msg);
-    }
-  }
-  search_stop_ = nullptr;
+  const std::optional<bool> found = search_.Run(search);
   EnableWindow(Ctl(DialogControl::BtnCancel), form_->State(DialogControl::BtnCancel).enabled);
-  if (quit) PostQuitMessage(quit_code);
-  if (state->stop && !worker->Done()) {
-    stopped_searches_.push_back(std::move(worker));  // kept to tell at the end whether it still waits
-    return std::nullopt;
-  }
-  if (state->stop) return std::nullopt;
-  return state->found;
+  return found;
 }
 
 int SettingsWindow::Run() {
@@ -781,11 +530,11 @@ int RunSettingsDialog(HINSTANCE instance, HWND app_window) {
   const HRESULT com = OleInitialize(nullptr);
   int code = 1;
   {
-    SettingsWindow window(instance, app_window);
-    if (window.Create()) code = window.Run();
+    SettingsWindow dialog(instance, app_window);
+    if (dialog.Create()) code = dialog.Run();
     // A stopped search still waiting on a folder that never answers: the dialog is gone, and
     // the process ends around the search rather than wait for it.
-    if (window.SearchStillWaiting()) ExitProcess(static_cast<UINT>(code));
+    if (dialog.SearchStillWaiting()) ExitProcess(static_cast<UINT>(code));
   }
   if (SUCCEEDED(com)) OleUninitialize();
   return code;
