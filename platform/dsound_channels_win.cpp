@@ -40,17 +40,17 @@ void DSoundChannels::Check(HRESULT hr) {
   if (FAILED(hr)) ExitProcess(4);
 }
 
-bool DSoundChannels::loaded(int channel) const {
-  return channel >= 0 && channel < kChannels && buffers_[size_t(channel)] != nullptr;
+bool DSoundChannels::loaded(SoundEffect effect) const {
+  return IsSoundEffect(effect) && buffers_[size_t(effect)] != nullptr;
 }
 
-void DSoundChannels::LoadWave(int channel, const std::u16string& path) {
-  if (!sound_ || channel < 0 || channel >= kChannels) return;
-  IDirectSoundBuffer*& buffer = buffers_[size_t(channel)];
+void DSoundChannels::LoadWave(SoundEffect effect, const std::u16string& path) {
+  if (!sound_ || !IsSoundEffect(effect)) return;
+  IDirectSoundBuffer*& buffer = buffers_[size_t(effect)];
   if (buffer) buffer->Release();
   buffer = nullptr;
 
-  // A missing wave leaves the channel silent; one that cannot be played says why, once.
+  // A missing wave leaves the effect silent; one that cannot be played says why, once.
   std::optional<std::vector<uint8_t>> bytes = read_file_ ? read_file_(path) : std::nullopt;
   if (!bytes) return;
   auto refuse = [this, &path](const std::string& why) {
@@ -80,20 +80,20 @@ void DSoundChannels::LoadWave(int channel, const std::u16string& path) {
     std::snprintf(failure, sizeof failure, "CreateSoundBuffer hr=0x%08lX", static_cast<unsigned long>(hr));
     return refuse(failure);
   }
-  samples_[size_t(channel)] = std::move(wave->data);
-  hr = Fill(channel);
+  samples_[size_t(effect)] = std::move(wave->data);
+  hr = Fill(effect);
   if (FAILED(hr)) {
     buffer->Release();
     buffer = nullptr;
-    samples_[size_t(channel)].clear();
+    samples_[size_t(effect)].clear();
     std::snprintf(failure, sizeof failure, "IDirectSoundBuffer::Lock hr=0x%08lX", static_cast<unsigned long>(hr));
     return refuse(failure);
   }
 }
 
-HRESULT DSoundChannels::Fill(int channel) {
-  IDirectSoundBuffer* buffer = buffers_[size_t(channel)];
-  const std::vector<uint8_t>& data = samples_[size_t(channel)];
+HRESULT DSoundChannels::Fill(SoundEffect effect) {
+  IDirectSoundBuffer* buffer = buffers_[size_t(effect)];
+  const std::vector<uint8_t>& data = samples_[size_t(effect)];
   void* p1 = nullptr; void* p2 = nullptr;
   DWORD n1 = 0, n2 = 0;
   const HRESULT hr = buffer->Lock(0, static_cast<DWORD>(data.size()), &p1, &n1, &p2, &n2, 0);
@@ -103,16 +103,16 @@ HRESULT DSoundChannels::Fill(int channel) {
   return buffer->Unlock(p1, n1, p2, n2);
 }
 
-void DSoundChannels::Play(int channel) {
-  if (!loaded(channel)) return;
-  IDirectSoundBuffer* buffer = buffers_[size_t(channel)];
+void DSoundChannels::Play(SoundEffect effect) {
+  if (!loaded(effect)) return;
+  IDirectSoundBuffer* buffer = buffers_[size_t(effect)];
   Check(buffer->Stop());
   Check(buffer->SetCurrentPosition(0));
   HRESULT hr = buffer->Play(0, 0, 0);
   if (hr == DSERR_BUFFERLOST) {
     // Another program took the device for a while: restore and refill, then try again.
     Check(buffer->Restore());
-    Check(Fill(channel));
+    Check(Fill(effect));
     hr = buffer->Play(0, 0, 0);
   }
   Check(hr);

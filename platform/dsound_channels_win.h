@@ -1,7 +1,7 @@
 #pragma once
-// SoundChannels on DirectSound: one secondary buffer per channel, filled once from its wave
+// SoundChannels on DirectSound: one secondary buffer per effect, filled once from its wave
 // file. Without a sound device every call does nothing; a wave DirectSound cannot take, or a
-// buffer it cannot make, leaves that channel silent with one log line.
+// buffer it cannot make, leaves that effect silent with one log line.
 #include <windows.h>
 #include <mmsystem.h>
 #include <dsound.h>
@@ -19,7 +19,6 @@ namespace kumoyomi {
 
 class DSoundChannels final : public SoundChannels {
  public:
-  static constexpr int kChannels = kSoundEffectCount;
   // read_file returns the whole file or nothing; window is the cooperative-level window.
   using ReadFileFn = std::function<std::optional<std::vector<uint8_t>>(const std::u16string&)>;
   using LogFn = std::function<void(const std::string& line_utf8)>;
@@ -28,22 +27,22 @@ class DSoundChannels final : public SoundChannels {
   DSoundChannels(const DSoundChannels&) = delete;
   DSoundChannels& operator=(const DSoundChannels&) = delete;
 
-  void LoadWave(int channel, const std::u16string& path) override;
-  void Play(int channel) override;
+  void LoadWave(SoundEffect effect, const std::u16string& path) override;
+  void Play(SoundEffect effect) override;
   void ReleaseWaves() override;
 
   bool available() const { return sound_ != nullptr; }
-  bool loaded(int channel) const;
+  bool loaded(SoundEffect effect) const;
 
  private:
   void Check(HRESULT hr);
-  HRESULT Fill(int channel);
+  HRESULT Fill(SoundEffect effect);
 
   ReadFileFn read_file_;
   LogFn log_;
   IDirectSound8* sound_ = nullptr;
-  std::array<IDirectSoundBuffer*, kChannels> buffers_{};
-  std::array<std::vector<uint8_t>, kChannels> samples_;  // kept to refill a lost buffer
+  std::array<IDirectSoundBuffer*, kSoundEffectCount> buffers_{};
+  std::array<std::vector<uint8_t>, kSoundEffectCount> samples_;  // kept to refill a lost buffer
 };
 
 }  // namespace kumoyomi

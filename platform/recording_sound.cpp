@@ -9,14 +9,14 @@ void RecordingSound::ReleaseWaves() {
   if (calls) calls->push_back("ReleaseWaves");
 }
 
-void RecordingSound::LoadWave(int channel, const std::u16string& path) {
-  if (channel >= 0 && channel < kSoundEffectCount) waves[static_cast<size_t>(channel)] = path;
-  if (calls) calls->push_back("LoadWave " + std::to_string(channel) + " " + Utf16ToUtf8(path));
+void RecordingSound::LoadWave(SoundEffect effect, const std::u16string& path) {
+  if (IsSoundEffect(effect)) waves[static_cast<size_t>(effect)] = path;
+  if (calls) calls->push_back("LoadWave " + std::to_string(effect) + " " + Utf16ToUtf8(path));
 }
 
-void RecordingSound::Play(int channel) {
-  if (channel >= 0 && channel < kSoundEffectCount) ++plays[static_cast<size_t>(channel)];
-  if (calls) calls->push_back("Play " + std::to_string(channel));
+void RecordingSound::Play(SoundEffect effect) {
+  if (IsSoundEffect(effect)) ++plays[static_cast<size_t>(effect)];
+  if (calls) calls->push_back("Play " + std::to_string(effect));
 }
 
 }  // namespace kumoyomi

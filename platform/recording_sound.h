@@ -11,8 +11,8 @@ namespace kumoyomi {
 
 class RecordingSound final : public SoundChannels {
  public:
-  void LoadWave(int channel, const std::u16string& path) override;
-  void Play(int channel) override;
+  void LoadWave(SoundEffect effect, const std::u16string& path) override;
+  void Play(SoundEffect effect) override;
   void ReleaseWaves() override;
 
   std::array<std::u16string, kSoundEffectCount> waves;  // path loaded per effect

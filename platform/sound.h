@@ -12,13 +12,16 @@ enum SoundEffect : int {
 };
 inline constexpr int kSoundEffectCount = 2;
 
+// False for a number cast to SoundEffect that names none.
+constexpr bool IsSoundEffect(SoundEffect effect) { return effect >= 0 && effect < kSoundEffectCount; }
+
 class SoundChannels {
  public:
   virtual ~SoundChannels() = default;
-  // channel: a SoundEffect; other numbers do nothing.
-  virtual void LoadWave(int channel, const std::u16string& path) = 0;
+  // A number that names no effect does nothing.
+  virtual void LoadWave(SoundEffect effect, const std::u16string& path) = 0;
   // Stop, rewind, play once.
-  virtual void Play(int channel) = 0;
+  virtual void Play(SoundEffect effect) = 0;
   // Frees both waves (the show's end); the channels are silent afterwards.
   virtual void ReleaseWaves() = 0;
 };

@@ -87,8 +87,8 @@ std::unique_ptr<EarlyPictures> StartEarlyPictures(WinHost& system, HWND hwnd, Di
 
 class SilentSound final : public SoundChannels {
  public:
-  void LoadWave(int, const std::u16string&) override {}
-  void Play(int) override {}
+  void LoadWave(SoundEffect, const std::u16string&) override {}
+  void Play(SoundEffect) override {}
   void ReleaseWaves() override {}
 };
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/random.h"
+#include "base/shipped_files.h"
 #include "codec/image.h"
 #include "platform/music_players.h"
 #include "saver/settings/password_check.h"
@@ -188,7 +189,11 @@ class KumoyomiShowImpl {
   // "<ms since start> <event> <details>" to the trace, if any.
   void Trace(const std::string& event, const std::string& details = {});
   std::u16string SettingsFile() const { return SettingsDir + u"\\settei.ini"; }
-  std::u16string ArchivePath() const { return ExeDir + u"KumoyomiSaverData\\data.qda"; }
+  // A file of the data folder beside the saver.
+  std::u16string DataFile(std::u16string_view name) const {
+    return ExeDir + std::u16string(kDataFolder) + u"\\" + std::u16string(name);
+  }
+  std::u16string ArchivePath() const { return DataFile(kArchiveFile); }
 
   ShowServices services;
   Host& host;

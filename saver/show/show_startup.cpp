@@ -25,7 +25,7 @@ std::string KumoyomiShowImpl::TextureName(int texture_id) const {
 
 std::optional<std::vector<uint8_t>> KumoyomiShowImpl::ReadLargePictures() {
   if (graphics.Scale() <= 1.0 || ChoosePictureFactor(graphics.Scale()) <= 1.0) return std::nullopt;
-  return host.ReadFile(ExeDir + std::u16string(kDataFolder) + u"\\" + std::u16string(kLargePicturesArchive));
+  return host.ReadFile(DataFile(kLargePicturesArchive));
 }
 
 void KumoyomiShowImpl::LoadPicture(Texture& texture, const std::string& name) {
@@ -207,8 +207,8 @@ void KumoyomiShowImpl::FormCreate() {
   // Start-up is over with the archive; a picture loaded later reads it again.
   EndPictures();
 
-  sound.LoadWave(0, ExeDir + u"KumoyomiSaverData\\hit.wav");
-  sound.LoadWave(1, ExeDir + u"KumoyomiSaverData\\seikai.wav");
+  sound.LoadWave(kHit, DataFile(kHitWave));
+  sound.LoadWave(kSeikai, DataFile(kSeikaiWave));
 
   for (int r = 0; r < 3; ++r)
     for (int c = 0; c < 4; ++c) {
@@ -218,7 +218,7 @@ void KumoyomiShowImpl::FormCreate() {
     }
 
   Catalogue.FillBuiltIn();
-  Catalogue.ReadUserFile(host.ReadFile(SettingsDir + u"\\追加問題.txt"));
+  Catalogue.ReadUserFile(host.ReadFile(SettingsDir + u"\\" + std::u16string(kIdiomFile)));
   Draw.emplace(Catalogue);
 
   // A vertical face ("@") would lay every text on its side: taken as not installed.

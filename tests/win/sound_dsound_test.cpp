@@ -70,32 +70,33 @@ class DSoundChannelsTest : public ::testing::Test {
 TEST_F(DSoundChannelsTest, MissingOrBrokenWavesLeaveTheChannelSilent) {
   DSoundChannels sound(GetDesktopWindow(), reader_);
   ASSERT_TRUE(sound.available());
-  sound.LoadWave(0, u"missing.wav");
-  sound.LoadWave(1, u"broken.wav");
-  EXPECT_FALSE(sound.loaded(0));
-  EXPECT_FALSE(sound.loaded(1));
-  sound.Play(0);
-  sound.Play(1);
+  sound.LoadWave(kHit, u"missing.wav");
+  sound.LoadWave(kSeikai, u"broken.wav");
+  EXPECT_FALSE(sound.loaded(kHit));
+  EXPECT_FALSE(sound.loaded(kSeikai));
+  sound.Play(kHit);
+  sound.Play(kSeikai);
   EXPECT_FALSE(Heard(500));
 }
 
 TEST_F(DSoundChannelsTest, PlaysWhenThereIsADeviceAndNothingOtherwise) {
   DSoundChannels sound(GetDesktopWindow(), reader_);
   ASSERT_TRUE(sound.available());
-  sound.LoadWave(0, u"hit.wav");
-  EXPECT_EQ(sound.loaded(0), sound.available());
-  sound.Play(0);
+  sound.LoadWave(kHit, u"hit.wav");
+  EXPECT_EQ(sound.loaded(kHit), sound.available());
+  sound.Play(kHit);
   EXPECT_TRUE(Heard(5000)) << "the wave did not reach the device";
-  // Out-of-range channels are ignored.
-  sound.LoadWave(2, u"hit.wav");
-  sound.LoadWave(-1, u"hit.wav");
-  EXPECT_FALSE(sound.loaded(2));
-  for (int i = 0; i < 3; ++i) sound.Play(0);  // restarts from the beginning each time
-  sound.Play(1);
-  sound.Play(7);
+  // Numbers that name no effect are ignored.
+  const SoundEffect past_end = static_cast<SoundEffect>(kSoundEffectCount), before = static_cast<SoundEffect>(-1);
+  sound.LoadWave(past_end, u"hit.wav");
+  sound.LoadWave(before, u"hit.wav");
+  EXPECT_FALSE(sound.loaded(past_end));
+  for (int i = 0; i < 3; ++i) sound.Play(kHit);  // restarts from the beginning each time
+  sound.Play(kSeikai);
+  sound.Play(static_cast<SoundEffect>(7));
   // Loading again replaces the buffer.
-  sound.LoadWave(0, u"missing.wav");
-  EXPECT_FALSE(sound.loaded(0));
+  sound.LoadWave(kHit, u"missing.wav");
+  EXPECT_FALSE(sound.loaded(kHit));
 }
 
 }  // namespace
