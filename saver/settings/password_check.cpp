@@ -1,6 +1,7 @@
 #include "saver/settings/password_check.h"
 
 #include <algorithm>
+#include <system_error>
 
 namespace kumoyomi {
 
@@ -23,10 +24,26 @@ void PassWordChecker::Submit(std::string candidate) {
   {
     std::lock_guard lock(mutex_);
     if (matched_ || std::find(queue_.begin(), queue_.end(), candidate) != queue_.end()) return;
-    queue_.push_back(std::move(candidate));
-    if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
+    if (thread_.joinable() || StartThread()) {
+      queue_.push_back(std::move(candidate));
+      wake_.notify_one();
+      return;
+    }
   }
-  wake_.notify_one();
+  // No thread to be had (the process is out of them): the check holds up this frame instead
+  // of the password being lost.
+  const bool match = verify_(candidate);
+  std::lock_guard lock(mutex_);
+  (match ? matched_ : failed_) = true;
+}
+
+bool PassWordChecker::StartThread() {
+  try {
+    thread_ = std::thread([this] { Run(); });
+    return true;
+  } catch (const std::system_error&) {
+    return false;
+  }
 }
 
 PassWordCheckOutcome PassWordChecker::Take() {

@@ -40,6 +40,7 @@ class PassWordChecker {
 
  private:
   void Run();
+  bool StartThread();  // under mutex_; false when the system has no thread to give
 
   Verify verify_;
   std::mutex mutex_;

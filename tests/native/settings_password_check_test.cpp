@@ -1,7 +1,10 @@
 // The checker that runs the exit password's slow derivation beside the show's frames.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <fstream>
 #include <future>
 #include <string>
 #include <thread>
@@ -93,6 +96,25 @@ TEST(PassWordChecker, GoingAwayWaitsForTheCheckUnderWayAndDropsTheRest) {
 }
 
 // The real derivation, from a stored entry.
+// A process out of address space for a thread's stack still checks what is typed, on the
+// caller's thread. Runs in the death test's child: the limit stays there.
+[[noreturn]] void CheckWithoutRoomForAThread() {
+  long pages = 0;
+  std::ifstream("/proc/self/statm") >> pages;
+  const rlim_t room = rlim_t(pages) * sysconf(_SC_PAGESIZE) + (2 << 20);  // less than a stack
+  const rlimit limit{room, room};
+  setrlimit(RLIMIT_AS, &limit);
+  PassWordChecker checker([](std::string_view candidate) { return candidate == "right"; });
+  checker.Submit("wrong");
+  const bool failed = checker.Take() == PassWordCheckOutcome::kFailed;
+  checker.Submit("right");
+  std::_Exit(failed && checker.Take() == PassWordCheckOutcome::kMatched ? 0 : 1);
+}
+
+TEST(PassWordCheckerDeathTest, WithoutAThreadTheCheckRunsInPlace) {
+  EXPECT_EXIT(CheckWithoutRoomForAThread(), testing::ExitedWithCode(0), "");
+}
+
 TEST(PassWordChecker, ChecksAStoredPbkdf2Entry) {
   ProfileText ini("[PassWord]\r\nUse=1\r\n");
   const std::array<uint8_t, 16> salt{9};
