@@ -11,6 +11,7 @@
 #include "platform/graphics_log_win.h"
 #include "platform/layout_scale.h"
 #include "platform/mci_midi_player_win.h"
+#include "platform/music_players.h"
 #include "platform/music_worker.h"
 #include "platform/vbmp3_player_win.h"
 #include "platform/win_host_win.h"
@@ -145,6 +146,9 @@ int RunShowInPane(HINSTANCE instance, HWND app_window, HWND pane, std::function<
   form.ShowStill();
   WinHost system;
   // Silent, but the music folder is still scanned (the title shows): off the pane's thread too.
+  // The silent players outlive the show, as a job on the worker may still hold them.
+  const std::unique_ptr<MidiPlayer> midi = MakeSilentMidiPlayer();
+  const std::unique_ptr<Mp3Player> mp3 = MakeSilentMp3Player();
   const std::unique_ptr<MusicWorker> worker = MakeThreadMusicWorker();
   std::unique_ptr<FileTrace> trace = OpenTraceFromEnvironment();
   int code = 0;
@@ -157,9 +161,11 @@ int RunShowInPane(HINSTANCE instance, HWND app_window, HWND pane, std::function<
     };
     D3D9Graphics graphics(form.hwnd(), options);
     TraceDisplay(trace.get(), graphics, form.hwnd());
-    // Silent: no sound effects, and without players no music.
+    // Silent: no sound effects, and players that play nothing.
     SilentSound sound;
     ShowServices services = Services(graphics, sound, trace.get());
+    services.midi = midi.get();
+    services.mp3 = mp3.get();
     services.music_worker = worker.get();
     services.music_files = &system;
     code = form.Run(services, system);
