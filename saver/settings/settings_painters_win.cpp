@@ -84,6 +84,13 @@ void PaintGroup(HWND dialog, HDC dc, HFONT font, bool enabled, int dpi) {
   SelectObject(dc, old);
 }
 
+RECT CaptionFocusRect(const RECT& area, SIZE caption) {
+  const LONG top = area.top + (area.bottom - area.top - caption.cy) / 2;
+  RECT r{area.left, top, area.left + caption.cx, top + caption.cy};
+  InflateRect(&r, 1, 1);
+  return r;
+}
+
 // The theme would paint the captions in its own colour, so the caption is drawn here.
 LRESULT CustomDrawCheck(NMCUSTOMDRAW& cd, const ControlDesign& design, int dpi) {
   if (design.kind != ControlKind::kCheckBox && design.kind != ControlKind::kRadioGroup) return CDRF_DODEFAULT;
@@ -114,10 +121,8 @@ LRESULT CustomDrawCheck(NMCUSTOMDRAW& cd, const ControlDesign& design, int dpi) 
   if ((cd.uItemState & CDIS_FOCUS) && !(SendMessageW(cd.hdr.hwndFrom, WM_QUERYUISTATE, 0, 0) & UISF_HIDEFOCUS)) {
     RECT measured = tr;
     DrawTextW(cd.hdc, text, -1, &measured, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX | DT_CALCRECT);
-    measured.top = tr.top + (tr.bottom - tr.top - (measured.bottom - measured.top)) / 2;
-    measured.bottom = measured.top + (measured.bottom - measured.top);
-    InflateRect(&measured, 1, 1);
-    DrawFocusRect(cd.hdc, &measured);
+    const RECT focus = CaptionFocusRect(tr, {measured.right - measured.left, measured.bottom - measured.top});
+    DrawFocusRect(cd.hdc, &focus);
   }
   return CDRF_SKIPDEFAULT;
 }
