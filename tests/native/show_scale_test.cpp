@@ -104,7 +104,9 @@ TEST(TextureScale, APictureIsScaledUpSmoothlyWithoutADarkFringe) {
   int partial = 0;
   for (uint32_t p : t.pixels().argb) {
     const uint32_t a = p >> 24;
-    if (a > 0) EXPECT_GE(p & 0xFFu, 250u) << "a see-through edge darkened";
+    if (a > 0) {
+      EXPECT_GE(p & 0xFFu, 250u) << "a see-through edge darkened";
+    }
     if (a > 0 && a < 255) ++partial;
   }
   EXPECT_GT(partial, 0) << "the edge is not smooth";
@@ -248,7 +250,9 @@ TEST_F(ShowScaleTest, AChangeOfScaleMakesEverythingAgainAndTheGameGoesOn) {
       }
       RunFrames(1);
       r.scenes.push_back(graphics.last_scene);
-      if (change && f == 150) EXPECT_EQ(graphics.DrawnAt(First("background")), (PixelRect{0, 0, 2880, 2160}));
+      if (change && f == 150) {
+        EXPECT_EQ(graphics.DrawnAt(First("background")), (PixelRect{0, 0, 2880, 2160}));
+      }
     }
     r.trace = End();
     return r;
@@ -271,7 +275,9 @@ TEST_F(ShowScaleTest, PicturesBegunEarlyAreTheSameAsTheShowsOwn) {
     std::vector<std::vector<uint32_t>> out = {s.BackgroundTexture->pixels().argb, s.BallTextures[2]->pixels().argb,
                                               s.ExplosionTexture->pixels().argb, s.NumberTextures[11]->pixels().argb};
     for (const Image& shark : s.SharkPictures) out.push_back(shark.argb);
-    if (early) EXPECT_EQ(early->BatchAt(graphics.Scale()), nullptr) << "held after start-up";
+    if (early) {
+      EXPECT_EQ(early->BatchAt(graphics.Scale()), nullptr) << "held after start-up";
+    }
     End();
     services.early_pictures = nullptr;
     return out;
