@@ -7,6 +7,7 @@ installation meets a machine that never had the saver. The shell's program for t
 replaced in it by e2e_open_log, which records what the installer asked the shell to open.
 Wine honours the requireAdministrator manifest silently: the installer just runs.
 """
+import contextlib
 import os
 import shutil
 import subprocess
@@ -123,13 +124,16 @@ def click(window, button):
     # that reports a failure although the window was there and has gone since has done its work
     # (whole-suite runs now and then missed a box that was on the screen for the full minute;
     # the windows listed on failure tell the next reader which way it went).
+    tries = []
+
     def attempt():
         there = texts(window) is not None
-        if wine(harness.WIN64 / "e2e_click.exe", "click", window, button, check=False).returncode == 0:
-            return True
-        return there and texts(window) is None
+        code = wine(harness.WIN64 / "e2e_click.exe", "click", window, button, check=False).returncode
+        tries.append((there, code))
+        return code == 0 or (there and texts(window) is None)
 
-    assert harness.wait_for(attempt, 60), f"no {button} in {window}; the windows: {windows_of()}"
+    assert harness.wait_for(attempt, 60), \
+        f"no {button} in {window}; (window there, click's code) of each try: {tries}; the windows: {windows_of()}"
 
 
 def clear_installation():
@@ -140,6 +144,25 @@ def clear_installation():
             p.unlink()
 
 
+@contextlib.contextmanager
+def installer(command, shots, name, cwd=None):
+    """The installer started with command, killed if it outlives the block. What Wine says of it
+    (a crash, an unhandled exception) stays beside the shots, and a failing check says whether
+    it was still running."""
+    shots.mkdir(parents=True, exist_ok=True)
+    with open(shots / f"{name}-wine.txt", "wb") as stderr:
+        proc = subprocess.Popen(command, cwd=cwd, env=harness.wine_env(env()), stdout=subprocess.DEVNULL,
+                                stderr=stderr, stdin=subprocess.DEVNULL)
+        try:
+            yield proc
+        except AssertionError as e:
+            state = "running" if proc.poll() is None else f"ended with {proc.returncode}"
+            raise AssertionError(f"{e}; the installer: {state}") from e
+        finally:
+            if proc.poll() is None:
+                proc.kill()
+
+
 def run_installer(distribution, shots, name, button="インストール", client=(337, 122), before_click=None,
                   answer=None, readme=None):
     """Starts the installer from the distribution folder, checks its window, runs before_click
@@ -147,9 +170,7 @@ def run_installer(distribution, shots, name, button="インストール", client
     given, is called with the program's pid instead of pressing OK. After the success message,
     what follow_help found goes into the list readme."""
     log_before = len(opened())
-    proc = subprocess.Popen(["wine", str(distribution / SETUP)], cwd=distribution, env=harness.wine_env(env()),
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL)
-    try:
+    with installer(["wine", str(distribution / SETUP)], shots, name, cwd=distribution) as proc:
         form = harness.wait_for(lambda: texts(FORM), 60)
         assert form, "the installer's window did not open"
         pid, _, children = form
@@ -173,9 +194,6 @@ def run_installer(distribution, shots, name, button="インストール", client
             if readme is not None:
                 readme.append(found)
         return proc.wait(timeout=60), message
-    finally:
-        if proc.poll() is None:
-            proc.kill()
 
 
 def answer_message(pid, shot, button="#1"):
@@ -506,9 +524,7 @@ def remove_through_window(shots, name, tick):
     message text)."""
     command = uninstall_entry()["UninstallString"]
     program, args = command.split('" ')
-    proc = subprocess.Popen(["wine", program.strip('"'), *args.split()], env=harness.wine_env(env()),
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL)
-    try:
+    with installer(["wine", program.strip('"'), *args.split()], shots, f"removal-{name}") as proc:
         box = harness.wait_for(lambda: texts(MESSAGE), 60)
         assert box, "no confirmation"
         assert "くもよみセーバーを削除しますか？" in box[2] and USER_FILES in box[2], box[2]
@@ -521,9 +537,6 @@ def remove_through_window(shots, name, tick):
         click(MESSAGE, "削除")
         message = answer_message(box[0], shots / f"removal-{name}-done.png")
         return proc.wait(timeout=60), message
-    finally:
-        if proc.poll() is None:
-            proc.kill()
 
 
 @pytest.mark.parametrize("tick", [False, True], ids=["keep-own-files", "remove-own-files"])
