@@ -242,10 +242,16 @@ def xdotool(*args):
     subprocess.run(["xdotool", *map(str, args)], check=True, env=os.environ)
 
 
-def ensure_wineserver():
+def ensure_wineserver(extra=None):
     """Keeps one wineserver running for the whole test session, so that each program
-    starts in about a second."""
-    subprocess.run(["wineserver", "-p"], env=wine_env(), check=False)
+    starts in about a second, and one desktop: Wine closes the desktop a second after the
+    last program on it ends, and a program that starts while it closes can be left on a desktop
+    of its own, its windows on the screen but out of every other program's reach. A program
+    that holds the desktop until the server ends keeps it, as on Windows."""
+    env = wine_env(extra)
+    subprocess.run(["wineserver", "-p"], env=env, check=False)
+    subprocess.Popen(["wine", str(WIN64 / "e2e_windows.exe"), "keep"], env=env, stdin=subprocess.DEVNULL,
+                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
 
 def stop_wine():

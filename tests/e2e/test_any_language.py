@@ -31,7 +31,7 @@ def english():
                        stderr=subprocess.DEVNULL, timeout=600)
         subprocess.run(["wineserver", "-w"], env=env, timeout=300)
         (PREFIX / ".kumoyomi-ready").touch()
-    subprocess.run(["wineserver", "-p"], env=env)
+    harness.ensure_wineserver(ENGLISH)
     # The first program starts the prefix's services, which would hold its output open.
     subprocess.run(["wine", str(harness.WIN64 / "e2e_windows.exe"), "codepage"], env=env, stdin=subprocess.DEVNULL,
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=300)

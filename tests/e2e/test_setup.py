@@ -79,7 +79,7 @@ def prefix():
         shutil.rmtree(PREFIX)
     subprocess.run([str(harness.ROOT / "scripts" / "wine-prefix")], env=harness.wine_env(env()),
                    stdout=subprocess.DEVNULL, check=True)
-    subprocess.run(["wineserver", "-p"], env=harness.wine_env(env()), check=False)
+    harness.ensure_wineserver(env())
     logger = harness.windows_path(harness.WIN64 / "e2e_open_log.exe")
     wine("reg", "add", r"HKLM\Software\Classes\.txt", "/ve", "/d", "txtfile", "/f")
     wine("reg", "add", r"HKLM\Software\Classes\txtfile\shell\open\command", "/ve", "/d", f'"{logger}" "%1"', "/f")
@@ -367,7 +367,7 @@ def set_dpi(dpi):
     subprocess.run(["wineserver", "-k"], env=harness.wine_env(env()), check=False)
     wine("reg", "add", r"HKCU\Control Panel\Desktop", "/v", "LogPixels", "/t", "REG_DWORD", "/d", str(dpi), "/f")
     subprocess.run(["wineserver", "-k"], env=harness.wine_env(env()), check=False)
-    subprocess.run(["wineserver", "-p"], env=harness.wine_env(env()), check=False)
+    harness.ensure_wineserver(env())
 
 
 def test_the_window_scales_with_the_display(prefix, distribution, shots):

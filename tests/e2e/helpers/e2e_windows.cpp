@@ -7,6 +7,10 @@
 //                            starts EXE and, while it runs, looks for its windows without
 //                            pause: prints "window <class>" for each class it sees (top-level
 //                            windows and their children), then "exit <code>" or "still-running"
+//   e2e_windows keep         holds the desktop until the prefix's server ends (one at a time):
+//                            Wine closes a desktop, and its explorer, a second after the last
+//                            program on it ends, and a program started as it closes can find
+//                            its windows on a desktop that nobody else sees
 //   e2e_windows codepage     the system's ANSI code page
 //   e2e_windows monitors     the monitors as the system reports them: x y w h primary
 //   e2e_windows foreground   the foreground window and the extended style of each window
@@ -189,7 +193,19 @@ int PrintResources(const wchar_t* path) {
   return 0;
 }
 
+int KeepDesktop() {
+  CreateMutexW(nullptr, FALSE, L"Local\\KumoyomiE2EDesktopKeeper");
+  if (GetLastError() == ERROR_ALREADY_EXISTS) return 0;
+  // A window of its own makes this process a user of the desktop, as any program with windows is.
+  if (!CreateWindowExW(0, L"STATIC", L"e2e desktop keeper", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr))
+    return 1;
+  MSG msg;
+  while (GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
+  return 0;
+}
+
 int wmain(int argc, wchar_t** argv) {
+  if (argc == 2 && !lstrcmpW(argv[1], L"keep")) return KeepDesktop();
   if (argc == 3 && !lstrcmpW(argv[1], L"resources")) return PrintResources(argv[2]);
   if (argc >= 4 && !lstrcmpW(argv[1], L"watch")) return WatchProgram(_wtoi(argv[2]), argc - 3, argv + 3);
   if (argc == 2 && !lstrcmpW(argv[1], L"codepage")) {
