@@ -248,9 +248,13 @@ def ensure_wineserver(extra=None):
     last program on it ends, and a program that starts while it closes can be left on a desktop
     of its own, its windows on the screen but out of every other program's reach. A program
     that holds the desktop until the server ends keeps it, as on Windows."""
-    env = wine_env(extra)
-    subprocess.run(["wineserver", "-p"], env=env, check=False)
-    subprocess.Popen(["wine", str(WIN64 / "e2e_windows.exe"), "keep"], env=env, stdin=subprocess.DEVNULL,
+    subprocess.run(["wineserver", "-p"], env=wine_env(extra), check=False)
+    hold_desktop(extra)
+
+
+def hold_desktop(extra=None):
+    """Starts the program that holds the prefix's desktop, unless one holds it already."""
+    subprocess.Popen(["wine", str(WIN64 / "e2e_windows.exe"), "keep"], env=wine_env(extra), stdin=subprocess.DEVNULL,
                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
 

@@ -150,6 +150,8 @@ def installer(command, shots, name, cwd=None):
     (a crash, an unhandled exception) stays beside the shots, and a failing check says whether
     it was still running."""
     shots.mkdir(parents=True, exist_ok=True)
+    # A killed installation can end the desktop's explorer, and with it the desktop.
+    harness.hold_desktop(env())
     with open(shots / f"{name}-wine.txt", "wb") as stderr:
         proc = subprocess.Popen(command, cwd=cwd, env=harness.wine_env(env()), stdout=subprocess.DEVNULL,
                                 stderr=stderr, stdin=subprocess.DEVNULL)

@@ -7,7 +7,7 @@
 //                            starts EXE and, while it runs, looks for its windows without
 //                            pause: prints "window <class>" for each class it sees (top-level
 //                            windows and their children), then "exit <code>" or "still-running"
-//   e2e_windows keep         holds the desktop until the prefix's server ends (one at a time):
+//   e2e_windows keep         holds the desktop until the prefix's server ends (one a desktop):
 //                            Wine closes a desktop, and its explorer, a second after the last
 //                            program on it ends, and a program started as it closes can find
 //                            its windows on a desktop that nobody else sees
@@ -194,7 +194,11 @@ int PrintResources(const wchar_t* path) {
 }
 
 int KeepDesktop() {
-  CreateMutexW(nullptr, FALSE, L"Local\\KumoyomiE2EDesktopKeeper");
+  // One for each desktop: a desktop that closed all the same (its explorer ended with a killed
+  // program) is followed by one with a window of its own.
+  const std::wstring name =
+      L"Local\\KumoyomiE2EDesktopKeeper-" + std::to_wstring(reinterpret_cast<uintptr_t>(GetDesktopWindow()));
+  CreateMutexW(nullptr, FALSE, name.c_str());
   if (GetLastError() == ERROR_ALREADY_EXISTS) return 0;
   // A window of its own makes this process a user of the desktop, as any program with windows is.
   if (!CreateWindowExW(0, L"STATIC", L"e2e desktop keeper", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr))
