@@ -120,20 +120,11 @@ def texts(window):
 
 
 def click(window, button):
-    # Each try starts a Wine program: on a loaded machine a few tries take many seconds. A try
-    # that reports a failure although the window was there and has gone since has done its work
-    # (whole-suite runs now and then missed a box that was on the screen for the full minute;
-    # the windows listed on failure tell the next reader which way it went).
-    tries = []
-
-    def attempt():
-        there = texts(window) is not None
-        code = wine(harness.WIN64 / "e2e_click.exe", "click", window, button, check=False).returncode
-        tries.append((there, code))
-        return code == 0 or (there and texts(window) is None)
-
-    assert harness.wait_for(attempt, 60), \
-        f"no {button} in {window}; (window there, click's code) of each try: {tries}; the windows: {windows_of()}"
+    # Each try starts a Wine program: on a loaded machine a few tries take many seconds. On
+    # failure the windows of the prefix tell the next reader what was there instead.
+    ok = harness.wait_for(
+        lambda: wine(harness.WIN64 / "e2e_click.exe", "click", window, button, check=False).returncode == 0, 60)
+    assert ok, f"no {button} in {window}; the windows: {windows_of()}"
 
 
 def clear_installation():
