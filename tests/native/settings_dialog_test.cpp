@@ -831,6 +831,7 @@ TEST(SettingsDialogLayout, EachRowCarriesItsControlsName) {
       {DlgCtl::BtnFoldaHenko, "BtnFoldaHenko"}, {DlgCtl::BtnOK, "BtnOK"},
       {DlgCtl::BtnCancel, "BtnCancel"},       {DlgCtl::CheckBoxImi, "CheckBoxImi"},
       {DlgCtl::CheckBoxClock, "CheckBoxClock"}, {DlgCtl::CheckBoxSecond, "CheckBoxSecond"},
+      {DlgCtl::CheckBoxKirikae, "CheckBoxKirikae"},
       {DlgCtl::CheckBoxPassWord, "CheckBoxPassWord"}, {DlgCtl::EditPassWord, "EditPassWord"},
       {DlgCtl::BtnPassWord, "BtnPassWord"},   {DlgCtl::BtnHelp, "BtnHelp"},
       {DlgCtl::LblFont, "LblFont"},           {DlgCtl::LblMusicName, "LblMusicName"},
