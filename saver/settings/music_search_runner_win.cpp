@@ -55,12 +55,9 @@ std::optional<bool> MusicSearchRunner::Run(const std::function<bool(FolderLister
   }
   stop_ = nullptr;
   if (quit) PostQuitMessage(quit_code);
-  if (state->stop && !worker->Done()) {
-    stopped_.push_back(std::move(worker));  // kept to tell at the end whether it still waits
-    return std::nullopt;
-  }
-  if (state->stop) return std::nullopt;
-  return state->found;
+  if (!state->stop) return state->found;
+  if (!worker->Done()) stopped_.push_back(std::move(worker));  // kept to tell at the end whether it still waits
+  return std::nullopt;
 }
 
 bool MusicSearchRunner::StillWaiting() const {

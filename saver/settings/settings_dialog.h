@@ -36,7 +36,7 @@ inline constexpr int kTimerIntervalMs = 100;
 inline constexpr int kTimerLastTick = 30;   // the timer stops here (3 s)
 inline constexpr int kRadioGuardTicks = 5;  // the radio group acts only from here (0.5 s)
 
-class SettingsDialogHost : public FolderLister {
+class SettingsDialogHost {
  public:
   virtual ~SettingsDialogHost() = default;
 
@@ -57,7 +57,6 @@ class SettingsDialogHost : public FolderLister {
   virtual std::optional<std::u16string> ChooseMusicFile() = 0;
   virtual std::optional<std::u16string> ChooseMusicFolder() = 0;
   virtual std::optional<std::u16string> ChooseFontFace() = 0;
-  // The music search lists folders through FolderLister (ListFolder, IdentifyFolder).
   // Runs search (a walk through the lister it is given) where a folder that never answers (a
   // share asleep) cannot freeze the dialog: the window keeps painting and showing that it
   // searches, and the user can stop it. nullopt when the user stopped it.

@@ -18,7 +18,6 @@
 #include "base/wide_text_win.h"
 #include "platform/app_loop_win.h"
 #include "platform/dialog_window_win.h"
-#include "platform/folder_listing_win.h"
 #include "saver/settings/ini_file.h"
 #include "saver/settings/music_search_runner_win.h"
 #include "saver/settings/password.h"
@@ -76,10 +75,6 @@ class SettingsWindow : public SettingsDialogHost {
   std::optional<std::u16string> ChooseMusicFile() override { return kumoyomi::ChooseMusicFile(hwnd_); }
   std::optional<std::u16string> ChooseMusicFolder() override { return kumoyomi::ChooseMusicFolder(hwnd_); }
   std::optional<std::u16string> ChooseFontFace() override { return kumoyomi::ChooseFontFace(hwnd_, dpi_); }
-  std::vector<FolderEntry> ListFolder(const std::u16string& folder) override { return ListFolderWin(folder); }
-  std::optional<FolderId> IdentifyFolder(const std::u16string& folder) override {
-    return IdentifyFolderWin(folder);
-  }
   void ShellOpen(const std::u16string& path) override {
     ShellExecuteW(nullptr, nullptr, W(path), nullptr, nullptr, SW_SHOWNORMAL);
   }

@@ -25,10 +25,10 @@ void PaintGroup(HWND dialog, HDC dc, HFONT font, bool enabled, int dpi);
 
 // NM_CUSTOMDRAW of the control of design: a check box or radio item under visual styles gets
 // its caption in the design's colour; anything else is left to the system.
+LRESULT CustomDrawCheck(NMCUSTOMDRAW& cd, const ControlDesign& design, int dpi);
+
 // The focus cue around a caption of size caption, drawn left-aligned and centred vertically in
 // area: one pixel outside the text on each side.
 RECT CaptionFocusRect(const RECT& area, SIZE caption);
-
-LRESULT CustomDrawCheck(NMCUSTOMDRAW& cd, const ControlDesign& design, int dpi);
 
 }  // namespace kumoyomi

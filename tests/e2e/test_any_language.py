@@ -21,6 +21,13 @@ ENGLISH = {"WINEPREFIX": str(PREFIX), "LANG": "en_US.UTF-8", "LC_ALL": "en_US.UT
 HINT = (395, 445, 640, 470)  # the Ctrl hint at the bottom right, over still background
 
 
+def run_english(exe, *args):
+    """One of the test helpers in the English prefix; its output, having checked that it succeeded."""
+    code, out = harness.run(harness.WIN64 / exe, *args, env=ENGLISH, timeout=90)
+    assert code == 0, f"{exe} {' '.join(args)}: exit {code}\n{out}"
+    return out
+
+
 @pytest.fixture(scope="module")
 def english():
     """An English prefix of its own (made once), with its own wineserver for the module."""
@@ -109,9 +116,7 @@ def test_the_dialog_and_its_messages_speak_japanese_on_an_english_windows(englis
     (base / "music" / "SONG.MID").write_bytes(b"\0" * 16)  # not a piece: extensions are exact
 
     def helper(*args):
-        code, out = harness.run(harness.WIN64 / "e2e_dialog.exe", *args, env=ENGLISH, timeout=90)
-        assert code == 0, f"e2e_dialog {' '.join(args)}: exit {code}\n{out}"
-        return out
+        return run_english("e2e_dialog.exe", *args)
 
     p = programs(saver, "/c", env=ENGLISH)
     texts = {f[0]: "\t".join(f[9:]) for f in (line.split("\t") for line in helper("state").splitlines())
@@ -142,11 +147,6 @@ def test_the_help_and_the_idiom_file_open_in_japanese_on_an_english_windows(engl
     shutil.copy(harness.DIST / "ReadMe.txt", saver.parent / "KumoyomiSaverData" / "ReadMe.txt")
     shutil.copy(harness.DIST / "KumoyomiSaverData" / "追加問題.txt", settings_dir / "追加問題.txt")
 
-    def run(exe, *args):
-        code, out = harness.run(harness.WIN64 / exe, *args, env=ENGLISH, timeout=90)
-        assert code == 0, f"{exe} {' '.join(args)}: exit {code}\n{out}"
-        return out
-
     # Text files open in Notepad, as on Windows (Wine's prefix has the program's key but does
     # not map .txt to it). Windows' Notepad draws Japanese through the font links of its face;
     # Wine's bitmap "System" face has none, so its Notepad gets a face that holds Japanese.
@@ -156,19 +156,19 @@ def test_the_help_and_the_idiom_file_open_in_japanese_on_an_english_windows(engl
                        stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=120,
                        check=True)
     p = programs(saver, "/c", env=ENGLISH)
-    run("e2e_dialog.exe", "state")  # waits for the dialog
+    run_english("e2e_dialog.exe", "state")  # waits for the dialog
     time.sleep(1)
     for button, name, line in [("BtnHelp", "readme", "■ くもよみセーバーとは"),
                                ("BtnAddWord", "idioms", "くもよみセーバー　追加問題ファイル")]:
-        run("e2e_dialog.exe", "click", button)
+        run_english("e2e_dialog.exe", "click", button)
         shown = harness.wait_for(lambda: harness.run(harness.WIN64 / "e2e_click.exe", "edit", "Notepad",
                                                      env=ENGLISH)[1], 60, 0.5)
         assert shown, f"{button} opened no Notepad"
         time.sleep(2)
         harness.screenshot(shots / f"notepad-{name}-english.png")
         assert line in shown, shown[:300]
-        run("e2e_windows.exe", "close", "Notepad")
+        run_english("e2e_windows.exe", "close", "Notepad")
         assert harness.wait_for(lambda: harness.run(harness.WIN64 / "e2e_click.exe", "texts", "Notepad",
                                                     env=ENGLISH)[0] != 0, 30, 0.5), "Notepad stayed"
-    run("e2e_dialog.exe", "click", "BtnCancel")
+    run_english("e2e_dialog.exe", "click", "BtnCancel")
     assert p.wait(30) == 0

@@ -23,7 +23,8 @@ const std::u16string kIni = kDir + u"\\settei.ini";
 
 std::string U8(std::u16string_view s) { return Utf16ToUtf8(s); }
 
-class FakeHost : public SettingsDialogHost {
+// Also the folders the music search walks.
+class FakeHost : public SettingsDialogHost, public FolderLister {
  public:
   std::optional<ProfileText> file;  // nullopt: no settei.ini
   bool dir_exists = true;
@@ -830,6 +831,7 @@ TEST(SettingsDialogLayout, EachRowCarriesItsControlsName) {
       {DlgCtl::BtnFoldaHenko, "BtnFoldaHenko"}, {DlgCtl::BtnOK, "BtnOK"},
       {DlgCtl::BtnCancel, "BtnCancel"},       {DlgCtl::CheckBoxImi, "CheckBoxImi"},
       {DlgCtl::CheckBoxClock, "CheckBoxClock"}, {DlgCtl::CheckBoxSecond, "CheckBoxSecond"},
+      {DlgCtl::CheckBoxKirikae, "CheckBoxKirikae"},
       {DlgCtl::CheckBoxPassWord, "CheckBoxPassWord"}, {DlgCtl::EditPassWord, "EditPassWord"},
       {DlgCtl::BtnPassWord, "BtnPassWord"},   {DlgCtl::BtnHelp, "BtnHelp"},
       {DlgCtl::LblFont, "LblFont"},           {DlgCtl::LblMusicName, "LblMusicName"},

@@ -95,7 +95,6 @@ TEST(PassWordChecker, GoingAwayWaitsForTheCheckUnderWayAndDropsTheRest) {
   release.join();
 }
 
-// The real derivation, from a stored entry.
 // A process out of address space for a thread's stack still checks what is typed, on the
 // caller's thread. Runs in the death test's child: the limit stays there.
 [[noreturn]] void CheckWithoutRoomForAThread() {
@@ -115,6 +114,7 @@ TEST(PassWordCheckerDeathTest, WithoutAThreadTheCheckRunsInPlace) {
   EXPECT_EXIT(CheckWithoutRoomForAThread(), testing::ExitedWithCode(0), "");
 }
 
+// The real derivation, from a stored entry.
 TEST(PassWordChecker, ChecksAStoredPbkdf2Entry) {
   ProfileText ini("[PassWord]\r\nUse=1\r\n");
   const std::array<uint8_t, 16> salt{9};

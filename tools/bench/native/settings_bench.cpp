@@ -144,25 +144,17 @@ BENCHMARK(BM_ReadLegacyKeys)->Arg(100'000)->Unit(benchmark::kMillisecond)->Itera
 
 // The show reads what it needs of the first kShowSettingsLimitBytes; the dialog, which writes
 // the file back, all of it in the compact form.
-void BM_ReadKeyLinesAsTheShow(benchmark::State& state) {
-  Measure(state, KeyLinesFile(static_cast<size_t>(state.range(0))), ReadAsTheShow);
+void BM_ReadKeyLines(benchmark::State& state, void (*read)(const File&)) {
+  Measure(state, KeyLinesFile(static_cast<size_t>(state.range(0))), read);
 }
-BENCHMARK(BM_ReadKeyLinesAsTheShow)->Arg(100'000'000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_ReadKeyLines, AsTheShow, ReadAsTheShow)->Arg(100'000'000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_ReadKeyLines, AsTheDialog, ReadAsTheDialog)->Arg(100'000'000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-void BM_ReadKeyLinesAsTheDialog(benchmark::State& state) {
-  Measure(state, KeyLinesFile(static_cast<size_t>(state.range(0))), ReadAsTheDialog);
+void BM_ReadIdiomFile(benchmark::State& state, std::string (*make)(size_t bytes)) {
+  Measure(state, make(static_cast<size_t>(state.range(0))), ReadAsTheShowReadsIdioms);
 }
-BENCHMARK(BM_ReadKeyLinesAsTheDialog)->Arg(100'000'000)->Unit(benchmark::kMillisecond)->Iterations(1);
-
-void BM_ReadIdiomFileOfEmptyLines(benchmark::State& state) {
-  Measure(state, IdiomFileWithEmptyLines(static_cast<size_t>(state.range(0))), ReadAsTheShowReadsIdioms);
-}
-BENCHMARK(BM_ReadIdiomFileOfEmptyLines)->Arg(100'000'000)->Unit(benchmark::kMillisecond)->Iterations(1);
-
-void BM_ReadIdiomFileOfValidEntries(benchmark::State& state) {
-  Measure(state, IdiomFileOfValidEntries(static_cast<size_t>(state.range(0))), ReadAsTheShowReadsIdioms);
-}
-BENCHMARK(BM_ReadIdiomFileOfValidEntries)->Arg(100'000'000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_ReadIdiomFile, OfEmptyLines, IdiomFileWithEmptyLines)->Arg(100'000'000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_ReadIdiomFile, OfValidEntries, IdiomFileOfValidEntries)->Arg(100'000'000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_LoadLegacyPassWord(benchmark::State& state) {
   const ProfileText ini(LegacyFile(static_cast<int>(state.range(0))));
