@@ -250,7 +250,7 @@ void SetupForm::Install() {
   }
   // Removal runs a copy of this very program: the one running, whatever its path names now.
   const std::u16string data_dir = Join(windows_dir, kDataFolder);
-  const std::u16string setup_copy = Join(data_dir, kSetupFileName);
+  const std::u16string setup_copy = Join(data_dir, kSetupFile);
   const bool from_copy = SameIgnoringAsciiCase(system_.SelfPath(), setup_copy);
   std::unique_ptr<ReadableFile> self = from_copy ? nullptr : system_.OpenSelf();
   if (!from_copy && !self) {
@@ -342,7 +342,7 @@ void SetupForm::Register(const std::u16string& windows_dir, bool owns_library, s
   // Removal runs a copy of the installer kept where only administrators can write: Windows
   // starts it with administrator rights.
   const std::u16string data_dir = Join(windows_dir, kDataFolder);
-  const std::u16string setup_copy = Join(data_dir, kSetupFileName);
+  const std::u16string setup_copy = Join(data_dir, kSetupFile);
   if (self) {
     FileError why = FileError::kNone;
     const std::u16string temp = TemporaryNameFor(setup_copy);
@@ -487,8 +487,8 @@ void SetupForm::Remove(bool with_user_files) {
         (c.removed == Removed::kWithUserFiles && with_user_files))
       RemoveFile(c.to);
   }
-  RemoveFile(TemporaryNameFor(Join(data_dir, kSetupFileName)));
-  RemoveFile(Join(data_dir, kSetupFileName));
+  RemoveFile(TemporaryNameFor(Join(data_dir, kSetupFile)));
+  RemoveFile(Join(data_dir, kSetupFile));
   RemoveFolder(data_dir);
   if (with_user_files && settings_usable) {
     RemoveFile(SetteiIniPath(settings_dir));
