@@ -4,19 +4,20 @@
 
 namespace kumoyomi {
 
-std::u16string ProgramFolder() {
+std::u16string ProgramPath() {
   std::wstring buf(MAX_PATH, L'\0');
   for (;;) {
     DWORD n = GetModuleFileNameW(nullptr, buf.data(), static_cast<DWORD>(buf.size()));
     if (n == 0) return u"";
-    if (n < buf.size()) {
-      buf.resize(n);
-      break;
-    }
+    if (n < buf.size()) return std::u16string(buf.begin(), buf.begin() + n);
     buf.resize(buf.size() * 2);  // a long path is read whole rather than cut
   }
-  const size_t slash = buf.find_last_of(L'\\');
-  return std::u16string(buf.begin(), slash == std::wstring::npos ? buf.begin() : buf.begin() + slash + 1);
+}
+
+std::u16string ProgramFolder() {
+  const std::u16string path = ProgramPath();
+  const size_t slash = path.find_last_of(u'\\');
+  return slash == std::u16string::npos ? std::u16string() : path.substr(0, slash + 1);
 }
 
 std::u16string WindowsDirectory() {

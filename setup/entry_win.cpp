@@ -15,10 +15,11 @@
 namespace kumoyomi::setup {
 namespace {
 
+bool IsRemoval(SetupMode mode) { return mode == SetupMode::kUninstall || mode == SetupMode::kUninstallSilent; }
+
 int RunWithoutWindow(const SetupRequest& request, HANDLE self) {
   HWND no_window = nullptr;
-  const bool removal = request.mode == SetupMode::kUninstall || request.mode == SetupMode::kUninstallSilent;
-  Win32System system(no_window, removal ? kRemovalCaption : kSetupCaption, self);
+  Win32System system(no_window, IsRemoval(request.mode) ? kRemovalCaption : kSetupCaption, self);
   WinSetupFileSystem files;
   SetupForm form(files, system, ShippedDigests());
   form.FormCreate(ProgramFolder());
@@ -39,16 +40,11 @@ int RunWithoutWindow(const SetupRequest& request, HANDLE self) {
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   using namespace kumoyomi::setup;
   kumoyomi::LoadLibrariesFromSystemOnly();
-  // Held from the start: the file this program runs from can then be neither renamed nor
-  // replaced, and the uninstaller is copied from it.
-  HANDLE self = OpenOwnFile();
   const SetupRequest request = ParseSetupArgs(kumoyomi::CommandLineArgs());
-  const bool removal = request.mode == SetupMode::kUninstall || request.mode == SetupMode::kUninstallSilent;
-  if (removal && self != INVALID_HANDLE_VALUE) {
-    // Removal moves its own running copy aside, which the held file would forbid.
-    CloseHandle(self);
-    self = INVALID_HANDLE_VALUE;
-  }
+  // Held from the start: the file this program runs from can then be neither renamed nor
+  // replaced, and the uninstaller is copied from it. Not for removal, which moves its own
+  // running copy aside.
+  HANDLE self = IsRemoval(request.mode) ? INVALID_HANDLE_VALUE : OpenOwnFile();
   // The shell's open of the help text and the desktop's shell use COM.
   const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
   const int code =

@@ -24,6 +24,9 @@ DWORD Attributes(const std::u16string& path) { return GetFileAttributesW(W(path)
 constexpr ULONG kFileOpenReparsePoint = 0x00200000;  // FILE_OPEN_REPARSE_POINT
 constexpr ULONG kFileOpen = 1, kFileCreate = 2;
 constexpr FILE_INFORMATION_CLASS kFileRenameInformation = FILE_INFORMATION_CLASS(10);
+// A held folder's handle: list it, make files in it, set its owner and rights, delete it.
+constexpr ACCESS_MASK kHeldFolderAccess = FILE_LIST_DIRECTORY | FILE_ADD_FILE | FILE_TRAVERSE | FILE_READ_ATTRIBUTES |
+                                          READ_CONTROL | WRITE_DAC | WRITE_OWNER | DELETE;
 
 // The final path of a handle as the system names it, as "C:\..." (the "\\?\" gone).
 std::u16string FinalPath(HANDLE h) {
@@ -258,10 +261,8 @@ bool WinSetupFileSystem::CreateDirectories(const std::u16string& path) {
 FolderState WinSetupFileSystem::OpenFolder(const std::u16string& path) {
   if (const Held* h = HeldFolder(path)) return h->state;
   EnableOwnershipPrivileges();
-  constexpr ACCESS_MASK kAccess = FILE_LIST_DIRECTORY | FILE_ADD_FILE | FILE_TRAVERSE | FILE_READ_ATTRIBUTES |
-                                  READ_CONTROL | WRITE_DAC | WRITE_OWNER | DELETE;
   // No delete sharing: while it is held, nobody renames, deletes or replaces it.
-  HANDLE h = Open(path, kAccess, FILE_SHARE_READ | FILE_SHARE_WRITE, false, true);
+  HANDLE h = Open(path, kHeldFolderAccess, FILE_SHARE_READ | FILE_SHARE_WRITE, false, true);
   if (h == INVALID_HANDLE_VALUE) {
     if (last_ == FileError::kNotFound && Attributes(path) == INVALID_FILE_ATTRIBUTES) return FolderState::kMissing;
     return FolderState::kLink;  // a link, a file, or a folder locked against us: not ours to use
@@ -289,9 +290,7 @@ bool WinSetupFileSystem::CreateFolder(const std::u16string& path, FolderAccess a
   const std::u16string parent = ParentOf(path, &leaf);
   if (HeldFolder(parent)) {
     // Made relative to the held parent, with its descriptor from the first instant.
-    HANDLE h = Open(path, FILE_LIST_DIRECTORY | FILE_ADD_FILE | FILE_TRAVERSE | FILE_READ_ATTRIBUTES | READ_CONTROL |
-                              WRITE_DAC | WRITE_OWNER | DELETE,
-                    FILE_SHARE_READ | FILE_SHARE_WRITE, true, true, d.sd);
+    HANDLE h = Open(path, kHeldFolderAccess, FILE_SHARE_READ | FILE_SHARE_WRITE, true, true, d.sd);
     if (h == INVALID_HANDLE_VALUE) return false;
     held_.push_back({path, h, FolderState::kOurs});
     return true;

@@ -45,6 +45,15 @@ std::u16string Because(std::u16string_view what, const std::u16string& path, Fil
   return out;
 }
 
+// Puts the copy CopyToTemporary made for to in its place; when that fails the temporary file goes.
+bool PlaceTemporary(SetupFileSystem& files, const std::u16string& to, FileError* why) {
+  const std::u16string temp = TemporaryNameFor(to);
+  if (files.Replace(temp, to)) return true;
+  *why = files.LastError();
+  files.Delete(temp);
+  return false;
+}
+
 uint32_t Le(const std::vector<uint8_t>& b, size_t at, int bytes) {
   uint32_t v = 0;
   for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | b[at + i];
@@ -140,13 +149,9 @@ CopyResult CopySafely(SetupFileSystem& files, const std::u16string& from, const 
     *why = files.LastError();
     return *why == FileError::kNotFound ? CopyResult::kNoSource : CopyResult::kFailed;
   }
-  const std::u16string temp = TemporaryNameFor(to);
-  const CopyResult result = CopyToTemporary(files, *source, temp, nullptr, why);
+  const CopyResult result = CopyToTemporary(files, *source, TemporaryNameFor(to), nullptr, why);
   if (result != CopyResult::kCopied) return result;
-  if (files.Replace(temp, to)) return CopyResult::kCopied;
-  *why = files.LastError();
-  files.Delete(temp);
-  return CopyResult::kFailed;
+  return PlaceTemporary(files, to, why) ? CopyResult::kCopied : CopyResult::kFailed;
 }
 
 bool IsX64WindowsImage(const std::vector<uint8_t>& head) {
@@ -250,7 +255,7 @@ void SetupForm::Install() {
   }
   // Removal runs a copy of this very program: the one running, whatever its path names now.
   const std::u16string data_dir = Join(windows_dir, kDataFolder);
-  const std::u16string setup_copy = Join(data_dir, kSetupFileName);
+  const std::u16string setup_copy = Join(data_dir, kSetupFile);
   const bool from_copy = SameIgnoringAsciiCase(system_.SelfPath(), setup_copy);
   std::unique_ptr<ReadableFile> self = from_copy ? nullptr : system_.OpenSelf();
   if (!from_copy && !self) {
@@ -319,11 +324,7 @@ void SetupForm::Install() {
     const InstallCopy& c = copies[i];
     Staged& s = staged[i];
     const bool is_saver = i + 1 == copies.size();
-    if (s.result == CopyResult::kCopied && !files_.Replace(TemporaryNameFor(c.to), c.to)) {
-      s.result = CopyResult::kFailed;
-      s.why = files_.LastError();
-      files_.Delete(TemporaryNameFor(c.to));
-    }
+    if (s.result == CopyResult::kCopied && !PlaceTemporary(files_, c.to, &s.why)) s.result = CopyResult::kFailed;
     if (s.result == CopyResult::kFailed || (is_saver && s.result == CopyResult::kNoSource)) {
       Fail(is_saver ? ExitCode::kSaver : ExitCode::kFile,
            Because(u"コピーできません", s.result == CopyResult::kNoSource ? c.from : c.to, s.why));
@@ -342,17 +343,11 @@ void SetupForm::Register(const std::u16string& windows_dir, bool owns_library, s
   // Removal runs a copy of the installer kept where only administrators can write: Windows
   // starts it with administrator rights.
   const std::u16string data_dir = Join(windows_dir, kDataFolder);
-  const std::u16string setup_copy = Join(data_dir, kSetupFileName);
+  const std::u16string setup_copy = Join(data_dir, kSetupFile);
   if (self) {
     FileError why = FileError::kNone;
-    const std::u16string temp = TemporaryNameFor(setup_copy);
-    CopyResult r = CopyToTemporary(files_, *self, temp, nullptr, &why);
-    if (r == CopyResult::kCopied && !files_.Replace(temp, setup_copy)) {
-      why = files_.LastError();
-      files_.Delete(temp);
-      r = CopyResult::kFailed;
-    }
-    if (r != CopyResult::kCopied) {
+    if (CopyToTemporary(files_, *self, TemporaryNameFor(setup_copy), nullptr, &why) != CopyResult::kCopied ||
+        !PlaceTemporary(files_, setup_copy, &why)) {
       Fail(ExitCode::kRegistration, Because(u"コピーできません", setup_copy, why));
       return;  // an entry without its uninstaller would fail when chosen
     }
@@ -487,8 +482,8 @@ void SetupForm::Remove(bool with_user_files) {
         (c.removed == Removed::kWithUserFiles && with_user_files))
       RemoveFile(c.to);
   }
-  RemoveFile(TemporaryNameFor(Join(data_dir, kSetupFileName)));
-  RemoveFile(Join(data_dir, kSetupFileName));
+  RemoveFile(TemporaryNameFor(Join(data_dir, kSetupFile)));
+  RemoveFile(Join(data_dir, kSetupFile));
   RemoveFolder(data_dir);
   if (with_user_files && settings_usable) {
     RemoveFile(SetteiIniPath(settings_dir));

@@ -192,7 +192,6 @@ inline constexpr std::u16string_view kUsageMessage =
 inline constexpr std::u16string_view kUninstallKeyName = u"KumoyomiSaver";
 inline constexpr std::u16string_view kDisplayVersion = u"1.0.0";
 inline constexpr std::u16string_view kPublisher = u"MarlinBenchWorks";
-inline constexpr std::u16string_view kSetupFileName = u"KumoyomiSaverSetUp.exe";
 inline constexpr std::u16string_view kLogFileName = u"KumoyomiSaverSetUp.log";
 // Our own value in the entry: 1 when this installation put VBMP3.dll into the Windows folder.
 inline constexpr std::u16string_view kOwnsLibraryValue = u"InstalledVBMP3";

@@ -103,18 +103,9 @@ HICON SetupIcon() {
 }
 
 HANDLE OpenOwnFile() {
-  std::wstring path(MAX_PATH, L'\0');
-  for (;;) {
-    const DWORD n = GetModuleFileNameW(nullptr, path.data(), DWORD(path.size()));
-    if (n == 0) return INVALID_HANDLE_VALUE;
-    if (n < path.size()) {
-      path.resize(n);
-      break;
-    }
-    path.resize(path.size() * 2);
-  }
-  return CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                     nullptr);
+  const std::u16string path = ProgramPath();
+  if (path.empty()) return INVALID_HANDLE_VALUE;
+  return CreateFileW(W(path), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
 bool SameFile(HANDLE a, HANDLE b) {
@@ -126,15 +117,7 @@ bool SameFile(HANDLE a, HANDLE b) {
 
 std::u16string Win32System::WindowsDirectory() { return kumoyomi::WindowsDirectory(); }
 
-std::u16string Win32System::SelfPath() {
-  std::wstring buf(MAX_PATH, L'\0');
-  for (;;) {
-    const DWORD n = GetModuleFileNameW(nullptr, buf.data(), DWORD(buf.size()));
-    if (n == 0) return u"";
-    if (n < buf.size()) return U16(std::wstring_view(buf.data(), n));
-    buf.resize(buf.size() * 2);
-  }
-}
+std::u16string Win32System::SelfPath() { return ProgramPath(); }
 
 std::unique_ptr<ReadableFile> Win32System::OpenSelf() {
   if (self_ == INVALID_HANDLE_VALUE) return nullptr;

@@ -1061,6 +1061,12 @@ TEST(SetupForm, InstallsOnlyWhatItWasBuiltWith) {
   }
 }
 
+// An existing folder at path, marked in one of the tree's sets (a link, rights that cannot be set).
+void MarkedFolder(std::set<std::u16string>& marks, TreeFileSystem& tree, const std::u16string& path) {
+  tree.CreateDirectories(path);
+  marks.insert(path);
+}
+
 // The folders above the user's files: created with our rights, taken over, or refused.
 TEST(SetupForm, TheSettingsFolderIsOursOrRefused) {
   const std::u16string parent = u"C:\\MarlinBenchWorks";
@@ -1081,24 +1087,13 @@ TEST(SetupForm, TheSettingsFolderIsOursOrRefused) {
          t.foreign = {u"C:\\MarlinBenchWorks", kSettings};
        },
        0, {{u"C:\\MarlinBenchWorks", FolderAccess::kAdministrators}, {kSettings, FolderAccess::kUsersFiles}}},
-      {"a settings folder that is a link is refused",
-       [](TreeFileSystem& t) {
-         t.CreateDirectories(kSettings);
-         t.links.insert(kSettings);
-       },
+      {"a settings folder that is a link is refused", [](TreeFileSystem& t) { MarkedFolder(t.links, t, kSettings); },
        10, {{u"C:\\MarlinBenchWorks", FolderAccess::kAdministrators}}},
       {"a parent that is a link is refused",
-       [](TreeFileSystem& t) {
-         t.CreateDirectories(u"C:\\MarlinBenchWorks");
-         t.links.insert(u"C:\\MarlinBenchWorks");
-       },
-       10, {}},
+       [](TreeFileSystem& t) { MarkedFolder(t.links, t, u"C:\\MarlinBenchWorks"); }, 10, {}},
       {"a folder whose rights cannot be set is refused",
-       [](TreeFileSystem& t) {
-         t.CreateDirectories(kSettings);
-         t.unsecurable.insert(kSettings);
-       },
-       10, {{u"C:\\MarlinBenchWorks", FolderAccess::kAdministrators}}},
+       [](TreeFileSystem& t) { MarkedFolder(t.unsecurable, t, kSettings); }, 10,
+       {{u"C:\\MarlinBenchWorks", FolderAccess::kAdministrators}}},
       {"a folder that cannot be made",
        [](TreeFileSystem& t) { t.refused.insert(kSettings); }, 3,
        {{u"C:\\MarlinBenchWorks", FolderAccess::kAdministrators}}},
