@@ -40,8 +40,10 @@ std::u16string_view ReasonText(FileError e) {
 
 // "what: path（reason）"
 std::u16string Because(std::u16string_view what, const std::u16string& path, FileError why) {
-  std::u16string out = std::u16string(what) + u": " + path;
-  if (why != FileError::kNone) out += u"（" + std::u16string(ReasonText(why)) + u"）";
+  // Appended piece by piece: GCC 12 warns (-Wrestrict, wrongly) on the chain of + here.
+  std::u16string out(what);
+  out.append(u": ").append(path);
+  if (why != FileError::kNone) out.append(u"（").append(ReasonText(why)).append(u"）");
   return out;
 }
 
@@ -173,7 +175,9 @@ void SetupForm::WriteLog() {
   std::vector<std::u16string> lines;
   for (const Failure& f : failures_) {
     const std::string n = std::to_string(static_cast<int>(f.code));
-    lines.push_back(u"[" + std::u16string(n.begin(), n.end()) + u"] " + f.what);
+    std::u16string line(u"[");  // appended, as in Because
+    line.append(n.begin(), n.end()).append(u"] ").append(f.what);
+    lines.push_back(std::move(line));
   }
   system_.WriteLog(lines);
 }
