@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "platform/dib_win.h"
+
 namespace kumoyomi {
 namespace {
 
@@ -17,13 +19,7 @@ GdiBitmap::GdiBitmap(int width, int height, std::function<void(const std::string
 }
 
 void GdiBitmap::MakeSurface() {
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = scale_.Px(width_);
-  info.bmiHeader.biHeight = -scale_.Px(height_);  // top-down rows
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
+  const BITMAPINFO info = TopDownDib(scale_.Px(width_), scale_.Px(height_));
   void* bits = nullptr;
   bitmap_ = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
   if (!bitmap_ || !bits) Fail("CreateDIBSection");

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/wide_text_win.h"
+#include "platform/dib_win.h"
 #include "platform/font_fallback.h"
 #include "platform/font_fallback_win.h"
 
@@ -130,13 +131,7 @@ void GdiTextWriter::WriteText(Texture& texture, int x, int y, const std::u16stri
   const int pad = scale.Px(2);
   const int w = scale.Px(size.cx) + 2 * pad, h = scale.Px(size.cy);
 
-  BITMAPINFO bi{};
-  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-  bi.bmiHeader.biWidth = w;
-  bi.bmiHeader.biHeight = -h;  // top-down
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 32;
-  bi.bmiHeader.biCompression = BI_RGB;
+  const BITMAPINFO bi = TopDownDib(w, h);
   void* bits = nullptr;
   HBITMAP dib = CreateDIBSection(dc_, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
   if (!dib || !bits) {

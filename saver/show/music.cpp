@@ -120,16 +120,6 @@ void KumoyomiShowImpl::MusicError(const std::string& reason) {
   if (MusicErrorsLogged.insert(BgmFile).second) graphics.Log("BGM " + path + " を開けません: " + reason);
 }
 
-void KumoyomiShowImpl::PlayMp3() {
-  // Which library plays the MP3 pieces, when it is not the saver's own: said once, when the
-  // first one is handed to it (a show of MIDI pieces does not need it).
-  if (!Mp3LibraryNoted) {
-    Mp3LibraryNoted = true;
-    if (const std::string note = mp3->LibraryNote(); !note.empty()) graphics.Log(note);
-  }
-  OpenPiece();
-}
-
 void KumoyomiShowImpl::StartPiece() {
   // While the display is off nothing starts: the piece waits for the display to come back.
   if (MusicHeld) {
@@ -139,10 +129,7 @@ void KumoyomiShowImpl::StartPiece() {
   PieceWaiting = false;
   FailedPieces.assign(BgmList.size(), false);
   FailureCount = 0;
-  if (IsMidi(BgmFile))
-    OpenPiece();
-  else
-    PlayMp3();
+  OpenPiece();
 }
 
 void KumoyomiShowImpl::OpenPiece() {
@@ -156,6 +143,12 @@ void KumoyomiShowImpl::OpenPiece() {
       out->opened = player->Open(path, out->error);
     };
   } else {
+    // Which library plays the MP3 pieces, when it is not the saver's own: said once, when the
+    // first one is handed to it (a show of MIDI pieces does not need it).
+    if (!Mp3LibraryNoted) {
+      Mp3LibraryNoted = true;
+      if (const std::string note = mp3->LibraryNote(); !note.empty()) graphics.Log(note);
+    }
     job = [player = mp3, out, path = BgmFile] {
       player->Close();
       out->opened = player->Open(path, out->info);
@@ -196,10 +189,7 @@ void KumoyomiShowImpl::FinishPieceOpen(const MusicJobResult& result) {
     }
     if (FailureCount < FailedPieces.size()) {
       PickNextPiece();
-      if (IsMidi(BgmFile))
-        OpenPiece();
-      else
-        PlayMp3();
+      OpenPiece();
       return;
     }
   }
@@ -264,7 +254,7 @@ void KumoyomiShowImpl::CheckPiece() {
   const int64_t end = static_cast<int64_t>(Mp3StartTime) + seconds * 1000 + kMp3GraceMs;
   if (static_cast<int64_t>(host.NowMs()) <= end) return;
   if (!BgmRandom) {
-    PlayMp3();
+    OpenPiece();
   } else {
     mp3->Close();
     PickNextPiece();

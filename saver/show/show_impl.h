@@ -168,7 +168,7 @@ class KumoyomiShowImpl {
   void PickNextPiece();
   // Opens BgmFile on the worker (the failures of a row of MIDI pieces counted afresh).
   void StartPiece();
-  void PlayMp3();
+  // Opens BgmFile on the worker, as it is (no row of failures begun).
   void OpenPiece();
   // A job the worker has finished is taken up here, on the show's thread; the next may start.
   void PumpMusicJobs();

@@ -71,11 +71,12 @@ void KumoyomiShowImpl::ReadArchives() {
 }
 
 void KumoyomiShowImpl::StartPictures() {
+  // A batch begun early at this scale read the archives already and holds every start-up picture.
+  EarlyPictures* early = services.early_pictures;
+  if (early && (pictures_ = early->BatchAt(graphics.Scale()))) return;
+  if (early) early->Release();  // begun at another scale
   ReadArchives();
   if (!archive_) return;  // the first picture says so
-  EarlyPictures* early = services.early_pictures;
-  if (early && !(pictures_ = early->BatchAt(graphics.Scale()))) early->Release();  // begun at another scale
-  if (pictures_) return;
   own_pictures_ = std::make_unique<PictureBatch>(StartUpPictureNames(), *archive_,
                                                  large_archive_ ? &*large_archive_ : nullptr, graphics.Scale(),
                                                  PictureThreads());

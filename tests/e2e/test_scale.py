@@ -94,12 +94,11 @@ def test_texts_are_as_sharp_at_every_size(size, programs, saver, tmp_path, shots
         for what, m, r in zip(("text", "tiles"), measured, reference)))
     # Stretching the 640x480 frame gave 0.46 of it at 1920x1080 and 0.23 at 3840x2160.
     assert measured[0] >= 0.85 * reference[0], f"text {measured} against {reference} at 640x480: {shots}"
-    # The pictures are as sharp once their larger sources ship; until then they are the
-    # 640x480 ones scaled up smoothly (0.47 and 0.25 of the 640x480 figure). At 640x480 every
+    # The pictures are drawn from their larger sources (data_large.qda ships with the saver);
+    # the 640x480 ones scaled up gave 0.47 and 0.25 of the 640x480 figure. At 640x480 every
     # grout edge lies on a pixel boundary; at 2.25 or 4.5 most fall inside a pixel, which the
     # measure counts as two smaller steps however sharp the drawing: hence 0.8 here.
-    if (saver.parent / "KumoyomiSaverData" / "data_large.qda").exists():
-        assert measured[1] >= 0.8 * reference[1], f"tiles {measured} against {reference} at 640x480: {shots}"
+    assert measured[1] >= 0.8 * reference[1], f"tiles {measured} against {reference} at 640x480: {shots}"
 
 
 def hint_box(shot, picture):

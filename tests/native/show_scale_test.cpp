@@ -3,6 +3,7 @@
 // while the show runs. The game (its trace and its layout-unit scene) is the same at every size.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -269,9 +270,15 @@ TEST_F(ShowScaleTest, AChangeOfScaleMakesEverythingAgainAndTheGameGoesOn) {
 // The pictures begun before the show exists (while the device opens) are the show's own
 // pictures when it draws at their scale; at another they are let go and the show makes its own.
 TEST_F(ShowScaleTest, PicturesBegunEarlyAreTheSameAsTheShowsOwn) {
-  auto pictures = [&](EarlyPictures* early) {
+  // The archive is read by whoever begins the batch: the show reads it only for a batch of its own.
+  auto pictures = [&](EarlyPictures* early, int archive_reads) {
     services.early_pictures = early;
+    std::vector<std::string> calls;
+    host.calls = &calls;
     KumoyomiShowImpl& s = CreateOn(1920, 1080);
+    host.calls = nullptr;
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "ReadFile " + Utf16ToUtf8(kDataFolder) + "data.qda"),
+              archive_reads);
     std::vector<std::vector<uint32_t>> out = {s.BackgroundTexture->pixels().argb, s.BallTextures[2]->pixels().argb,
                                               s.ExplosionTexture->pixels().argb, s.NumberTextures[11]->pixels().argb};
     for (const Image& shark : s.SharkPictures) out.push_back(shark.argb);
@@ -282,12 +289,12 @@ TEST_F(ShowScaleTest, PicturesBegunEarlyAreTheSameAsTheShowsOwn) {
     services.early_pictures = nullptr;
     return out;
   };
-  const auto own = pictures(nullptr);
+  const auto own = pictures(nullptr, 1);
   ASSERT_EQ(own[0].size(), size_t(1440) * 1080);
   EarlyPictures same(StandInArchive(), std::nullopt, 2.25);
-  EXPECT_EQ(pictures(&same), own);
+  EXPECT_EQ(pictures(&same, 0), own);
   EarlyPictures other(StandInArchive(), std::nullopt, 4.5);
-  EXPECT_EQ(pictures(&other), own);
+  EXPECT_EQ(pictures(&other, 1), own);
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/dib_win.h"
+
 namespace kumoyomi {
 
 // Runs this thread's messages for a moment: Wine puts what was drawn into a window on the
@@ -23,13 +25,7 @@ inline std::vector<uint32_t> ReadScreenPixels(HWND hwnd) {
   const int w = r.right - r.left, h = r.bottom - r.top;
   HDC dc = GetDC(nullptr);
   HDC mem = CreateCompatibleDC(dc);
-  BITMAPINFO bi{};
-  bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  bi.bmiHeader.biWidth = w;
-  bi.bmiHeader.biHeight = -h;  // top-down rows
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 32;
-  bi.bmiHeader.biCompression = BI_RGB;
+  const BITMAPINFO bi = TopDownDib(w, h);
   void* bits = nullptr;
   HBITMAP bmp = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
   HGDIOBJ old = SelectObject(mem, bmp);
